@@ -1,0 +1,20 @@
+// The one allocation function for memory handed to the browser or taken for
+// work copies. Inside a browser it is the browser's allocator; without one
+// (a native host calling MainFun, or the tests) it falls back to zero-filled
+// system memory.
+#pragma once
+
+#include <cstdint>
+
+using BrowserMemAlloc = void* (*)(uint32_t size);
+using BrowserMemFree = void (*)(void* ptr);
+
+// Installed by the plug-in entry when the browser hands over its function table.
+void card_set_browser_allocator(BrowserMemAlloc alloc, BrowserMemFree release);
+
+void* NPN_MemAlloc(uint32_t size);
+void NPN_MemFree(void* ptr);
+
+// A new zero-terminated copy of text from NPN_MemAlloc; nullptr when out of memory.
+char* card_NewText(const char* text);
+char* card_NewText(const char* text, uint32_t length);

@@ -1,0 +1,28 @@
+// The road to the card: PC/SC context, readers, presence, connection and the
+// command exchange. Every operation writes a CardStatus into *status (after
+// card_pcsc_stringify_error, so strError holds its message); the boolean
+// result carries no meaning unless stated.
+#pragma once
+
+#include <cstdint>
+
+#include "card_status.h"
+
+bool card_ConnectDriver(int64_t* status);
+bool card_DisconnectDriver(int64_t* status);
+bool card_ListReadersName(int64_t* status);
+// False when no usable reader name is set.
+bool card_CheckCardInsert(int64_t* status);
+bool card_ConnectCard(int64_t* status);
+bool card_DisconnectCard(int64_t* status);
+bool card_CheckCardChange(int64_t* status);
+bool card_SetReaderType(const char* type, int64_t* status);
+
+// One command/response exchange. Fields are hex text; Lc, Data and Le may be
+// nullptr (absent). Returns 0 for 90 00 and 66 02, the converted code of any
+// other status word, or the raw PC/SC code when the exchange itself failed.
+int32_t TransmitCommand(const char* CLA, const char* INS, const char* P1, const char* P2,
+                        const char* Lc, const char* Data, const char* Le);
+
+// New text "1,0,0,2" from the browser's allocator.
+char* card_GetComVersion();

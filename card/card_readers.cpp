@@ -1,0 +1,31 @@
+// Listing the attached readers into the ten reader slots.
+#include <PCSC/winscard.h>
+
+#include <cstring>
+
+#include "card_access.h"
+#include "card_context.h"
+
+bool card_ListReadersName(int64_t* status) {
+  char list[2048];
+  std::memset(list, 0, sizeof list);
+  DWORD length = sizeof list;
+  *status = card_pcsc_stringify_error(SCardListReaders(cardContext.hContext1, nullptr, list, &length));
+  if (*status != 0) return true;
+  if (length > sizeof list) length = sizeof list;
+
+  FixedText<1024> piece;
+  int k = 0;
+  for (DWORD i = 0; i < length; ++i) {
+    if (list[i] != '\0') {
+      piece.append(std::string_view(&list[i], 1));
+      continue;
+    }
+    // Names longer than a slot are cut to its 255 characters.
+    if (k < 10) cardContext.Reader[k].set_cut(piece.view());
+    ++k;
+    piece.clear();
+  }
+  cardContext.ReaderCount = k - 1;
+  return true;
+}
