@@ -1,0 +1,110 @@
+// Headless backend for tests: no windows, a record of everything built, the
+// timers on a virtual clock, and the customer scripted at virtual times.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tk_backend.h"
+#include "tk_clock.h"
+
+namespace tk::headless {
+
+struct ControlRecord {
+  ControlKind kind = ControlKind::LabelField;
+  Rect frame;
+  std::string text;  // string value of a field, title of a button
+  std::vector<std::string> textHistory;  // every text set, the first included
+  Font font;
+  Color color = Color::Default;
+  bool enabled = true;
+  std::string image;
+  int tag = 0;
+};
+
+struct WindowRecord {
+  std::string className;
+  std::string title;
+  Rect contentRect;
+  std::vector<ControlRecord> controls;
+  int focusIndex = -1;  // control index of the first responder, -1: none
+  bool visible = false;
+  int timesShown = 0;
+  double firstShownAt = -1;  // virtual time, -1: never shown
+  bool destroyed = false;
+
+  const ControlRecord& button(const std::string& title) const;  // throws if none
+};
+
+// Thrown by a modal loop that has nothing left to wait for (no timer, no
+// scripted action), or that passes the time limit: a hung dialog fails the
+// test loudly instead of hanging it.
+class Stalled : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class HeadlessBackend final : public Backend {
+ public:
+  HeadlessBackend();
+
+  VirtualClock& clock() { return clock_; }
+
+  // Windows in the order they were built; records outlive their windows.
+  const std::deque<WindowRecord>& windows() const { return windows_; }
+  const WindowRecord& lastWindow() const;  // throws if none
+  int activations() const { return activations_; }
+
+  // Scripted customer, at absolute virtual times. Presses and keys go to the
+  // window of the modal loop running then; one due while no modal loop runs
+  // waits for the next loop and is delivered at its start. Pressing a title,
+  // index or tag the modal window has no button for throws; pressing a
+  // disabled button does nothing, as on screen. Ties with a timer tick: the
+  // scripted action runs first.
+  void pressButton(double t, std::string title);
+  void pressButtonIndex(double t, int buttonIndex);  // among the buttons, from 0
+  void pressButtonTag(double t, int tag);
+  void keyDown(double t, int keyCode, std::string characters = {});
+  // Any callback at virtual time t; runs whenever the clock passes t, in a
+  // modal loop or in a sleep on the virtual clock.
+  void at(double t, std::function<void()> fn);
+
+  // A modal loop still running past this virtual time throws Stalled.
+  void setTimeLimit(double t) { timeLimit_ = t; }
+
+  // Backend
+  std::unique_ptr<WindowPeer> makePeer(Window& window) override;
+  void activateApplication() override { ++activations_; }
+  void modalStarted(Window& window) override;
+  void modalEnded(Window& window) override;
+  ModalEvent waitForEvent(Window& window, std::optional<double> deadline) override;
+
+ private:
+  struct Scripted {
+    double t;
+    long seq;
+    std::function<void(Window&)> deliver;  // turns into the modal event
+  };
+  void script(double t, std::function<void(Window&)> deliver);
+
+  VirtualClock clock_;
+  std::deque<WindowRecord> windows_;
+  std::vector<Scripted> modalQueue_;
+  long seq_ = 0;
+  int activations_ = 0;
+  double timeLimit_ = 3600.0;
+  Window* modal_ = nullptr;
+  ModalEvent pending_;
+  bool hasPending_ = false;
+};
+
+// Makes a fresh headless backend current, with its virtual clock (at 0) as
+// the current clock. Call in a test's set-up; uninstall in its tear-down.
+HeadlessBackend& install();
+void uninstall();
+
+}  // namespace tk::headless
