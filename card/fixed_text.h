@@ -31,7 +31,7 @@ class FixedText {
   bool append(std::string_view text) {
     std::size_t room = capacity - len_;
     std::size_t n = std::min(room, text.size());
-    std::memcpy(buf_ + len_, text.data(), n);
+    if (n) std::memcpy(buf_ + len_, text.data(), n);
     len_ += n;
     buf_[len_] = '\0';
     return n == text.size();
@@ -53,7 +53,7 @@ class FixedText {
  private:
   void store(std::string_view text) {
     // text may alias buf_ (self-assignment of a view): memmove is safe for that.
-    std::memmove(buf_, text.data(), text.size());
+    if (!text.empty()) std::memmove(buf_, text.data(), text.size());
     std::memset(buf_ + text.size(), 0, N - text.size());
     len_ = text.size();
   }

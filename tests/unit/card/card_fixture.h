@@ -1,0 +1,44 @@
+// A fresh card context and PC/SC double for every test, with the default
+// virtual card at hand.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "card_access.h"
+#include "card_context.h"
+#include "pcsc_double.h"
+#include "virtual_card.h"
+
+inline vcard::CardProfile profileNamed(const std::string& name) {
+  std::string error;
+  auto profile = vcard::loadProfile(std::string(VCARD_PROFILE_DIR) + "/" + name + ".conf", &error);
+  if (!profile) ADD_FAILURE() << error;
+  return profile.value_or(vcard::CardProfile{});
+}
+
+class CardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    card_reset_context();
+    pcsc_double::reset();
+    card = std::make_unique<vcard::VirtualCard>(profileNamed("default"));
+  }
+  void TearDown() override { pcsc_double::reset(); }
+
+  void insert(vcard::VirtualCard* c = nullptr) { pcsc_double::insertCard(pcsc_double::kReader0, c ? c : card.get()); }
+  // Context established and the default card connected in reader 0.
+  void connect() {
+    insert();
+    int64_t status = -1;
+    card_ConnectDriver(&status);
+    ASSERT_EQ(status, 0);
+    cardContext.ReaderName.set(pcsc_double::kReader0);
+    card_ConnectCard(&status);
+    ASSERT_EQ(status, 0) << cardContext.strError.c_str();
+  }
+
+  std::unique_ptr<vcard::VirtualCard> card;
+};
