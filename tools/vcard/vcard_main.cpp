@@ -1,0 +1,159 @@
+// vcard: a virtual FISC card in a vpcd reader, driven from stdin or a FIFO.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "control.h"
+
+namespace {
+
+void usage(std::ostream& out) {
+  out << "usage: vcard --profile FILE [--port N] [--control FIFO] [--no-insert]\n"
+         "Serves a virtual card to the vpcd reader listening on 127.0.0.1:N\n"
+         "(35963 = \"Virtual PCD 00 00\", 35964 = \"Virtual PCD 00 01\").\n"
+         "Commands are read from stdin and, with --control, from the FIFO\n"
+         "(created when missing), one a line:\n"
+      << vcard::Controller::help();
+}
+
+std::atomic<bool> g_quit{false};
+std::atomic<bool> stdinDone{true};
+
+void say(const std::string& text) {
+  static std::mutex mu;
+  std::lock_guard<std::mutex> lk(mu);
+  std::cout << text << std::flush;
+}
+
+// Opened read-write so that writers coming and going never give us EOF.
+void serveFifo(const std::string& path, vcard::Controller& ctl, const std::function<void()>& onQuit) {
+  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) {
+    say("error: " + path + ": " + std::strerror(errno) + "\n");
+    return;
+  }
+  std::string pending;
+  char buf[512];
+  while (!g_quit) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    pending.append(buf, static_cast<size_t>(n));
+    for (size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
+      std::string line = pending.substr(0, nl);
+      pending.erase(0, nl + 1);
+      bool quit = false;
+      say(ctl.run(line, &quit));
+      if (quit) {
+        g_quit = true;
+        onQuit();
+      }
+    }
+  }
+  close(fd);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string profilePath, fifo;
+  long port = vcard::kVpcdPort0;
+  bool insertAtStart = true;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        std::cerr << "vcard: " << a << " needs a value\n";
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      usage(std::cout);
+      return 0;
+    } else if (a == "--profile") {
+      profilePath = value();
+    } else if (a == "--port") {
+      port = std::strtol(value().c_str(), nullptr, 10);
+    } else if (a == "--control") {
+      fifo = value();
+    } else if (a == "--no-insert") {
+      insertAtStart = false;
+    } else {
+      std::cerr << "vcard: unknown argument " << a << "\n";
+      usage(std::cerr);
+      return 2;
+    }
+  }
+  if (profilePath.empty() || port <= 0 || port > 65535) {
+    usage(std::cerr);
+    return 2;
+  }
+  std::string error;
+  auto profile = vcard::loadProfile(profilePath, &error);
+  if (!profile) {
+    std::cerr << "vcard: " << error << "\n";
+    return 1;
+  }
+  vcard::VirtualCard card(*profile);
+  vcard::VpcdLink link(card, static_cast<uint16_t>(port));
+  vcard::Controller ctl(card, link);
+
+  if (insertAtStart) {
+    // pcscd may still be loading the driver: give it a few seconds.
+    bool ok = false;
+    for (int tries = 0; tries < 50 && !(ok = link.insert(&error)); ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    say(ok ? "inserted\n" : "error: " + error + " (use 'insert' to retry)\n");
+  }
+
+  std::thread fifoThread;
+  if (!fifo.empty()) {
+    if (mkfifo(fifo.c_str(), 0600) != 0 && errno != EEXIST) {
+      std::cerr << "vcard: " << fifo << ": " << std::strerror(errno) << "\n";
+      return 1;
+    }
+    stdinDone = false;
+    fifoThread = std::thread([&] {
+      serveFifo(fifo, ctl, [&] {
+        // stdin may still block in a read: leave from here.
+        if (!stdinDone) {
+          link.remove();
+          std::_Exit(0);
+        }
+      });
+    });
+  }
+
+  std::string line;
+  while (!g_quit && std::getline(std::cin, line)) {
+    bool quit = false;
+    say(ctl.run(line, &quit));
+    if (quit) g_quit = true;
+  }
+  stdinDone = true;
+  // Without a FIFO, end of stdin ends the program; with one, wait for its quit.
+  if (fifoThread.joinable()) {
+    if (g_quit) {
+      // Wake the reader blocked on the FIFO.
+      int w = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (w >= 0) {
+        ssize_t ignored = write(w, "\n", 1);
+        (void)ignored;
+        close(w);
+      }
+    }
+    fifoThread.join();
+  }
+  link.remove();
+  return 0;
+}
