@@ -48,6 +48,14 @@ inline unsigned char lastByte(const rijndael_detail::Bytes256& box, std::uint32_
     return static_cast<unsigned char>(box[index] ^ (key & 0xff));
 }
 
+// The last round's column: substitution with the round's byte positions.
+inline std::uint32_t lastWord(const rijndael_detail::Bytes256& box, std::uint32_t w0, std::uint32_t w1,
+                              std::uint32_t w2, std::uint32_t w3)
+{
+    return (std::uint32_t(box[b0(w0)]) << 24) | (std::uint32_t(box[b1(w1)]) << 16) |
+           (std::uint32_t(box[b2(w2)]) << 8) | box[b3(w3)];
+}
+
 // Reads the whole input before writing, so in and out may be the same block.
 inline void encrypt16(const unsigned char* in, unsigned char* out)
 {
@@ -68,13 +76,10 @@ inline void encrypt16(const unsigned char* in, unsigned char* out)
         t3 = a3;
     }
     const std::uint32_t* k = m_Ke[rounds];
-    const std::uint32_t t[4] = {t0, t1, t2, t3};
-    for (int c = 0; c < 4; ++c) {
-        out[4 * c + 0] = lastByte(sm_S, b0(t[c]), k[c] >> 24);
-        out[4 * c + 1] = lastByte(sm_S, b1(t[(c + 1) & 3]), k[c] >> 16);
-        out[4 * c + 2] = lastByte(sm_S, b2(t[(c + 2) & 3]), k[c] >> 8);
-        out[4 * c + 3] = lastByte(sm_S, b3(t[(c + 3) & 3]), k[c]);
-    }
+    store32(out, lastWord(sm_S, t0, t1, t2, t3) ^ k[0]);
+    store32(out + 4, lastWord(sm_S, t1, t2, t3, t0) ^ k[1]);
+    store32(out + 8, lastWord(sm_S, t2, t3, t0, t1) ^ k[2]);
+    store32(out + 12, lastWord(sm_S, t3, t0, t1, t2) ^ k[3]);
 }
 
 inline void decrypt16(const unsigned char* in, unsigned char* out)
@@ -96,13 +101,10 @@ inline void decrypt16(const unsigned char* in, unsigned char* out)
         t3 = a3;
     }
     const std::uint32_t* k = m_Kd[rounds];
-    const std::uint32_t t[4] = {t0, t1, t2, t3};
-    for (int c = 0; c < 4; ++c) {
-        out[4 * c + 0] = lastByte(sm_Si, b0(t[c]), k[c] >> 24);
-        out[4 * c + 1] = lastByte(sm_Si, b1(t[(c + 3) & 3]), k[c] >> 16);
-        out[4 * c + 2] = lastByte(sm_Si, b2(t[(c + 2) & 3]), k[c] >> 8);
-        out[4 * c + 3] = lastByte(sm_Si, b3(t[(c + 1) & 3]), k[c]);
-    }
+    store32(out, lastWord(sm_Si, t0, t3, t2, t1) ^ k[0]);
+    store32(out + 4, lastWord(sm_Si, t1, t0, t3, t2) ^ k[1]);
+    store32(out + 8, lastWord(sm_Si, t2, t1, t0, t3) ^ k[2]);
+    store32(out + 12, lastWord(sm_Si, t3, t2, t1, t0) ^ k[3]);
 }
 
 int shiftRow() { return m_blockSize == 16 ? 0 : (m_blockSize == 24 ? 1 : 2); }
