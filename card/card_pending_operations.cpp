@@ -33,14 +33,3 @@ bool card_SetCardData(int64_t* status) { return notAvailable(status); }
 bool card_DoATMCardSetTAC(const char*, int64_t* status) { return notAvailable(status); }
 bool card_DoApplyTAC(const char*, const char*, const char*, const char*, int64_t* status) { return notAvailable(status); }
 bool card_DoInput(int64_t* status) { return notAvailable(status); }
-
-// Card data and session key: until they land.
-bool card_ReadBasicData(int64_t* status) { return notAvailable(status); }
-bool card_ReadAuthInAcctNo(int64_t* status) { return notAvailable(status); }
-bool card_CheckAccount(const char*) { return false; }
-bool card_CheckAccountValid(const char*) { return false; }
-bool card_put_nono(const char*) { return false; }
-bool card_put_SessionKey(const char*) { return true; }
-int64_t card_calcSessionKey() { return 5034; }
-char* card_SelfMAC(const char*) { return nullptr; }
-bool card_DoLoginTAC(int64_t* status) { return notAvailable(status); }

@@ -1,0 +1,28 @@
+// The system's own check value: the text padded with '0' to whole blocks,
+// encrypted in ECB under the current key, the whole ciphertext as hex.
+#include <cstring>
+
+#include "Rijndael.h"
+#include "browser_memory.h"
+#include "card_operations.h"
+#include "hex_text.h"
+
+namespace {
+constexpr std::size_t kBufferSize = 10240;
+constexpr std::size_t kLongestText = 10224;
+}  // namespace
+
+char* card_SelfMAC(const char* text) {
+  const std::size_t n = text ? std::strlen(text) : 0;
+  if (n > kLongestText) return nullptr;
+  static char padded[kBufferSize];
+  static char cipher[kBufferSize];
+  const std::size_t length = (n + 15) / 16 * 16;
+  std::memset(padded, '0', length);
+  if (n) std::memcpy(padded, text, n);
+  Encrypt(padded, cipher, length, RijndaelECB);
+  char* mac = ByteToStr(static_cast<int>(length), reinterpret_cast<const uint8_t*>(cipher));
+  std::memset(padded, 0, length);
+  std::memset(cipher, 0, length);
+  return mac;
+}

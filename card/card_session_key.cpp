@@ -1,0 +1,101 @@
+// The key index and the encrypted session key from the bank's server, and the
+// step that turns them into the current cipher key.
+#include <cctype>
+#include <cstring>
+#include <string_view>
+
+#include "Rijndael.h"
+#include "card_context.h"
+#include "card_operations.h"
+#include "hex_text.h"
+#include "settings.h"
+
+namespace {
+
+// Passed as the chain to every key set-up here; ECB does not use it.
+constexpr char kMasterChain[17] = "0000000000000000";
+
+void wipe(void* p, std::size_t n) {
+  volatile auto* bytes = static_cast<volatile unsigned char*>(p);
+  for (std::size_t i = 0; i < n; ++i) bytes[i] = 0;
+}
+
+// A group of three characters read as a decimal number: blanks skipped, an
+// optional sign, digits up to the first other character; no digits reads 0.
+// False for a negative number, which has no pool character.
+bool readGroup(const char* group, int* index) {
+  int i = 0;
+  while (i < 3 && std::isspace(static_cast<unsigned char>(group[i]))) ++i;
+  bool negative = false;
+  if (i < 3 && (group[i] == '+' || group[i] == '-')) negative = group[i++] == '-';
+  int value = 0;
+  bool digits = false;
+  while (i < 3 && std::isdigit(static_cast<unsigned char>(group[i]))) {
+    value = value * 10 + (group[i++] - '0');
+    digits = true;
+  }
+  if (negative && digits && value != 0) return false;
+  *index = value;
+  return true;
+}
+
+}  // namespace
+
+bool card_put_nono(const char* indexText) {
+  if (!indexText) return false;
+  const std::size_t length = std::strlen(indexText);
+  if (length > 48) return false;
+  const auto& pool = card_settings().key_pool;
+  if (!pool) return false;
+
+  char text[48] = {};  // positions beyond the text read as zero bytes
+  std::memcpy(text, indexText, length);
+  char key[17] = {};
+  bool ok = true;
+  for (int group = 0; group < 16 && ok; ++group) {
+    int index = 0;
+    ok = readGroup(text + 3 * group, &index) && index >= 0 && index < static_cast<int>(pool->size());
+    if (ok) key[group] = (*pool)[static_cast<std::size_t>(index)];
+  }
+  if (ok) cardContext.ATM_MasterKey.set(std::string_view(key, 16));
+  wipe(text, sizeof text);
+  wipe(key, sizeof key);
+  return ok;
+}
+
+bool card_put_SessionKey(const char* text) {
+  const std::string_view value = text ? text : "";
+  if (value.size() < 200) cardContext.EncryptedSessionKey.set(value);
+  return true;
+}
+
+int64_t card_calcSessionKey() {
+  const Settings& settings = card_settings();
+  // Without the deployment's key material the server cannot be proved.
+  if (!settings.key_pool || !settings.session_key_head) return 5034;
+
+  char master[17] = {};
+  std::memcpy(master, cardContext.ATM_MasterKey.c_str(), 16);
+  MakeKey(master, kMasterChain, 16, 16);
+  wipe(master, sizeof master);
+
+  if (cardContext.EncryptedSessionKey.size() != 32) return 5043;
+  uint8_t encrypted[16];
+  ACSII2BYTE(cardContext.EncryptedSessionKey.c_str(), encrypted, 16);
+  char plain[17] = {};
+  Decrypt(reinterpret_cast<const char*>(encrypted), plain, 16, RijndaelECB);
+
+  int64_t result = 0;
+  if (std::memcmp(plain, settings.session_key_head->data(), 3) != 0) {
+    result = 5034;
+  } else {
+    cardContext.SessionKey.set(std::string_view(plain, std::strlen(plain)));
+    if (cardContext.SessionKey.size() != 16)
+      result = 5043;
+    else
+      MakeKey(cardContext.SessionKey.c_str(), kMasterChain, 16, 16);
+  }
+  wipe(plain, sizeof plain);
+  wipe(encrypted, sizeof encrypted);
+  return result;
+}
