@@ -77,7 +77,7 @@ start_pcscd() {  # DIR
   local other
   other=$(live_pcscd)
   if [ -n "$other" ]; then
-    if "$waiter" --quiet --timeout 1500; then
+    if "$waiter" --quiet --timeout 200; then
       note "reusing the running pcscd (pid $other): it lists the vpcd readers"
       return 0
     fi

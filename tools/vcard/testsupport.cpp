@@ -21,7 +21,14 @@ CardProfile namedProfile(const std::string& name) {
 TestCard::TestCard(const std::string& profileName, uint16_t port)
     : card_(namedProfile(profileName)), link_(card_, port) {}
 
+TestCard::~TestCard() {
+  if (link_.inserted()) remove(std::chrono::seconds(2));
+}
+
 bool TestCard::insert(std::chrono::milliseconds timeout) {
+  // A card pulled just before is still "present" until pcscd's next poll;
+  // connecting now would only queue behind the old, closed link.
+  if (!waitForCard(readerName(), false, timeout)) return false;
   return link_.insert() && waitForCard(readerName(), true, timeout);
 }
 

@@ -24,6 +24,9 @@ CardProfile namedProfile(const std::string& name);
 class TestCard {
  public:
   explicit TestCard(const std::string& profileName, uint16_t port = kVpcdPort0);
+  ~TestCard();  // removes the card and waits until pcscd has seen it go
+  TestCard(const TestCard&) = delete;
+  TestCard& operator=(const TestCard&) = delete;
   VirtualCard& card() { return card_; }
   VpcdLink& link() { return link_; }
   // Insert and wait until pcscd sees the card; false on failure or timeout.
