@@ -18,7 +18,7 @@ struct ControlRecord {
   ControlKind kind = ControlKind::LabelField;
   Rect frame;
   std::string text;  // string value of a field, title of a button
-  std::vector<std::string> textHistory;  // every text set, the first included
+  std::vector<std::string> textHistory;  // every text shown, in order (a text set again unchanged is not repeated)
   Font font;
   Color color = Color::Default;
   bool enabled = true;
@@ -48,13 +48,14 @@ class Stalled : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class HeadlessBackend final : public Backend {
+class HeadlessBackend final : public Backend, public std::enable_shared_from_this<HeadlessBackend> {
  public:
   HeadlessBackend();
 
   VirtualClock& clock() { return clock_; }
 
-  // Windows in the order they were built; records outlive their windows.
+  // Windows in the order they were built; records outlive their windows
+  // (and a window outliving the backend's install keeps the backend alive).
   const std::deque<WindowRecord>& windows() const { return windows_; }
   const WindowRecord& lastWindow() const;  // throws if none
   int activations() const { return activations_; }
@@ -79,31 +80,21 @@ class HeadlessBackend final : public Backend {
   // Backend
   std::unique_ptr<WindowPeer> makePeer(Window& window) override;
   void activateApplication() override { ++activations_; }
-  void modalStarted(Window& window) override;
-  void modalEnded(Window& window) override;
   ModalEvent waitForEvent(Window& window, std::optional<double> deadline) override;
 
  private:
-  struct Scripted {
-    double t;
-    long seq;
-    std::function<void(Window&)> deliver;  // turns into the modal event
-  };
-  void script(double t, std::function<void(Window&)> deliver);
+  void script(double t, std::function<ModalEvent(Window&)> toEvent);
 
   VirtualClock clock_;
   std::deque<WindowRecord> windows_;
-  std::vector<Scripted> modalQueue_;
-  long seq_ = 0;
+  std::vector<std::function<ModalEvent(Window&)>> ready_;  // due, not yet delivered
   int activations_ = 0;
   double timeLimit_ = 3600.0;
-  Window* modal_ = nullptr;
-  ModalEvent pending_;
-  bool hasPending_ = false;
 };
 
 // Makes a fresh headless backend current, with its virtual clock (at 0) as
-// the current clock. Call in a test's set-up; uninstall in its tear-down.
+// the current clock, and forgets timers and end requests left by an earlier
+// test. Call in a test's set-up; uninstall in its tear-down.
 HeadlessBackend& install();
 void uninstall();
 

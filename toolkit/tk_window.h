@@ -73,8 +73,8 @@ class Window {
   WindowPeer* peer() const { return peer_.get(); }
 
  private:
-  template <class T, class... Args>
-  T* add(Args&&... args);
+  template <class T, class Init, class... Args>
+  T* add(Init init, Args&&... args);
 
   std::string className_;
   Rect contentRect_;
@@ -83,6 +83,7 @@ class Window {
   Button* focus_ = nullptr;
   KeyHandler keyHandler_;
   bool visible_ = false;
+  bool adding_ = false;
   std::unique_ptr<WindowPeer> peer_;
 };
 

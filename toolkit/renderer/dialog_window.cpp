@@ -1,0 +1,191 @@
+#include "dialog_window.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "key_codes.h"
+#include "style.h"
+
+namespace {
+
+int px(double points) { return static_cast<int>(std::lround(points)); }
+
+GdkRectangle mainScreen() {
+  GdkRectangle area{0, 0, 0, 0};
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor) gdk_monitor_get_geometry(monitor, &area);
+  return area;
+}
+
+// A fixed-size box that clips what it holds to the control's frame, as a
+// control draws only inside its frame.
+GtkWidget* frameBox(double width, double height, GtkWidget* child) {
+  GtkWidget* box = gtk_layout_new(nullptr, nullptr);
+  gtk_widget_set_size_request(box, px(width), px(height));
+  gtk_widget_set_size_request(child, px(width), px(height));
+  gtk_layout_put(GTK_LAYOUT(box), child, 0, 0);
+  return box;
+}
+
+// The image scaled down, never up, to fit the button's frame.
+GtkWidget* buttonImage(const std::string& path, double width, double height) {
+  GError* error = nullptr;
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &error);
+  if (!pixbuf) {
+    g_clear_error(&error);
+    return nullptr;  // the button works without its image
+  }
+  int w = gdk_pixbuf_get_width(pixbuf), h = gdk_pixbuf_get_height(pixbuf);
+  double room_w = std::max(1.0, width - 4), room_h = std::max(1.0, height - 4);
+  double scale = std::min({1.0, room_w / w, room_h / h});
+  if (scale < 1.0) {
+    GdkPixbuf* scaled = gdk_pixbuf_scale_simple(pixbuf, std::max(1, px(w * scale)), std::max(1, px(h * scale)),
+                                                GDK_INTERP_BILINEAR);
+    g_object_unref(pixbuf);
+    pixbuf = scaled;
+  }
+  GtkWidget* image = gtk_image_new_from_pixbuf(pixbuf);
+  g_object_unref(pixbuf);
+  return image;
+}
+
+}  // namespace
+
+DialogWindow::DialogWindow(double x, double y, double width, double height, Callbacks callbacks)
+    : callbacks_(std::move(callbacks)), contentHeight_(height) {
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  // Title bar only: no close, no resize; the dialog hint keeps minimise away.
+  gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
+  gtk_window_set_deletable(GTK_WINDOW(window_), FALSE);
+  gtk_window_set_type_hint(GTK_WINDOW(window_), GDK_WINDOW_TYPE_HINT_DIALOG);
+  gtk_window_set_keep_above(GTK_WINDOW(window_), FALSE);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(gtk_true), nullptr);
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(&DialogWindow::onKey), this);
+  g_signal_connect(window_, "map-event", G_CALLBACK(&DialogWindow::onMap), this);
+
+  // Static gravity: the position is that of the content area, whatever
+  // frame the window manager adds. Screen y grows downward here.
+  GdkRectangle screen = mainScreen();
+  gtk_window_set_gravity(GTK_WINDOW(window_), GDK_GRAVITY_STATIC);
+  gtk_window_move(GTK_WINDOW(window_), screen.x + px(x), screen.y + screen.height - px(y + height));
+
+  content_ = gtk_layout_new(nullptr, nullptr);
+  gtk_widget_set_size_request(content_, px(width), px(height));
+  gtk_container_add(GTK_CONTAINER(window_), content_);
+  gtk_widget_show(content_);
+}
+
+DialogWindow::~DialogWindow() {
+  for (auto& [index, control] : controls_)
+    if (control.css) g_object_unref(control.css);
+  gtk_widget_destroy(window_);
+}
+
+void DialogWindow::setTitle(const std::string& title) { gtk_window_set_title(GTK_WINDOW(window_), title.c_str()); }
+
+void DialogWindow::addControl(int index, const std::string& kind, double x, double y, double width, double height) {
+  if (controls_.count(index)) return;
+  Control c;
+  c.kind = kind;
+  c.width = width;
+  c.height = height;
+  if (kind == "button") {
+    c.widget = gtk_button_new();
+    gtk_widget_set_focus_on_click(c.widget, FALSE);  // focus moves only when the dialog says so
+    g_object_set_data(G_OBJECT(c.widget), "control", GINT_TO_POINTER(index));
+    g_signal_connect(c.widget, "clicked", G_CALLBACK(&DialogWindow::onClicked), this);
+  } else if (kind == "value") {
+    // Bezel kept, not editable, not selectable; disabled shows it greyed.
+    c.widget = gtk_entry_new();
+    gtk_editable_set_editable(GTK_EDITABLE(c.widget), FALSE);
+    gtk_widget_set_can_focus(c.widget, FALSE);
+    gtk_entry_set_width_chars(GTK_ENTRY(c.widget), 0);
+  } else {
+    // No bezel, no background, not editable.
+    c.widget = gtk_label_new("");
+    gtk_label_set_xalign(GTK_LABEL(c.widget), 0.0f);
+    gtk_label_set_yalign(GTK_LABEL(c.widget), 0.5f);
+    gtk_label_set_single_line_mode(GTK_LABEL(c.widget), TRUE);
+  }
+  c.css = gtk_css_provider_new();
+  GtkWidget* box = frameBox(width, height, c.widget);
+  gtk_layout_put(GTK_LAYOUT(content_), box, px(x), px(contentHeight_ - y - height));
+  gtk_widget_show_all(box);
+  controls_.emplace(index, c);
+}
+
+void DialogWindow::setState(int index, const ControlState& state) {
+  auto it = controls_.find(index);
+  if (it == controls_.end()) return;
+  Control& c = it->second;
+  const bool first = !c.stateSet;
+  if (!first && c.state == state) return;
+  if (c.kind == "button") {
+    if (first || state.image != c.state.image) {
+      GtkWidget* image = state.image.empty() ? nullptr : buttonImage(state.image, c.width, c.height);
+      gtk_button_set_image(GTK_BUTTON(c.widget), image);
+      gtk_button_set_always_show_image(GTK_BUTTON(c.widget), image != nullptr);
+    }
+    if (first || state.text != c.state.text)
+      gtk_button_set_label(GTK_BUTTON(c.widget), state.text.empty() ? nullptr : state.text.c_str());
+  } else if (c.kind == "value") {
+    gtk_entry_set_text(GTK_ENTRY(c.widget), state.text.c_str());
+  } else {
+    gtk_label_set_text(GTK_LABEL(c.widget), state.text.c_str());
+  }
+  gtk_widget_set_sensitive(c.widget, state.enabled);
+  applyCss(c.widget, c.css, controlCss(state.font, state.size, state.color));
+  c.state = state;
+  c.stateSet = true;
+}
+
+void DialogWindow::setFocus(int index) {
+  focus_ = index;
+  applyFocus();
+}
+
+void DialogWindow::applyFocus() {
+  auto it = controls_.find(focus_);
+  if (it != controls_.end() && it->second.kind == "button") {
+    gtk_window_set_focus_visible(GTK_WINDOW(window_), TRUE);
+    gtk_widget_grab_focus(it->second.widget);
+  } else {
+    gtk_window_set_focus(GTK_WINDOW(window_), nullptr);  // no focus ring on a button nobody chose
+  }
+}
+
+void DialogWindow::show() {
+  gtk_widget_show(window_);
+  applyFocus();
+  present();
+}
+
+void DialogWindow::hide() { gtk_widget_hide(window_); }
+
+void DialogWindow::present() {
+  if (gtk_widget_get_visible(window_)) gtk_window_present_with_time(GTK_WINDOW(window_), GDK_CURRENT_TIME);
+}
+
+bool DialogWindow::isVisible() const { return gtk_widget_get_visible(window_); }
+
+void DialogWindow::onClicked(GtkButton* button, gpointer self) {
+  auto* w = static_cast<DialogWindow*>(self);
+  int index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), "control"));
+  if (w->callbacks_.pressed) w->callbacks_.pressed(index);
+}
+
+// Every key goes to the plug-in and none to GTK: Tab does not move focus and
+// Return does not press the focused button unless the dialog decides so.
+gboolean DialogWindow::onKey(GtkWidget*, GdkEventKey* event, gpointer self) {
+  auto* w = static_cast<DialogWindow*>(self);
+  if (w->callbacks_.key) w->callbacks_.key(virtualKeyCode(event->keyval), keyText(event->keyval));
+  return TRUE;
+}
+
+gboolean DialogWindow::onMap(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* w = static_cast<DialogWindow*>(self);
+  if (w->callbacks_.mapped) w->callbacks_.mapped();
+  return FALSE;
+}

@@ -1,0 +1,106 @@
+// kel-webatm-dialogs: draws the plug-in's windows and reports presses and
+// keys. All dialog logic stays in the plug-in; this program only draws.
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialog_window.h"
+#include "link.h"
+#include "style.h"
+#include "tk_protocol.h"
+
+namespace {
+
+using Message = std::vector<std::string>;
+using tk::protocol::toInt;
+using tk::protocol::toNumber;
+
+class Renderer {
+ public:
+  explicit Renderer(int fd)
+      : link_(fd, [this](const Message& m) { handle(m); }, [] { gtk_main_quit(); }) {
+    link_.send({"hello", std::to_string(tk::protocol::kVersion)});
+  }
+
+ private:
+  DialogWindow* find(const std::string& id) {
+    auto it = windows_.find(toInt(id));
+    return it == windows_.end() ? nullptr : it->second.get();
+  }
+
+  void handle(const Message& m) {
+    const std::string& verb = m[0];
+    if (verb == "ping" && m.size() >= 2) {
+      link_.send({"pong", m[1]});
+      return;
+    }
+    if (verb == "activate") {
+      for (auto& [id, w] : windows_) w->present();
+      return;
+    }
+    if (m.size() < 2) return;
+    if (verb == "window" && m.size() >= 6) {
+      int id = toInt(m[1]);
+      DialogWindow::Callbacks callbacks;
+      callbacks.pressed = [this, id](int c) { link_.send({"press", std::to_string(id), std::to_string(c)}); };
+      callbacks.key = [this, id](int code, const std::string& text) {
+        link_.send({"key", std::to_string(id), std::to_string(code), text});
+      };
+      callbacks.mapped = [this, id] { link_.send({"mapped", std::to_string(id)}); };
+      windows_[id] = std::make_unique<DialogWindow>(toNumber(m[2]), toNumber(m[3]), toNumber(m[4]), toNumber(m[5]),
+                                                    std::move(callbacks));
+      return;
+    }
+    if (verb == "destroy") {
+      windows_.erase(toInt(m[1]));
+      return;
+    }
+    DialogWindow* w = find(m[1]);
+    if (!w) return;
+    if (verb == "title" && m.size() >= 3) {
+      w->setTitle(m[2]);
+    } else if (verb == "add" && m.size() >= 8) {
+      w->addControl(toInt(m[2]), m[3], toNumber(m[4]), toNumber(m[5]), toNumber(m[6]), toNumber(m[7]));
+    } else if (verb == "set" && m.size() >= 9) {
+      ControlState s;
+      s.text = m[3];
+      s.font = m[4];
+      s.size = toNumber(m[5]);
+      s.color = m[6];
+      s.enabled = m[7] == "1";
+      s.image = m.size() >= 9 ? m[8] : std::string();
+      w->setState(toInt(m[2]), s);
+    } else if (verb == "focus" && m.size() >= 3) {
+      w->setFocus(toInt(m[2]));
+    } else if (verb == "show") {
+      w->show();
+    } else if (verb == "hide") {
+      w->hide();
+    }
+  }
+
+  Link link_;
+  std::map<int, std::unique_ptr<DialogWindow>> windows_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int fd = 3;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--fd") == 0) fd = std::atoi(argv[i + 1]);
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "kel-webatm-dialogs: cannot open the display\n");
+    return 2;
+  }
+  installDefaultStyle();
+  Renderer renderer(fd);
+  gtk_main();
+  return 0;
+}

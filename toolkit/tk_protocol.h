@@ -1,0 +1,61 @@
+// Messages between the toolkit (in the plug-in) and kel-webatm-dialogs.
+//
+// Transport: a SOCK_STREAM socketpair; the renderer's end is its file
+// descriptor given by "--fd N" (3 when started by the toolkit). One message
+// per line ('\n'). A line is fields separated by single spaces; inside a
+// field '\\' is written "\\\\", ' ' "\\s", '\n' "\\n", '\r' "\\r", '\t' "\\t".
+// Numbers are decimal text. W is a window id, C a control index (creation
+// order). Unknown messages are ignored by both sides.
+//
+// Toolkit -> renderer
+//   window W x y w h        new hidden window; content rect in screen points,
+//                           origin at the lower left of the main screen, y up
+//   title W text
+//   add W C kind x y w h    kind: label | value | button; frame in the content
+//                           area, origin at its lower-left corner, y up
+//   set W C text font size color enabled image
+//                           the control's whole state: text (field value or
+//                           button title), font name ("" default) and size
+//                           (0 default), color default | red | blue, enabled
+//                           0 | 1, image file path ("" none)
+//   focus W C               keyboard focus on button C (-1: none)
+//   show W                  show in front, key, focus as last set
+//   hide W
+//   destroy W
+//   activate                bring our visible windows to the front
+//   ping N                  answered by pong N once all before it is applied
+//
+// Renderer -> toolkit
+//   hello V                 ready, protocol version V
+//   press W C               enabled button C of window W was pressed
+//   key W code text         key down in window W: virtual key code (Tab 48,
+//                           Return 36, -1 unknown) and the text it types
+//   mapped W                window W is on screen
+//   pong N
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tk::protocol {
+
+inline constexpr int kVersion = 1;
+
+std::string escapeField(std::string_view field);
+std::string unescapeField(std::string_view field);
+
+// Fields to one line, '\n' included.
+std::string encode(const std::vector<std::string>& fields);
+// One line, without its '\n', to fields.
+std::vector<std::string> decode(std::string_view line);
+
+// Splits complete lines off the front of buffer; a partial line stays.
+std::vector<std::string> takeLines(std::string& buffer);
+
+// Number text for the wire ("%g" style, no locale).
+std::string number(double value);
+double toNumber(const std::string& field, double fallback = 0);
+int toInt(const std::string& field, int fallback = -1);
+
+}  // namespace tk::protocol
