@@ -1,0 +1,56 @@
+#include "control.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace vcard {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(Controller, CommandsReachTheCard) {
+  VirtualCard card(blankProfile());
+  VpcdLink link(card, 1);  // never inserted here
+  Controller ctl(card, link);
+  bool quit = false;
+  const Bytes padVerify = {0x80, 0x20, 0x00, 0x10};
+
+  EXPECT_EQ(ctl.run("pinpad 1234 20", &quit), "pinpad set\n");
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(card.process(padVerify), (Bytes{0x90, 0x00}));
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, 20ms);
+  EXPECT_EQ(ctl.run("pinpad-cancel", &quit), "pinpad set\n");
+  EXPECT_EQ(card.process(padVerify), (Bytes{0x69, 0xF0}));
+  EXPECT_EQ(ctl.run("pinpad-timeout", &quit), "pinpad set\n");
+  EXPECT_EQ(card.process(padVerify), (Bytes{0x64, 0x00}));
+  EXPECT_EQ(ctl.run("pinpad-off", &quit), "pinpad off\n");
+
+  EXPECT_EQ(ctl.run("log", &quit), "80 20 00 10\n80 20 00 10\n80 20 00 10\nend of log\n");
+  EXPECT_EQ(ctl.run("clear-log", &quit), "log cleared\n");
+  EXPECT_EQ(ctl.run("log", &quit), "end of log\n");
+
+  EXPECT_EQ(ctl.run("profile " VCARD_PROFILE_DIR "/other.conf", &quit),
+            "profile " VCARD_PROFILE_DIR "/other.conf loaded\n");
+  EXPECT_EQ(card.profile().pin, "5678");
+  EXPECT_EQ(ctl.run("status", &quit), "removed, PIN tries left 3\n");
+  EXPECT_FALSE(quit);
+}
+
+TEST(Controller, RefusesBadInput) {
+  VirtualCard card(blankProfile());
+  VpcdLink link(card, 1);
+  Controller ctl(card, link);
+  bool quit = false;
+  for (const char* line : {"slow", "slow -5", "pinpad", "pinpad 1234 soon", "profile /nonexistent.conf",
+                           "frobnicate", "insert"}) {
+    EXPECT_EQ(ctl.run(line, &quit).rfind("error: ", 0), 0u) << line;
+  }
+  EXPECT_EQ(ctl.run("", &quit), "");
+  EXPECT_FALSE(quit);
+  ctl.run("quit", &quit);
+  EXPECT_TRUE(quit);
+}
+
+}  // namespace
+}  // namespace vcard
