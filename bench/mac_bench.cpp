@@ -1,0 +1,22 @@
+// The MAC of the longest text its buffers take (10,224 characters), through
+// card_SelfMAC itself: padding, ECB under the current key, hex output.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "Rijndael.h"
+#include "browser_memory.h"
+#include "card_operations.h"
+
+static void BM_SelfMAC(benchmark::State& state) {
+  MakeKey("ATM0123456789ABC", "0000000000000000", 16, 16);
+  const std::string text(static_cast<std::size_t>(state.range(0)), '7');
+  for (auto _ : state) {
+    char* mac = card_SelfMAC(text.c_str());
+    benchmark::DoNotOptimize(mac);
+    NPN_MemFree(mac);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_SelfMAC)->Arg(176)->Arg(1023)->Arg(10224)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();
