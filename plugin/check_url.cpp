@@ -1,0 +1,89 @@
+#include "check_url.h"
+
+#include <string>
+#include <string_view>
+
+#include "settings.h"
+
+namespace {
+
+std::string lowered(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+// Lower-case, without brackets around an IPv6 literal and without one trailing dot.
+std::string normalHost(std::string_view host) {
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (!host.empty() && host.back() == '.') host.remove_suffix(1);
+  return lowered(host);
+}
+
+bool isLoopback(const std::string& host) { return host == "localhost" || host == "127.0.0.1" || host == "::1"; }
+
+struct ParsedUrl {
+  std::string scheme;
+  std::string host;
+};
+
+bool parse(std::string_view url, ParsedUrl* out) {
+  const auto colon = url.find(':');
+  if (colon == std::string_view::npos || colon == 0) return false;
+  const std::string_view scheme = url.substr(0, colon);
+  for (char c : scheme)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
+          c == '.'))
+      return false;
+  std::string_view rest = url.substr(colon + 1);
+  if (rest.substr(0, 2) != "//") return false;
+  rest.remove_prefix(2);
+  // The authority ends at the path, query or fragment (a backslash counts as a
+  // slash, as browsers read it).
+  const std::string_view authority = rest.substr(0, rest.find_first_of("/?#\\"));
+  // User information ends at the last '@'.
+  std::string_view hostPort = authority;
+  if (const auto at = authority.rfind('@'); at != std::string_view::npos) hostPort = authority.substr(at + 1);
+
+  std::string_view host;
+  std::string_view after;
+  if (!hostPort.empty() && hostPort.front() == '[') {
+    const auto close = hostPort.find(']');
+    if (close == std::string_view::npos) return false;
+    host = hostPort.substr(0, close + 1);
+    after = hostPort.substr(close + 1);
+  } else {
+    const auto portColon = hostPort.find(':');
+    host = hostPort.substr(0, portColon);
+    after = portColon == std::string_view::npos ? std::string_view{} : hostPort.substr(portColon);
+  }
+  if (!after.empty()) {
+    if (after.front() != ':') return false;
+    for (char c : after.substr(1))
+      if (c < '0' || c > '9') return false;
+  }
+  out->scheme = lowered(scheme);
+  out->host = normalHost(host);
+  return !out->host.empty();
+}
+
+}  // namespace
+
+bool CheckURL(const char* pageUrl, const char* allowURL) {
+  if (!pageUrl || !allowURL) return false;
+  const std::string domain = normalHost(allowURL);
+  if (domain.empty()) return false;
+  ParsedUrl url;
+  if (!parse(pageUrl, &url)) return false;
+  if (url.scheme != "https" && !(url.scheme == "http" && isLoopback(domain))) return false;
+  if (url.host == domain) return true;
+  // A sub-domain: the host ends with "." + domain (never for an address literal).
+  return url.host.size() > domain.size() + 1 && url.host.ends_with(domain) &&
+         url.host[url.host.size() - domain.size() - 1] == '.' && domain.find(':') == std::string::npos;
+}
+
+bool CheckURL(const char* pageUrl) {
+  const auto& domain = card_settings().allow_domain;
+  return domain && CheckURL(pageUrl, domain->c_str());
+}

@@ -1,0 +1,131 @@
+#include "main_fun.h"
+
+#include <PCSC/pcsclite.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "browser_memory.h"
+#include "card_access.h"
+#include "card_sleep.h"
+#include "card_status.h"
+#include "method_table.h"
+#include "npvariant_text.h"
+#include "property_table.h"
+
+namespace {
+
+void writeText(char* out, const char* text) {
+  std::snprintf(out, kMainFunOutputSize, "%s", text ? text : "");
+}
+
+void writeNumber(char* out, int64_t value) {
+  std::snprintf(out, kMainFunOutputSize, "%d", static_cast<int32_t>(value));
+}
+
+// The whole text as a decimal int32 (an optional sign, then digits only).
+bool decimalInt(const char* text, int32_t* value) {
+  if (!text || !*text) return false;
+  const char* p = text;
+  if (*p == '+' || *p == '-') ++p;
+  if (!*p) return false;
+  for (const char* q = p; *q; ++q)
+    if (*q < '0' || *q > '9') return false;
+  errno = 0;
+  const long long n = std::strtoll(text, nullptr, 10);
+  if (errno == ERANGE || n < INT32_MIN || n > INT32_MAX) return false;
+  *value = static_cast<int32_t>(n);
+  return true;
+}
+
+// Disconnect, wait, connect, and once more after a second if that failed.
+int64_t connectCard() {
+  int64_t status = 0;
+  card_DisconnectCard(&status);
+  card_sleep(1);
+  card_ConnectCard(&status);
+  if (status != 0) {
+    card_sleep(1);
+    card_ConnectCard(&status);
+  }
+  return status;
+}
+
+void runMethod(const char* name, const NPVariant* args, uint32_t argCount, char* out) {
+  const MethodEntry* method = method_find(kVectorMethods, kVectorMethodCount, name);
+  if (!method) return;
+  if (std::strcmp(method->name, "GetComVersion") == 0) {
+    char* version = card_GetComVersion();
+    if (version) writeText(out, version);
+    NPN_MemFree(version);
+    return;
+  }
+  if (std::strcmp(method->name, "ConnectCard") == 0) {
+    writeNumber(out, connectCard());
+    return;
+  }
+  if (argCount < method->argCount) {
+    writeNumber(out, card_pcsc_stringify_error(static_cast<int64_t>(SCARD_E_INVALID_PARAMETER)));
+    return;
+  }
+  ArgumentTexts texts;
+  if (!texts.convert(args, method->argCount)) {
+    writeNumber(out, card_pcsc_stringify_error(static_cast<int64_t>(SCARD_E_NO_MEMORY)));
+    return;
+  }
+  int64_t status = 0;
+  method->run(texts.texts(), &status);
+  writeNumber(out, status);
+}
+
+void readValue(const char* name, char* out) {
+  const PropertyEntry* entry = property_find(kVectorGets, kVectorGetCount, name);
+  if (!entry) return;
+  if (entry->type == PropertyType::Int) {
+    writeNumber(out, entry->getInt());
+    return;
+  }
+  char* text = entry->getText();
+  if (text) writeText(out, text);
+  NPN_MemFree(text);
+}
+
+void writeValue(const char* name, const NPVariant* args, uint32_t argCount) {
+  const PropertyEntry* entry = property_find(kVectorSets, kVectorSetCount, name);
+  if (!entry || argCount < 1) return;
+  ArgumentTexts text;
+  if (!text.convert(args, 1)) return;
+  if (entry->type == PropertyType::Int) {
+    int32_t number = 0;
+    if (decimalInt(text.texts()[0], &number)) entry->putInt(number);
+    return;
+  }
+  entry->putText(text.texts()[0]);
+}
+
+}  // namespace
+
+extern "C" int MainFun(char** argv, int argc, char* out) {
+  if (!argv || !out || argc < 2 || !argv[0] || !argv[1]) return 0;
+  // Positions 2 .. argc-2 are arguments; a null entry ends them early.
+  NPVariant args[ArgumentTexts::kMax];
+  uint32_t argCount = 0;
+  for (int i = 2; i <= argc - 2 && argCount < ArgumentTexts::kMax && argv[i]; ++i) {
+    STRINGN_TO_NPVARIANT(argv[i], static_cast<uint32_t>(std::strlen(argv[i])), args[argCount]);
+    ++argCount;
+  }
+  const char* verb = argv[0];
+  const char* name = argv[1];
+  if (std::strcmp(verb, "mth") == 0) {
+    runMethod(name, args, argCount, out);
+  } else if (std::strcmp(verb, "get") == 0) {
+    readValue(name, out);
+  } else if (std::strcmp(verb, "set") == 0) {
+    writeValue(name, args, argCount);
+    writeText(out, "0");
+  }
+  return 0;
+}

@@ -1,0 +1,13 @@
+// The browser's identifiers of the method and property names, obtained at
+// every instance creation (the browser answers the same identifier for the
+// same name each time).
+#pragma once
+
+#include <cstddef>
+
+#include "npapi.h"
+
+void script_names_refresh();
+// Index of the method or property whose identifier this is, or -1.
+int script_method_index(NPIdentifier name);
+int script_property_index(NPIdentifier name);

@@ -1,0 +1,54 @@
+// Method dispatch: one card operation per call, its status as an int32.
+#include <PCSC/pcsclite.h>
+
+#include <cstring>
+
+#include "browser_memory.h"
+#include "card_access.h"
+#include "card_status.h"
+#include "method_table.h"
+#include "npn_gate.h"
+#include "npvariant_text.h"
+#include "scriptable.h"
+#include "script_names.h"
+
+bool scriptableHasMethod(NPObject*, NPIdentifier name) { return script_method_index(name) >= 0; }
+
+bool scriptableInvoke(NPObject* npobj, NPIdentifier name, const NPVariant* args, uint32_t argCount,
+                      NPVariant* result) {
+  const int index = script_method_index(name);
+  if (index < 0) {
+    NPN_SetException(npobj, "KEL WebATM: no such method");
+    return false;
+  }
+  const MethodEntry& method = kPageMethods[index];
+
+  if (!method.run) {  // GetComVersion: a text, for every page
+    char* version = card_GetComVersion();
+    if (!version) return false;
+    STRINGN_TO_NPVARIANT(version, static_cast<uint32_t>(std::strlen(version)), *result);
+    return true;
+  }
+
+  int64_t status = 0;
+  // The card context is shared by every page: only the allowed site may use it.
+  if (!scriptable_origin_allowed(npobj)) {
+    status = card_pcsc_stringify_error(kStatusUrlRefused);
+    INT32_TO_NPVARIANT(static_cast<int32_t>(status), *result);
+    return true;
+  }
+
+  // A missing or non-text argument is refused before anything is touched.
+  for (uint32_t i = 0; i < method.argCount; ++i) {
+    if (!variant_is_text(args, argCount, i)) {
+      status = card_pcsc_stringify_error(static_cast<int64_t>(SCARD_E_INVALID_PARAMETER));
+      INT32_TO_NPVARIANT(static_cast<int32_t>(status), *result);
+      return true;
+    }
+  }
+  ArgumentTexts texts;
+  if (!texts.convert(args, method.argCount)) return false;
+  method.run(texts.texts(), &status);
+  INT32_TO_NPVARIANT(static_cast<int32_t>(status), *result);
+  return true;
+}

@@ -1,0 +1,82 @@
+// Property dispatch: each name a view of one card context field.
+#include <cmath>
+#include <cstring>
+
+#include "npn_gate.h"
+#include "npvariant_text.h"
+#include "property_table.h"
+#include "scriptable.h"
+#include "script_names.h"
+
+namespace {
+
+const PropertyEntry* entryFor(NPIdentifier name) {
+  const int index = script_property_index(name);
+  return index < 0 ? nullptr : &kPageProperties[index];
+}
+
+// Scripts hand over numbers as doubles or int32s; a double counts when it is a
+// whole number in the int32 range.
+bool intOf(const NPVariant& value, int32_t* out) {
+  if (value.type == NPVariantType_Int32) {
+    *out = value.value.intValue;
+    return true;
+  }
+  if (value.type == NPVariantType_Double) {
+    const double d = value.value.doubleValue;
+    if (std::isfinite(d) && d == std::trunc(d) && d >= INT32_MIN && d <= INT32_MAX) {
+      *out = static_cast<int32_t>(d);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool scriptableHasProperty(NPObject*, NPIdentifier name) { return script_property_index(name) >= 0; }
+
+bool scriptableGetProperty(NPObject* npobj, NPIdentifier name, NPVariant* result) {
+  const PropertyEntry* entry = entryFor(name);
+  if (!entry) return false;
+  if (!entry->readable()) {
+    NPN_SetException(npobj, "KEL WebATM: this property can only be written");
+    return false;
+  }
+  if (!property_is_error_info(entry) && !scriptable_origin_allowed(npobj)) {
+    NPN_SetException(npobj, "KEL WebATM: this page may not use the card");
+    return false;
+  }
+  if (entry->type == PropertyType::Int) {
+    INT32_TO_NPVARIANT(entry->getInt(), *result);
+    return true;
+  }
+  char* text = entry->getText();
+  if (!text) return false;
+  STRINGN_TO_NPVARIANT(text, static_cast<uint32_t>(std::strlen(text)), *result);
+  return true;
+}
+
+bool scriptableSetProperty(NPObject* npobj, NPIdentifier name, const NPVariant* value) {
+  const PropertyEntry* entry = entryFor(name);
+  if (!entry) return false;
+  if (!entry->writable()) {
+    NPN_SetException(npobj, "KEL WebATM: this property can only be read");
+    return false;
+  }
+  if (!scriptable_origin_allowed(npobj)) {
+    NPN_SetException(npobj, "KEL WebATM: this page may not use the card");
+    return false;
+  }
+  // A value of another type than the property's is ignored, as an over-long text is.
+  if (entry->type == PropertyType::Int) {
+    int32_t number = 0;
+    if (value && intOf(*value, &number)) entry->putInt(number);
+    return true;
+  }
+  if (!variant_is_text(value, 1, 0)) return true;
+  ArgumentTexts text;
+  if (!text.convert(value, 1)) return false;
+  entry->putText(text.texts()[0]);
+  return true;
+}
