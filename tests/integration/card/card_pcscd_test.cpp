@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -196,6 +197,8 @@ TEST_F(CardThroughPcscd, RecoversFromAPcscdRestart) {
   const char* dir = std::getenv("KELWEBATM_PCSCD_DIR");
   const char* script = std::getenv("KELWEBATM_WITH_PCSCD");
   if (!dir || !script) GTEST_SKIP() << "KELWEBATM_PCSCD_DIR and KELWEBATM_WITH_PCSCD not set";
+  if (!std::ifstream(std::string(dir) + "/pcscd.pid"))
+    GTEST_SKIP() << "the services reuse a pcscd they did not start; not restarting someone else's";
   const std::string stop = std::string(script) + " --stop " + dir;
   const std::string start = std::string(script) + " --start " + dir + " > /dev/null";
   ASSERT_EQ(std::system(stop.c_str()), 0);
