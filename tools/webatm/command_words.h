@@ -1,0 +1,10 @@
+// Splitting one input line into the words of a command vector.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Words are separated by blanks; "double quotes" keep blanks in a word, and
+// inside quotes \" and \\ stand for " and \. nullopt for an unclosed quote.
+std::optional<std::vector<std::string>> command_words(const std::string& line);
