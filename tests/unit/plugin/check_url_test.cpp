@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "check_url.h"
+
+namespace {
+
+struct Case {
+  const char* url;
+  const char* domain;
+  bool passes;
+};
+
+class CheckUrlTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CheckUrlTable, Decides) {
+  const Case& c = GetParam();
+  EXPECT_EQ(CheckURL(c.url, c.domain), c.passes) << c.url << " against " << (c.domain ? c.domain : "(null)");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Origins, CheckUrlTable,
+    ::testing::Values(
+        // The domain itself, in any case, with port, trailing dot, path and query.
+        Case{"https://bank.example/", "bank.example", true}, Case{"https://BANK.Example/atm", "bank.example", true},
+        Case{"https://bank.example/", "Bank.EXAMPLE", true}, Case{"HTTPS://bank.example:8443/x?y#z", "bank.example", true},
+        Case{"https://bank.example./", "bank.example", true}, Case{"https://bank.example", "bank.example", true},
+        Case{"https://bank.example?q=1", "bank.example", true}, Case{"https://user:pw@bank.example/", "bank.example", true},
+        // Sub-domains.
+        Case{"https://www.bank.example/atm", "bank.example", true}, Case{"https://a.b.bank.example/", "bank.example", true},
+        // The domain anywhere but at the end of the host.
+        Case{"https://evil.example/bank.example", "bank.example", false},
+        Case{"https://evil.example/?h=bank.example", "bank.example", false},
+        Case{"https://evil.example/#bank.example", "bank.example", false},
+        Case{"https://bank.example@evil.example/", "bank.example", false},
+        Case{"https://bank.example:pw@evil.example/", "bank.example", false},
+        Case{"https://bank.example.evil.example/", "bank.example", false},
+        Case{"https://evilbank.example/", "bank.example", false},
+        Case{"https://evil.example\\@bank.example/", "bank.example", false},
+        Case{"https://bank.example:443evil/", "bank.example", false},
+        // Schemes: https only, plain http only for a loopback domain.
+        Case{"http://bank.example/", "bank.example", false}, Case{"ftp://bank.example/", "bank.example", false},
+        Case{"file:///bank.example/", "bank.example", false}, Case{"https:bank.example", "bank.example", false},
+        Case{"http://localhost:8080/atm", "localhost", true}, Case{"http://127.0.0.1/", "127.0.0.1", true},
+        Case{"http://[::1]:8080/", "::1", true}, Case{"https://[::1]/", "[::1]", true},
+        Case{"http://[::1]/", "localhost", false}, Case{"https://[::2]/", "::1", false},
+        Case{"https://[::1/", "::1", false},
+        // Nothing to check against.
+        Case{nullptr, "bank.example", false}, Case{"", "bank.example", false},
+        Case{"https://bank.example/", "", false}, Case{"https://bank.example/", nullptr, false},
+        Case{"https://bank.example/", ".", false}, Case{"https:///path", "bank.example", false},
+        Case{"https://@/", "bank.example", false}, Case{"bank.example", "bank.example", false}));
+
+}  // namespace
