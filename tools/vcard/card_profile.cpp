@@ -74,7 +74,10 @@ void placeRecord(std::vector<Bytes>& records, int number, Bytes record) {
 }  // namespace
 
 Bytes makeRecord(int number, const Bytes& data) {
-  Bytes out{static_cast<uint8_t>(number), static_cast<uint8_t>(data.size())};
+  Bytes out;
+  out.reserve(data.size() + 2);
+  out.push_back(static_cast<uint8_t>(number));
+  out.push_back(static_cast<uint8_t>(data.size()));
   out.insert(out.end(), data.begin(), data.end());
   return out;
 }

@@ -254,7 +254,9 @@ Bytes VirtualCard::tacCommand(const Apdu& a, Lock& lk) {
   std::string seq = std::to_string(profile_.iccSeqNo);
   seq.insert(0, 8 - std::min<size_t>(8, seq.size()), '0');
   profile_.iccSeqNo = profile_.iccSeqNo >= 99999999 ? 0 : profile_.iccSeqNo + 1;
-  Bytes out{0x00};
+  Bytes out;
+  out.reserve(21);
+  out.push_back(0x00);
   out.insert(out.end(), seq.begin(), seq.end());
   out.push_back(0x00);
   out.push_back(0x00);
