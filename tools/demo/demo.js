@@ -1,0 +1,206 @@
+// Web ATM demo: the steps a bank's page takes with the card component.
+// With ?auto=1 it runs them all on its own, logs each step on the console
+// and ends by setting the title to PASS or "FAIL: reason" (the browser host
+// turns that into its exit status). Other parameters: reader=NAME (default
+// the virtual reader), nono=..., SessionKey=... (for the login TAC).
+(function () {
+  "use strict";
+
+  var MIME = "application/kel-webatm-plugin";
+  var DEFAULT_READER = "Virtual PCD 00 00";
+  // What the component answers for an operation this build does not carry yet
+  // (0x8010001F as a signed 32-bit number).
+  var NOT_AVAILABLE = 0x8010001F | 0;
+
+  var atm = document.getElementById("atm");
+  var params = parseQuery(location.search);
+
+  function parseQuery(search) {
+    var out = {};
+    search.replace(/^\?/, "").split("&").forEach(function (pair) {
+      if (!pair) return;
+      var eq = pair.indexOf("=");
+      var key = eq < 0 ? pair : pair.slice(0, eq);
+      var value = eq < 0 ? "" : pair.slice(eq + 1);
+      out[decodeURIComponent(key.replace(/\+/g, " "))] = decodeURIComponent(value.replace(/\+/g, " "));
+    });
+    return out;
+  }
+
+  function $(id) { return document.getElementById(id); }
+  function show(id, text) { $(id).textContent = text === undefined ? "(n/a)" : String(text); }
+
+  function log(text, bad) {
+    var li = document.createElement("li");
+    li.textContent = text;
+    if (bad) li.className = "bad";
+    $("log").appendChild(li);
+    console.log(text);
+  }
+
+  function statusText(s) {
+    return s < 0 ? s + " (0x" + (s >>> 0).toString(16).toUpperCase() + ")" : String(s);
+  }
+
+  // A property read; a property the component does not know reads as undefined.
+  function read(name) {
+    try { return atm[name]; } catch (e) { return undefined; }
+  }
+
+  function readAndLog(name) {
+    var value = read(name);
+    log("  " + name + " = " + (value === undefined ? "(n/a)" : value));
+    return value;
+  }
+
+  // Calls one method of the component and logs its status and message.
+  // ok: status 0; missing: the component lacks the method or its operation.
+  function step(name) {
+    var status;
+    try {
+      status = atm[name]();
+    } catch (e) {
+      log(name + ": not available (" + e.message + ")");
+      return { ok: false, missing: true };
+    }
+    var message = read("ErrorInfo");
+    var missing = status === NOT_AVAILABLE;
+    log(name + " -> " + statusText(status) + (message ? "  " + message : ""), status !== 0 && !missing);
+    show("ErrorInfo", message);
+    return { ok: status === 0, missing: missing, status: status };
+  }
+
+  function showComponent() {
+    show("pageUrl", location.href);
+    if (!navigator.mimeTypes[MIME]) {
+      show("version", "未安裝元件 / component not installed");
+      log("the browser lists no plug-in for " + MIME, true);
+      return false;
+    }
+    var version;
+    try { version = atm.GetComVersion(); } catch (e) { version = undefined; }
+    show("version", version);
+    log("GetComVersion -> " + version);
+    return version !== undefined;
+  }
+
+  function findReaders() {
+    var select = $("readers");
+    select.innerHTML = "";
+    select.disabled = true;
+    $("connectCard").disabled = true;
+    if (!step("ConnectDriver").ok || !step("ListReadersName").ok) return false;
+    var count = readAndLog("ReaderCount") || 0;
+    show("ReaderCount", count);
+    var wanted = params.reader || DEFAULT_READER;
+    for (var i = 0; i < Math.min(count, 10); i++) {
+      var name = readAndLog("Reader" + i);
+      var option = document.createElement("option");
+      option.textContent = name;
+      option.value = name;
+      option.selected = name === wanted;
+      select.appendChild(option);
+    }
+    select.disabled = count === 0;
+    $("connectCard").disabled = count === 0;
+    return count > 0;
+  }
+
+  function connectCard() {
+    var name = $("readers").value;
+    atm.ReaderName = name;
+    log("ReaderName = " + read("ReaderName"));
+    step("CheckCardInsert");
+    show("ReaderInsert", readAndLog("ReaderInsert"));
+    var connected = step("ConnectCard").ok;
+    show("CardNo", readAndLog("CardNo"));
+    $("readCard").disabled = !connected;
+    $("loginTac").disabled = !connected;
+    return connected;
+  }
+
+  // Returns "ok", "missing" (this build cannot read card data yet) or "failed".
+  function readCardData() {
+    var basic = step("ReadBasicData");
+    if (basic.ok) {
+      show("CardNo", readAndLog("CardNo"));
+      show("IssuerBankNo", readAndLog("IssuerBankNo"));
+      show("AccountCount", readAndLog("AccountCount"));
+    }
+    var payees = basic.ok || basic.missing ? step("ReadAuthInAcctNo") : { ok: false, missing: false };
+    if (payees.ok) readAndLog("AuthInCount");
+    var rows = $("accounts");
+    rows.innerHTML = "";
+    for (var i = 0; i < 8; i++) {
+      var account = basic.ok ? read("AccountNo" + i) : "-";
+      var bank = payees.ok ? read("AuthInBankNo" + i) : "-";
+      var payee = payees.ok ? read("AuthInAccountNo" + i) : "-";
+      if (basic.ok) log("  AccountNo" + i + " = " + account);
+      if (payees.ok) log("  AuthInBankNo" + i + " / AuthInAccountNo" + i + " = " + bank + " / " + payee);
+      var tr = document.createElement("tr");
+      [String(i), account, bank, payee].forEach(function (c) {
+        var td = document.createElement("td");
+        td.textContent = c === undefined ? "(n/a)" : c;
+        tr.appendChild(td);
+      });
+      rows.appendChild(tr);
+    }
+    if (basic.ok && payees.ok) return "ok";
+    if ((basic.ok || basic.missing) && (payees.ok || payees.missing)) return "missing";
+    return "failed";
+  }
+
+  // Returns "ok", "skipped" (no nono or SessionKey), "missing" or "failed".
+  function loginTac() {
+    var nono = $("nono").value;
+    var sessionKey = $("sessionKey").value;
+    if (!nono || !sessionKey) {
+      log("login TAC skipped: no nono and SessionKey given");
+      return "skipped";
+    }
+    try {
+      atm.nono = nono;
+      atm.SessionKey = sessionKey;
+    } catch (e) {
+      log("login TAC: the component takes no nono/SessionKey yet (" + e.message + ")");
+      return "missing";
+    }
+    log("nono and SessionKey handed over");
+    var r = step("DoLoginTAC");
+    if (r.ok) show("SessionTAC", readAndLog("SessionTAC"));
+    return r.ok ? "ok" : r.missing ? "missing" : "failed";
+  }
+
+  function disconnect() {
+    step("DisconnectCard");
+    step("DisconnectDriver");
+  }
+
+  function runAll() {
+    var failure = null;
+    if (!showComponent()) failure = "component not found";
+    else if (!findReaders()) failure = "no reader";
+    else if ($("readers").value !== (params.reader || DEFAULT_READER)) failure = "reader " + (params.reader || DEFAULT_READER) + " not listed";
+    else if (!connectCard()) failure = "ConnectCard failed: " + read("ErrorInfo");
+    else {
+      if (readCardData() === "failed") failure = "reading the card data failed: " + read("ErrorInfo");
+      else if (loginTac() === "failed") failure = "login TAC failed: " + read("ErrorInfo");
+      disconnect();
+    }
+    log(failure ? "demo FAILED: " + failure : "demo done", !!failure);
+    document.title = failure ? "FAIL: " + failure : "PASS";
+  }
+
+  $("findReaders").onclick = findReaders;
+  $("connectCard").onclick = connectCard;
+  $("readCard").onclick = readCardData;
+  $("loginTac").onclick = loginTac;
+  $("disconnect").onclick = disconnect;
+  $("nono").value = params.nono || "";
+  $("sessionKey").value = params.SessionKey || "";
+
+  window.addEventListener("load", function () {
+    if (params.auto === "1") runAll();
+    else showComponent();
+  });
+})();

@@ -1,0 +1,134 @@
+#!/bin/bash
+# Opens the demo bank page in the browser host against the virtual card and
+# prints what the page read.
+#
+#   run-demo.sh BUILD_DIR [--manual] [--profile NAME] [--timeout S]
+#
+# BUILD_DIR holds the targets browser-host, kelwebatm, vcard and
+# pcsc-wait-readers. The page is served as https://webatm.bank.example/.
+# Without a pcscd that lists "Virtual PCD 00 00" the script runs itself under
+# tools/services/with-pcscd.sh; without an X display, under xvfb-run -a.
+# --manual opens the page without ?auto=1 and without a time limit, for a
+# person to click through (on a real display). --profile picks the virtual
+# card's profile (default: default). Settings: $KELWEBATM_CONFIG, else
+# config/plugin.conf.demo. When the settings carry a key pool and a session
+# key head, the script plays the bank's server: it picks a key index (nono)
+# and hands the page a session key encrypted under that master key, so the
+# page can get a login TAC.
+set -u
+
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+origin=https://webatm.bank.example/
+reader="Virtual PCD 00 00"
+
+die() { echo "run-demo: $*" >&2; exit 3; }
+usage() { sed -n '2,18s/^# \{0,1\}//p' "$0"; }
+
+[ $# -ge 1 ] || { usage; exit 3; }
+case "$1" in -h|--help) usage; exit 0 ;; esac
+build=$(cd "$1" 2>/dev/null && pwd) || die "no build directory $1"
+shift
+manual=0 profile=default timeout=30
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --manual) manual=1 ;;
+    --profile) [ $# -ge 2 ] || die "--profile NAME"; profile=$2; shift ;;
+    --timeout) [ $# -ge 2 ] || die "--timeout SECONDS"; timeout=$2; shift ;;
+    *) die "unknown argument $1" ;;
+  esac
+  shift
+done
+
+host=$build/tools/browser-host/browser-host
+module=$build/plugin/libkelwebatm.so
+vcard=$build/tools/vcard/vcard
+waiter=$build/tools/services/pcsc-wait-readers
+for f in "$host" "$module" "$vcard" "$waiter"; do
+  [ -e "$f" ] || die "$f is missing: cmake --build $build --target browser-host kelwebatm vcard pcsc-wait-readers"
+done
+case "$profile" in */*) profile_file=$profile ;; *) profile_file=$repo/tools/vcard/profiles/$profile.conf ;; esac
+[ -r "$profile_file" ] || die "no card profile $profile_file"
+
+# Services first: pcscd with the vpcd readers, then an X display.
+if ! "$waiter" --quiet --timeout 1500 "$reader"; then
+  [ -z "${RUN_DEMO_UNDER_PCSCD:-}" ] || die "pcscd does not list \"$reader\""
+  export RUN_DEMO_UNDER_PCSCD=1 PCSC_WAIT_READERS=$waiter
+  exec "$repo/tools/services/with-pcscd.sh" "$0" "$build" "$@"
+fi
+if [ -z "${DISPLAY:-}" ]; then
+  [ -z "${RUN_DEMO_UNDER_XVFB:-}" ] || die "xvfb-run gave no display"
+  command -v xvfb-run > /dev/null || die "no DISPLAY and no xvfb-run (apt-get install xvfb xauth)"
+  export RUN_DEMO_UNDER_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build" "$@"
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/run-demo.XXXXXX") || die "mktemp failed"
+vcard_pid=""
+cleanup() {
+  if [ -n "$vcard_pid" ]; then
+    echo quit > "$work/card" 2>/dev/null &
+    wait "$vcard_pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+if [ -z "${KELWEBATM_CONFIG:-}" ]; then
+  if [ -r "$repo/config/plugin.conf.demo" ]; then
+    export KELWEBATM_CONFIG=$repo/config/plugin.conf.demo
+  else
+    printf 'allow_domain = bank.example\n' > "$work/plugin.conf"
+    export KELWEBATM_CONFIG=$work/plugin.conf
+  fi
+fi
+
+# value NAME: the trimmed value of NAME in the settings file.
+setting() {
+  awk -v name="$1" '
+    /^[ \t]*#/ { next }
+    { eq = index($0, "="); if (!eq) next
+      k = substr($0, 1, eq - 1); v = substr($0, eq + 1)
+      gsub(/^[ \t]+|[ \t]+$/, "", k); gsub(/^[ \t]+|[ \t\r]+$/, "", v)
+      if (k == name) { print v; exit } }' "$KELWEBATM_CONFIG"
+}
+
+# The bank server's half of a session: the key index picks 16 characters of
+# the pool (three digits each); the session key is the head plus 13 more
+# characters, encrypted under them with AES-128-ECB.
+query=""
+pool=$(setting key_pool) head=$(setting session_key_head)
+if [ ${#pool} -eq 1000 ] && [ ${#head} -eq 3 ] && command -v openssl > /dev/null; then
+  nono="" master=""
+  for i in 17 123 456 789 321 654 987 111 222 333 444 555 666 777 888 999; do
+    nono+=$(printf '%03d' "$i")
+    master+=${pool:$i:1}
+  done
+  plain="${head}DEMO-SESSION1"
+  key_hex=$(printf '%s' "$master" | od -An -v -tx1 | tr -d ' \n')
+  session_key=$(printf '%s' "${plain:0:16}" | openssl enc -aes-128-ecb -nopad -K "$key_hex" | od -An -v -tx1 | tr -d ' \n' | tr a-f A-F)
+  [ ${#session_key} -eq 32 ] && query="&nono=$nono&SessionKey=$session_key"
+else
+  echo "run-demo: the settings have no key pool or session key head: no login TAC" >&2
+fi
+
+# The card: in the reader until we quit it.
+mkfifo "$work/card" || die "mkfifo failed"
+"$vcard" --profile "$profile_file" --control "$work/card" < /dev/null > "$work/vcard.log" 2>&1 &
+vcard_pid=$!
+for _ in $(seq 1 50); do
+  grep -q '^inserted' "$work/vcard.log" && break
+  kill -0 "$vcard_pid" 2>/dev/null || { cat "$work/vcard.log" >&2; die "the virtual card did not start"; }
+  sleep 0.1
+done
+grep -q '^inserted' "$work/vcard.log" || die "the virtual card did not get into \"$reader\""
+
+url="${origin}?auto=1${query}"
+[ $manual -eq 1 ] && { url="${origin}?x=1${query}"; timeout=0; }
+echo "run-demo: $url (settings $KELWEBATM_CONFIG, card $profile)"
+# The module prints its page URL without a line feed: give it a line of its own.
+"$host" --plugin-dir "$(dirname "$module")" --map "$origin=$here" --timeout "$timeout" "$url" |
+  sed -u -E 's/(GET_URL=[^ ]*)console: /\1\n/; s/^console: //'
+exit "${PIPESTATUS[0]}"
