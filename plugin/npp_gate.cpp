@@ -58,7 +58,9 @@ NPError NPP_New(NPMIMEType, NPP instance, uint16_t, int16_t, char*[], char*[], N
   }
 
   record->GET_URL = pageUrl(instance);
-  std::printf("  GET_URL=%s", record->GET_URL ? record->GET_URL : "");
+  // Only the part before any query or fragment: those may carry tokens or keys.
+  const char* url = record->GET_URL ? record->GET_URL : "";
+  std::printf("  GET_URL=%.*s", static_cast<int>(std::strcspn(url, "?#")), url);
   std::fflush(stdout);
 
   script_names_refresh();
