@@ -66,8 +66,9 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/run-demo.XXXXXX") || die "mktemp failed"
 vcard_pid=""
 cleanup() {
-  if [ -n "$vcard_pid" ]; then
-    echo quit > "$work/card" 2>/dev/null &
+  if [ -n "$vcard_pid" ] && kill -0 "$vcard_pid" 2>/dev/null; then
+    # Opening the FIFO blocks while nobody reads it: bounded, then the hard way.
+    timeout 2 sh -c 'echo quit > "$1"' sh "$work/card" 2>/dev/null || kill "$vcard_pid" 2>/dev/null
     wait "$vcard_pid" 2>/dev/null
   fi
   rm -rf "$work"
