@@ -11,6 +11,8 @@
   // What the component answers for an operation this build does not carry yet
   // (0x8010001F as a signed 32-bit number).
   var NOT_AVAILABLE = 0x8010001F | 0;
+  // How long connectCard waits for a card: 40 x 250 ms.
+  var CARD_WAIT_TRIES = 40, CARD_WAIT_MS = 250, CONNECT_TRIES = 4;
 
   var atm = document.getElementById("atm");
   var params = parseQuery(location.search);
@@ -106,17 +108,40 @@
     return count > 0;
   }
 
-  function connectCard() {
+  // Waits for a card in the chosen reader (asking the customer once), then
+  // connects; done(connected) at the end.
+  function connectCard(done) {
+    done = typeof done === "function" ? done : function () {};
     var name = $("readers").value;
     atm.ReaderName = name;
     log("ReaderName = " + read("ReaderName"));
-    step("CheckCardInsert");
-    show("ReaderInsert", readAndLog("ReaderInsert"));
-    var connected = step("ConnectCard").ok;
-    show("CardNo", readAndLog("CardNo"));
-    $("readCard").disabled = !connected;
-    $("loginTac").disabled = !connected;
-    return connected;
+    var tries = 0;
+    (function poll() {
+      step("CheckCardInsert");
+      var inserted = read("ReaderInsert");
+      show("ReaderInsert", inserted);
+      if (inserted !== "Y" && ++tries < CARD_WAIT_TRIES) {
+        if (tries === 1) log("請插入卡片 / please insert the card into " + name);
+        setTimeout(poll, CARD_WAIT_MS);
+        return;
+      }
+      log("  ReaderInsert = " + inserted);
+      connect(CONNECT_TRIES);
+    })();
+    // A card that was just put in may still be resetting: the reader's
+    // (negative, PC/SC) codes get a few more tries.
+    function connect(triesLeft) {
+      var r = step("ConnectCard");
+      if (!r.ok && r.status < 0 && triesLeft > 1) {
+        step("DisconnectCard");  // a failed connection may still hold the card
+        setTimeout(function () { connect(triesLeft - 1); }, CARD_WAIT_MS);
+        return;
+      }
+      show("CardNo", readAndLog("CardNo"));
+      $("readCard").disabled = !r.ok;
+      $("loginTac").disabled = !r.ok;
+      done(r.ok);
+    }
   }
 
   // Returns "ok", "missing" (this build cannot read card data yet) or "failed".
@@ -177,18 +202,22 @@
   }
 
   function runAll() {
-    var failure = null;
-    if (!showComponent()) failure = "component not found";
-    else if (!findReaders()) failure = "no reader";
-    else if ($("readers").value !== (params.reader || DEFAULT_READER)) failure = "reader " + (params.reader || DEFAULT_READER) + " not listed";
-    else if (!connectCard()) failure = "ConnectCard failed: " + read("ErrorInfo");
-    else {
-      if (readCardData() === "failed") failure = "reading the card data failed: " + read("ErrorInfo");
-      else if (loginTac() === "failed") failure = "login TAC failed: " + read("ErrorInfo");
-      disconnect();
+    var wanted = params.reader || DEFAULT_READER;
+    function finish(failure) {
+      log(failure ? "demo FAILED: " + failure : "demo done", !!failure);
+      document.title = failure ? "FAIL: " + failure : "PASS";
     }
-    log(failure ? "demo FAILED: " + failure : "demo done", !!failure);
-    document.title = failure ? "FAIL: " + failure : "PASS";
+    if (!showComponent()) return finish("component not found");
+    if (!findReaders()) return finish("no reader");
+    if ($("readers").value !== wanted) return finish("reader " + wanted + " not listed");
+    connectCard(function (connected) {
+      var failure = null;
+      if (!connected) failure = "ConnectCard failed: " + read("ErrorInfo");
+      else if (readCardData() === "failed") failure = "reading the card data failed: " + read("ErrorInfo");
+      else if (loginTac() === "failed") failure = "login TAC failed: " + read("ErrorInfo");
+      if (connected) disconnect();
+      finish(failure);
+    });
   }
 
   $("findReaders").onclick = findReaders;
