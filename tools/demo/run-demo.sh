@@ -128,7 +128,7 @@ grep -q '^inserted' "$work/vcard.log" || die "the virtual card did not get into 
 
 url="${origin}?auto=1${query}"
 [ $manual -eq 1 ] && { url="${origin}?x=1${query}"; timeout=0; }
-echo "run-demo: $url (settings $KELWEBATM_CONFIG, card $profile)"
+echo "run-demo: ${url%%\?*} (settings $KELWEBATM_CONFIG, card $profile)"
 # The module prints its page URL without a line feed: give it a line of its own.
 "$host" --plugin-dir "$(dirname "$module")" --map "$origin=$here" --timeout "$timeout" "$url" |
   sed -u -E 's/(GET_URL=[^ ]*)console: /\1\n/; s/^console: //'
