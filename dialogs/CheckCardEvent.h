@@ -1,0 +1,12 @@
+// Confirmation of an inquiry with an ordinary reader: no details, card
+// re-insertion, a countdown in Chinese and English.
+// runModal: 1 confirmed, 2 cancelled, 3 countdown ran out, 4 no card at opening.
+#pragma once
+
+#include "confirmation_dialog.h"
+
+class CheckCardEvent : public dlg::ConfirmationDialog {
+ protected:
+  WindowSpec windowSpec() const override { return {"CheckCardEvent", 430, 250}; }
+  std::span<const dlg::ControlSpec> layout() const override;
+};

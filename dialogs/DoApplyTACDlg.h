@@ -1,0 +1,15 @@
+// Confirmation of a service application: three label/value pairs and a
+// countdown; no card watch, the confirm button is enabled from the start.
+// runModal: 1 confirmed, 2 cancelled, 3 countdown ran out.
+#pragma once
+
+#include "confirmation_dialog.h"
+
+class DoApplyTACDlg : public dlg::ConfirmationDialog {
+ protected:
+  WindowSpec windowSpec() const override { return {"DoApplyTACDlg", 300, 250}; }
+  std::span<const dlg::ControlSpec> layout() const override;
+  bool watchesCard() const override { return false; }
+  // The label shows every count down to 0, then the loop ends.
+  void tick() override;
+};

@@ -1,0 +1,80 @@
+// The shared part of the confirmation dialogs (transferdlg, CheckCardEvent,
+// transferaccdlg, DoApplyTACDlg): their setters, the countdown and, for the
+// watching classes, the card re-insertion watch.
+//
+// Texts are copied by the setters. The card number and the reader name are
+// copied too; the dialogs need neither after runModal.
+#pragma once
+
+#include <PCSC/winscard.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "card_watch.h"
+#include "dialog_layout.h"
+#include "dialog_text.h"
+#include "modal_dialog.h"
+
+namespace dlg {
+
+class ConfirmationDialog : public ModalDialog {
+ public:
+  static constexpr int kFirstLabelValue = 25;  // what the countdown label shows when made
+  static constexpr int kCountdownTicks = 30;
+
+  void settitleMsg(TextArg text) { titleMsg = std::move(text).take(); }
+  void setfield1Msg(TextArg text) { setField(1, std::move(text)); }
+  void setfield2Msg(TextArg text) { setField(2, std::move(text)); }
+  void setfield3Msg(TextArg text) { setField(3, std::move(text)); }
+  void setfield4Msg(TextArg text) { setField(4, std::move(text)); }
+  void setfield5Msg(TextArg text) { setField(5, std::move(text)); }
+  void setfield6Msg(TextArg text) { setField(6, std::move(text)); }
+  void setfield7Msg(TextArg text) { setField(7, std::move(text)); }
+  void setfield8Msg(TextArg text) { setField(8, std::move(text)); }
+  void setCardNO(TextArg cardNumber) { CardNum = std::move(cardNumber).take().value_or(std::string()); }
+  void setReadName(TextArg readerName) { watch_.setReaderName(std::move(readerName).take().value_or(std::string())); }
+  void setReaderContext(SCARDCONTEXT context) { watch_.setContext(context); }
+
+  // 0 when a card is in the watched reader, 1 when not.
+  int32_t CheckCardInsert() { return watch_.CheckCardInsert(); }
+
+  const std::string& cardNumber() const { return CardNum; }
+  const CardWatch& watch() const { return watch_; }
+  int countdown() const { return timer; }
+
+ protected:
+  ConfirmationDialog() = default;
+
+  virtual bool watchesCard() const { return true; }
+  virtual std::span<const ControlSpec> layout() const = 0;
+  // Called once the controls are made (focus, key handler).
+  virtual void controlsBuilt(tk::Window& /*window*/) {}
+
+  std::string windowTitle() const override { return titleMsg.value_or(std::string()); }
+  void prepare() override;
+  void buildControls(tk::Window& window) override;
+  void forgetControls() override { controls_ = {}; }
+  // The tick of the watching classes: the countdown, then the watch.
+  void tick() override;
+
+  // One second less; at 0 the tick ends the loop with 3. True then.
+  bool countDown();
+  void showCount();
+
+  BuiltControls controls_;
+
+ private:
+  void setField(int n, TextArg text) { texts_[n] = std::move(text).take(); }
+
+  CallerTexts texts_;
+  std::optional<std::string> titleMsg;
+  std::string CardNum;
+  int tid = 0;
+  int timer = 0;
+  CardWatch watch_;
+};
+
+}  // namespace dlg

@@ -1,0 +1,54 @@
+#include "dialog_layout.h"
+
+namespace dlg {
+
+tk::Font fontOf(Face face) {
+  switch (face) {
+    case Face::Courier12: return tk::fontWithName("Courier", 12);
+    case Face::Arial14: return tk::fontWithName("Arial", 14);
+    case Face::Plain: break;
+  }
+  return tk::defaultFont();
+}
+
+namespace {
+
+std::string textOf(const ControlSpec& row, const CallerTexts& texts, int firstCount) {
+  const auto& given = row.slot > 0 && row.slot < static_cast<int>(texts.size()) ? texts[row.slot] : std::nullopt;
+  switch (row.source) {
+    case Source::Caller: return given.value_or(std::string());
+    case Source::CallerOrDefault: return given.value_or(std::string(row.text));
+    case Source::Count: return tk::decimalText(firstCount);
+    case Source::Fixed: break;
+  }
+  return row.text;
+}
+
+}  // namespace
+
+BuiltControls buildControls(tk::Window& window, std::span<const ControlSpec> table, const CallerTexts& texts,
+                            int firstCount) {
+  BuiltControls built;
+  for (const ControlSpec& row : table) {
+    std::string text = textOf(row, texts, firstCount);
+    tk::Control* control = nullptr;
+    if (row.kind == Kind::Button) {
+      tk::Button* button = window.addButton(row.frame, std::move(text));
+      if (row.role == Role::Confirm) built.confirm = button;
+      if (row.role == Role::Cancel) built.cancel = button;
+      control = button;
+    } else {
+      tk::TextField* field = row.kind == Kind::Value ? window.addValueField(row.frame, std::move(text))
+                                                     : window.addLabelField(row.frame, std::move(text));
+      if (row.color != tk::Color::Default) field->setTextColor(row.color);
+      if (row.role == Role::Count) built.counts.push_back(field);
+      control = field;
+    }
+    if (row.face != Face::Plain) control->setFont(fontOf(row.face));
+    if (!row.enabled) control->setEnabled(false);
+    built.all.push_back(control);
+  }
+  return built;
+}
+
+}  // namespace dlg

@@ -1,0 +1,59 @@
+// The layout tables of the dialog classes: one row per control, in creation
+// order, and the one routine that builds a window's controls from them.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "toolkit.h"
+
+namespace dlg {
+
+enum class Kind { Label, Value, Button };
+
+enum class Source {
+  Caller,           // the caller's text for the slot; empty when not given
+  CallerOrDefault,  // the caller's text for the slot, else the row's text
+  Fixed,            // always the row's text
+  Count,            // the countdown's first value as "%d"
+};
+
+enum class Face { Plain, Courier12, Arial14 };
+
+enum class Role { None, Confirm, Cancel, Count };
+
+struct ControlSpec {
+  Kind kind = Kind::Label;
+  tk::Rect frame;
+  Source source = Source::Fixed;
+  int slot = 0;  // which caller text (CallerTexts), for Caller and CallerOrDefault
+  const char* text = "";
+  tk::Color color = tk::Color::Default;
+  Face face = Face::Plain;
+  Role role = Role::None;
+  bool enabled = true;  // buttons: created enabled
+};
+
+// Caller texts by slot: field n is slot n (1..12), tfield n is slot 12 + n.
+inline constexpr int kTfieldSlot = 12;
+using CallerTexts = std::array<std::optional<std::string>, 22>;
+
+// The controls of one run; valid only while its window lives.
+struct BuiltControls {
+  std::vector<tk::Control*> all;
+  tk::Button* confirm = nullptr;
+  tk::Button* cancel = nullptr;
+  std::vector<tk::TextField*> counts;
+};
+
+tk::Font fontOf(Face face);
+
+// Makes the controls of the table, in its order, each added to the content
+// area as it is made. firstCount is what Count rows show when created.
+BuiltControls buildControls(tk::Window& window, std::span<const ControlSpec> table, const CallerTexts& texts,
+                            int firstCount = 0);
+
+}  // namespace dlg

@@ -1,0 +1,60 @@
+#include "modal_dialog.h"
+
+namespace dlg {
+
+ModalDialog::~ModalDialog() { stopTimer(); }
+
+int32_t ModalDialog::runModal() {
+  prepare();
+  const WindowSpec spec = windowSpec();
+  tk::Window window(spec.className, {100, 100, spec.width, spec.height}, tk::StyleMask::Titled);
+  window_ = &window;
+  window.setTitle(windowTitle());
+  buildControls(window);
+
+  if (hasTimer()) {
+    timer5_ = tk::scheduledTimer(1.0, [this](tk::Timer&) { checkThem(); });
+    // The first tick runs before the window appears. The tick may drop our
+    // reference to the timer, so fire through a copy of it.
+    if (auto timer = timer5_) timer->fire();
+  }
+
+  const tk::ModalResponse response = tk::runModalForWindow(window);
+  if (response == tk::ModalResponse::RendererLost) {
+    stopTimer();
+    retcode_ = resultWhenRendererLost();
+  }
+  stopTimer();
+  window.orderOut();
+  forgetControls();
+  window_ = nullptr;
+  return retcode_;
+}
+
+void ModalDialog::btn_ok() { endFromButton(kConfirmed); }
+void ModalDialog::btn_nook() { endFromButton(kCancelled); }
+void ModalDialog::checkThem() { tick(); }
+
+void ModalDialog::stopTimer() {
+  if (timer5_) timer5_->invalidate();
+  timer5_.reset();
+}
+
+void ModalDialog::endFromButton(int32_t result) {
+  stopTimer();
+  tk::stopModal();
+  retcode_ = result;
+}
+
+void ModalDialog::endFromTick(int32_t result) {
+  stopTimer();
+  tk::abortModal();
+  retcode_ = result;
+}
+
+void ModalDialog::endBeforeLoop(int32_t result) {
+  tk::stopModal();
+  retcode_ = result;
+}
+
+}  // namespace dlg
