@@ -1,0 +1,25 @@
+// PIN-pad detailed window of transfers and payments (reader types 2 and 3):
+// the transaction details above, the instructions below. It always proves
+// the PIN first (on the pad for type 2, with the PIN block for type 3), then
+// sends the caller's command.
+#pragma once
+
+#include "pinpad_dialog.h"
+
+class TwoReaderShowN : public dlg::PinPadDialog {
+ public:
+  void setTfield1Msg(dlg::TextArg text) { setText(dlg::kTfieldSlot + 1, std::move(text)); }
+  void setTfield2Msg(dlg::TextArg text) { setText(dlg::kTfieldSlot + 2, std::move(text)); }
+  void setTfield3Msg(dlg::TextArg text) { setText(dlg::kTfieldSlot + 3, std::move(text)); }
+  void setTfield4Msg(dlg::TextArg text) { setText(dlg::kTfieldSlot + 4, std::move(text)); }
+  void setTfield5Msg(dlg::TextArg text) { setText(dlg::kTfieldSlot + 5, std::move(text)); }
+  void setTfield6Msg(dlg::TextArg text) { setText(dlg::kTfieldSlot + 6, std::move(text)); }
+  void setTfield7Msg(dlg::TextArg text) { setText(dlg::kTfieldSlot + 7, std::move(text)); }
+  void setTfield8Msg(dlg::TextArg text) { setText(dlg::kTfieldSlot + 8, std::move(text)); }
+  void setTfield9Msg(dlg::TextArg text) { setText(dlg::kTfieldSlot + 9, std::move(text)); }
+
+ protected:
+  WindowSpec windowSpec() const override { return {"TwoReaderShowN", 370, 220}; }
+  std::span<const dlg::ControlSpec> layout() const override;
+  int32_t exchange() override;
+};

@@ -1,0 +1,26 @@
+#include "pin_block.h"
+
+#include <cstring>
+
+namespace dlg {
+
+bool PinBlock::fits(const char* pin) { return !pin || std::strlen(pin) <= kDigits; }
+
+void PinBlock::fillF() {
+  std::memset(text_, 'F', kDigits);
+  text_[kDigits] = '\0';
+}
+
+bool PinBlock::build(const char* pin) {
+  fillF();
+  if (!fits(pin)) return false;
+  if (pin) std::memcpy(text_, pin, std::strlen(pin));
+  return true;
+}
+
+void PinBlock::wipe() {
+  volatile char* p = text_;
+  for (std::size_t i = 0; i < sizeof text_; ++i) p[i] = 0;
+}
+
+}  // namespace dlg

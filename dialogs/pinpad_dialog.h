@@ -1,0 +1,93 @@
+// The shared part of the PIN-pad reader dialogs: a window that tells the
+// customer to work on the reader, while its third tick, about two seconds
+// after the window appeared, sends the card commands itself and ends the
+// dialog with the status of the last exchange. The card's response stays in
+// RecvBuffer.
+//
+// Display texts and the command fields are copied by the setters. PIN and
+// NewPIN are kept as the caller's pointers (no second copy of a secret to
+// wipe); they must stay valid until runModal returns. The PIN blocks built
+// from them are wiped after each exchange.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "card_command.h"
+#include "dialog_layout.h"
+#include "dialog_text.h"
+#include "modal_dialog.h"
+
+namespace dlg {
+
+inline constexpr const char* kPinPadDefaultTitle = "交易訊息";
+inline constexpr const char* kPinPadDefaultDeadline = "您需在60秒的時間內完成交易確認，否則交易將取消。";
+
+class PinPadDialog : public ModalDialog {
+ public:
+  static constexpr int kTicksBeforeExchange = 2;
+
+  void set_m_CLA(const char* text) { CardCommand::copy(command_.CLA, text); }
+  void set_m_INS(const char* text) { CardCommand::copy(command_.INS, text); }
+  void set_m_P1(const char* text) { CardCommand::copy(command_.P1, text); }
+  void set_m_P2(const char* text) { CardCommand::copy(command_.P2, text); }
+  void set_m_LC(const char* text) { CardCommand::copy(command_.LC, text); }
+  void set_m_Data(const char* text) { CardCommand::copy(command_.Data, text); }
+  void set_m_LE(const char* text) { CardCommand::copy(command_.LE, text); }
+  void set_ReaderType(int32_t readerType) { ReaderType = readerType; }
+  void set_PIN(const char* pin) { PIN = pin; }
+  void set_NewPIN(const char* pin) { NewPIN = pin; }
+  void set_changePin(bool on) { changePin = on; }
+
+  void settitleMsg(TextArg text) { titleMsg = std::move(text).take(); }
+  void setfield1Msg(TextArg text) { setText(1, std::move(text)); }
+  void setfield2Msg(TextArg text) { setText(2, std::move(text)); }
+  void setfield3Msg(TextArg text) { setText(3, std::move(text)); }
+  void setfield4Msg(TextArg text) { setText(4, std::move(text)); }
+  void setfield5Msg(TextArg text) { setText(5, std::move(text)); }
+  void setfield6Msg(TextArg text) { setText(6, std::move(text)); }
+  void setfield7Msg(TextArg text) { setText(7, std::move(text)); }
+  void setfield8Msg(TextArg text) { setText(8, std::move(text)); }
+  void setfield9Msg(TextArg text) { setText(9, std::move(text)); }
+  void setfield10Msg(TextArg text) { setText(10, std::move(text)); }
+  void setfield11Msg(TextArg text) { setText(11, std::move(text)); }
+  void setfield12Msg(TextArg text) { setText(12, std::move(text)); }
+
+  const CardCommand& command() const { return command_; }
+
+ protected:
+  PinPadDialog() = default;
+
+  virtual std::span<const ControlSpec> layout() const = 0;
+  // The commands of the third tick; returns the dialog's result.
+  virtual int32_t exchange();
+
+  std::string windowTitle() const override { return titleMsg.value_or(kPinPadDefaultTitle); }
+  void prepare() override { timer = kTicksBeforeExchange; }
+  void buildControls(tk::Window& window) override;
+  void tick() override;
+  // Ended before the command went out: the customer's cancel.
+  int32_t resultWhenRendererLost() const override;
+
+  void setText(int slot, TextArg text) { texts_[slot] = std::move(text).take(); }
+
+  // VERIFY with the block of pin; 6002 without sending when the PIN does not
+  // fit the block.
+  static int32_t verifyPin(const char* pin);
+  static int32_t verifyOnPad();
+
+  int32_t ReaderType = 0;
+  const char* PIN = nullptr;
+  const char* NewPIN = nullptr;
+  bool changePin = false;
+  CardCommand command_;
+
+ private:
+  CallerTexts texts_;
+  std::optional<std::string> titleMsg;
+  int timer = 0;
+};
+
+}  // namespace dlg
