@@ -1,0 +1,82 @@
+// A headless toolkit on a virtual clock, a fresh PC/SC double with the
+// default virtual card in reader 0, and a PC/SC context for the dialogs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "card_access.h"
+#include "card_context.h"
+#include "pcsc_double.h"
+#include "tk_headless.h"
+#include "toolkit.h"
+#include "virtual_card.h"
+
+inline vcard::CardProfile defaultProfile() {
+  std::string error;
+  auto profile = vcard::loadProfile(std::string(VCARD_PROFILE_DIR) + "/default.conf", &error);
+  if (!profile) ADD_FAILURE() << error;
+  return profile.value_or(vcard::CardProfile{});
+}
+
+class DialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    card_reset_context();
+    pcsc_double::reset();
+    card = std::make_unique<vcard::VirtualCard>(defaultProfile());
+    ui = &tk::headless::install();
+    ui->setTimeLimit(120);
+    int64_t status = -1;
+    card_ConnectDriver(&status);
+    ASSERT_EQ(status, 0);
+    cardContext.ReaderName.set(pcsc_double::kReader0);
+  }
+  void TearDown() override {
+    tk::headless::uninstall();
+    pcsc_double::reset();
+  }
+
+  void insert() { pcsc_double::insertCard(pcsc_double::kReader0, card.get()); }
+  void remove() { pcsc_double::removeCard(pcsc_double::kReader0); }
+  void insertAt(double t) {
+    ui->at(t, [this] { insert(); });
+  }
+  void removeAt(double t) {
+    ui->at(t, [this] { remove(); });
+  }
+  // The card in and connected, for the PIN-pad dialogs' exchanges.
+  void connectCard() {
+    insert();
+    int64_t status = -1;
+    card_ConnectCard(&status);
+    ASSERT_EQ(status, 0) << cardContext.strError.c_str();
+    sentBefore = pcsc_double::sentCommands().size();
+  }
+  // The commands sent since the card was connected, as hex text.
+  std::vector<std::string> sentSince() const {
+    std::vector<std::string> out;
+    const auto& all = pcsc_double::sentCommands();
+    for (size_t i = sentBefore; i < all.size(); ++i) {
+      std::string hex;
+      char two[3];
+      for (BYTE b : all[i]) {
+        std::snprintf(two, sizeof two, "%02X", b);
+        hex += two;
+      }
+      out.push_back(hex);
+    }
+    return out;
+  }
+
+  const tk::headless::WindowRecord& window() const { return ui->lastWindow(); }
+  double now() const { return tk::currentClock().now(); }
+
+  std::unique_ptr<vcard::VirtualCard> card;
+  tk::headless::HeadlessBackend* ui = nullptr;
+  size_t sentBefore = 0;
+};

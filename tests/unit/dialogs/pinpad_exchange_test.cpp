@@ -1,0 +1,185 @@
+// The card exchanges of the PIN-pad dialogs' third tick, per class and reader
+// type, against the virtual card behind the PC/SC double.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TwoReaderShow.h"
+#include "TwoReaderShow1.h"
+#include "TwoReaderShow5.h"
+#include "TwoReaderShowN.h"
+#include "TwoReaderShow_DoTransfer2.h"
+#include "TwoReaderShow_Doinquiry2.h"
+#include "card_status.h"
+#include "dialog_fixture.h"
+
+namespace {
+
+using Factory = std::function<std::unique_ptr<dlg::PinPadDialog>()>;
+template <class D>
+std::unique_ptr<dlg::PinPadDialog> make() {
+  return std::make_unique<D>();
+}
+
+const std::string kTac = "00E21080080102030405060708" "00";
+std::string verify(const std::string& block) { return "0020001008" + block; }
+const std::string kVerifyPad = verify("FFFFFFFFFFFFFFFF");
+std::string writeRecord(const std::string& block) { return "00D2010408" + block; }
+const std::string k17 = "12345678901234567";
+
+vcard::PinPad typed(const std::string& pin) { return {vcard::PinPad::Outcome::Typed, pin, {}, {}}; }
+vcard::PinPad cancelled() { return {vcard::PinPad::Outcome::Cancel, {}, {}, {}}; }
+
+struct Exchange {
+  const char* name;
+  Factory make;
+  int readerType;
+  const char* pin;
+  bool withCommand;  // the TAC command; else no data (the PIN check alone)
+  std::optional<vcard::PinPad> pad;
+  std::vector<std::string> sent;
+  int32_t result;
+};
+
+const Exchange kExchanges[] = {
+    {"Show1_Type3_VerifyThenCommand", make<TwoReaderShow1>, 3, "1234", true, {}, {verify("1234FFFFFFFFFFFF"), kTac}, 0},
+    {"Show1_Type3_WrongPinStopsBeforeCommand", make<TwoReaderShow1>, 3, "123456", true, {}, {verify("123456FFFFFFFFFF")}, 5031},
+    {"Show1_Type3_NoDataOnlyVerifies", make<TwoReaderShow1>, 3, "1234", false, {}, {verify("1234FFFFFFFFFFFF")}, 0},
+    {"Show1_Type3_Pin17RefusedNothingSent", make<TwoReaderShow1>, 3, k17.c_str(), true, {}, {}, 6002},
+    {"Show1_Type1_NoExchange", make<TwoReaderShow1>, 1, "1234", true, {}, {}, 0},
+    {"Show_Type3_NoDataOnlyVerifies", make<TwoReaderShow>, 3, "1234", false, {}, {verify("1234FFFFFFFFFFFF")}, 0},
+    {"Show5_Type2_CommandOnly", make<TwoReaderShow5>, 2, "1234", true, typed("1234"), {kTac}, 0},
+    {"Doinquiry2_Type2_CommandOnly", make<TwoReaderShow_Doinquiry2>, 2, nullptr, true, typed("1234"), {kTac}, 0},
+    {"DoTransfer2_Type2_CommandOnly", make<TwoReaderShow_DoTransfer2>, 2, k17.c_str(), true, typed("1234"), {kTac}, 0},
+    {"DoTransfer2_Type2_PadCancel", make<TwoReaderShow_DoTransfer2>, 2, nullptr, true, cancelled(), {kTac}, 5036},
+    {"ShowN_Type2_PadVerifyThenCommand", make<TwoReaderShowN>, 2, nullptr, true, typed("1234"), {kVerifyPad, kTac}, 0},
+    {"ShowN_Type2_PadCancelStopsBeforeCommand", make<TwoReaderShowN>, 2, nullptr, true, cancelled(), {kVerifyPad}, 5036},
+    {"ShowN_Type3_VerifyThenCommand", make<TwoReaderShowN>, 3, "1234", true, {}, {verify("1234FFFFFFFFFFFF"), kTac}, 0},
+    {"ShowN_Type3_WrongPinStopsBeforeCommand", make<TwoReaderShowN>, 3, "4321", true, {}, {verify("4321FFFFFFFFFFFF")}, 5031},
+    {"ShowN_Type3_Pin17RefusedNothingSent", make<TwoReaderShowN>, 3, k17.c_str(), true, {}, {}, 6002},
+    {"ShowN_Type1_CommandWithoutVerify", make<TwoReaderShowN>, 1, "1234", true, {}, {kTac}, 5033},
+};
+
+class PinPadExchange : public DialogTest, public ::testing::WithParamInterface<Exchange> {};
+
+TEST_P(PinPadExchange, SendsItsCommandsAtTheThirdTick) {
+  const Exchange& c = GetParam();
+  if (c.pad) card->setPinPad(*c.pad);
+  connectCard();
+  auto dialog = c.make();
+  dialog->set_ReaderType(c.readerType);
+  dialog->set_PIN(c.pin);
+  if (c.withCommand) {
+    dialog->set_m_CLA("00");
+    dialog->set_m_INS("E2");
+    dialog->set_m_P1("10");
+    dialog->set_m_P2("80");
+    dialog->set_m_LC("08");
+    dialog->set_m_Data("0102030405060708");
+    dialog->set_m_LE("00");
+  }
+  const int32_t result = dialog->runModal();
+  EXPECT_EQ(sentSince(), c.sent);
+  EXPECT_EQ(result, c.result) << cardContext.strError.c_str();
+  EXPECT_EQ(window().title, "交易訊息");
+  EXPECT_DOUBLE_EQ(window().firstShownAt, 0.0);
+  EXPECT_DOUBLE_EQ(now(), 2.0);  // two seconds after the window appeared
+  EXPECT_FALSE(window().visible);
+  if (result == 0 && !c.sent.empty() && c.sent.back() == kTac) {
+    // The TAC response stays for the caller: 00, the sequence number in ASCII.
+    EXPECT_EQ(cardContext.RecvBuffer[0], 0x00);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&cardContext.RecvBuffer[1]), 8), "00000001");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, PinPadExchange, ::testing::ValuesIn(kExchanges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// PIN change (TwoReaderShow in change mode, reader type 3), the PIN file
+// selected by the caller as the PIN change does.
+struct Change {
+  const char* name;
+  const char* pin;
+  const char* newPin;
+  std::optional<uint16_t> verifyAnswer;  // forced status word of VERIFY
+  std::vector<std::string> sent;
+  int32_t result;
+  const char* pinAfter;
+};
+
+const Change kChanges[] = {
+    {"WritesTheNewPinBlock", "1234", "567890", {}, {verify("1234FFFFFFFFFFFF"), writeRecord("567890FFFFFFFFFF")}, 0, "567890"},
+    {"ShorterNewPinHoldsOnlyItsDigits", "1234", "56", {}, {verify("1234FFFFFFFFFFFF"), writeRecord("56FFFFFFFFFFFFFF")}, 0, "56"},
+    {"WrongPinWritesNothing", "9999", "5678", {}, {verify("9999FFFFFFFFFFFF")}, 5031, "1234"},
+    {"OtherSuccessWordIsTheResult", "1234", "5678", 0x6602, {verify("1234FFFFFFFFFFFF")}, 0x6602, "1234"},
+    {"NewPin17RefusedNothingSent", "1234", "12345678901234567", {}, {}, 6002, "1234"},
+};
+
+class PinChange : public DialogTest, public ::testing::WithParamInterface<Change> {};
+
+TEST_P(PinChange, VerifiesThenWritesTheNewPin) {
+  const Change& c = GetParam();
+  if (c.verifyAnswer) {
+    auto profile = card->profile();
+    profile.forcedAnswers[0x20] = {static_cast<uint8_t>(*c.verifyAnswer >> 8), static_cast<uint8_t>(*c.verifyAnswer)};
+    card->replaceProfile(profile);
+  }
+  connectCard();
+  ASSERT_EQ(TransmitCommand("00", "A4", "02", "00", "02", "00C2", nullptr), 0);
+  sentBefore = pcsc_double::sentCommands().size();
+  TwoReaderShow dialog;
+  dialog.settitleMsg("變更密碼");
+  dialog.set_ReaderType(3);
+  dialog.set_PIN(c.pin);
+  dialog.set_NewPIN(c.newPin);
+  dialog.set_changePin(true);
+  const int32_t result = dialog.runModal();
+  EXPECT_EQ(sentSince(), c.sent);
+  EXPECT_EQ(result, c.result);
+  EXPECT_EQ(card->profile().pin, c.pinAfter);
+  EXPECT_EQ(window().title, "變更密碼");
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, PinChange, ::testing::ValuesIn(kChanges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DialogTest, PinPadPinChangePlaceholderGoesOutAsGiven) {
+  card->setPinPad({vcard::PinPad::Outcome::Typed, "1234", {}, "8888"});
+  connectCard();
+  TwoReaderShow dialog;
+  dialog.set_ReaderType(2);
+  dialog.set_m_CLA("00");
+  dialog.set_m_INS("20");
+  dialog.set_m_P1("00");
+  dialog.set_m_P2("10");
+  dialog.set_m_LC("08");
+  dialog.set_m_Data("F0F0F0F0F0F0F0F0");
+  dialog.set_m_LE(nullptr);  // absent
+  EXPECT_EQ(dialog.runModal(), 0);
+  EXPECT_EQ(sentSince(), std::vector<std::string>{"0020001008F0F0F0F0F0F0F0F0"});
+  EXPECT_EQ(card->profile().pin, "8888");
+}
+
+TEST_F(DialogTest, CardPulledOutFailsTheExchangeWithItsCode) {
+  connectCard();
+  remove();
+  TwoReaderShow_DoTransfer2 dialog;
+  dialog.set_ReaderType(2);
+  dialog.set_m_CLA("00");
+  dialog.set_m_INS("E2");
+  dialog.set_m_P1("10");
+  dialog.set_m_P2("80");
+  EXPECT_EQ(dialog.runModal(), static_cast<int32_t>(SCARD_W_REMOVED_CARD));
+}
+
+TEST_F(DialogTest, CommandFieldsAreCopiedAndCutAt254) {
+  TwoReaderShow1 dialog;
+  std::string data(300, 'A');
+  dialog.set_m_Data(data.c_str());
+  data.assign(300, 'B');
+  EXPECT_EQ(dialog.command().Data.view(), std::string(254, 'A'));
+}
+
+}  // namespace
