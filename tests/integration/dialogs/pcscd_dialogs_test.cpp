@@ -1,0 +1,98 @@
+// transferdlg as a person meets it: the virtual card in a vpcd reader of the
+// real pcscd, the renderer on the X display, the mouse through xdotool.
+// Run under tools/services/with-pcscd.sh.
+#include <atomic>
+#include <chrono>
+#include <optional>
+
+#include "card_access.h"
+#include "card_context.h"
+#include "screen.h"
+#include "testsupport.h"
+#include "transferdlg.h"
+
+namespace {
+
+using vcard::testsupport::kReader0;
+using Clock = std::chrono::steady_clock;
+
+const tk::Rect kConfirm{90, 95, 50, 30};
+
+class ThroughPcscd : public OnScreen {
+ protected:
+  void SetUp() override {
+    OnScreen::SetUp();
+    if (IsSkipped()) return;
+    if (!vcard::testsupport::readerListed(kReader0))
+      GTEST_SKIP() << "no pcscd with the reader \"" << kReader0 << "\": run under tools/services/with-pcscd.sh";
+    card = std::make_unique<vcard::testsupport::TestCard>("default");
+    ASSERT_TRUE(card->insert());
+    card_reset_context();
+    int64_t status = -1;
+    card_ConnectDriver(&status);
+    ASSERT_EQ(status, 0) << cardContext.strError.c_str();
+    cardContext.ReaderName.set(kReader0);
+    dialog.settitleMsg("轉出資料確認");
+    dialog.setfield1Msg("轉出帳號");
+    dialog.setfield2Msg("0050123456789012");
+    dialog.setfield7Msg("金    額");
+    dialog.setfield8Msg("NT$ 1,000");
+    dialog.setReadName(cardContext.ReaderName.c_str());
+    dialog.setReaderContext(cardContext.hContext1);
+  }
+  void TearDown() override {
+    OnScreen::TearDown();
+    int64_t status = 0;
+    card_DisconnectDriver(&status);
+    card.reset();
+  }
+  std::unique_ptr<vcard::testsupport::TestCard> card;
+  transferdlg dialog;
+};
+
+TEST_F(ThroughPcscd, CardOutAndBackThenConfirmClickedGives1) {
+  std::atomic<bool> cardMoved{false};
+  std::optional<XWindowInfo> seen;
+  int clicks = 0;
+  asCustomer([&] {
+    seen = findWindow("轉出資料確認", 10);
+    if (!seen) return;
+    clickFrame(*seen, 250, kConfirm);  // still disabled: nothing happens
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    if (!card->remove()) return;
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    if (!card->insert()) return;
+    cardMoved = true;
+    // The next tick sees the card back and enables the button.
+    for (clicks = 1; clicks <= 6; ++clicks) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      if (!findWindow("轉出資料確認", 0.05)) break;
+      clickFrame(*seen, 250, kConfirm);
+    }
+  });
+  const auto start = Clock::now();
+  const int32_t result = dialog.runModal();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  customer.join();
+  ASSERT_TRUE(seen);
+  EXPECT_TRUE(cardMoved);
+  EXPECT_EQ(result, dlg::kConfirmed);
+  EXPECT_LT(seconds, 15.0);
+  EXPECT_GE(dialog.watch().lastIndex(), 2);
+}
+
+TEST_F(ThroughPcscd, CardLeftInEndsWith3AfterAbout29Seconds) {
+  std::optional<Clock::time_point> appeared;
+  asCustomer([&] {
+    if (findWindow("轉出資料確認", 10)) appeared = Clock::now();
+  });
+  const int32_t result = dialog.runModal();
+  const auto ended = Clock::now();
+  customer.join();
+  ASSERT_TRUE(appeared);
+  EXPECT_EQ(result, dlg::kTimedOut);
+  const double shown = std::chrono::duration<double>(ended - *appeared).count();
+  EXPECT_NEAR(shown, 29.0, 0.5);
+}
+
+}  // namespace
