@@ -1,0 +1,148 @@
+// Timing of the dialogs over a real 30-tick countdown: transferdlg with the
+// renderer on $DISPLAY and the virtual card in a vpcd reader of pcscd (run
+// under tools/services/with-pcscd.sh). Prints the tick period, the time from
+// runModal to the window on screen, and the presence query's latency.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "card_access.h"
+#include "card_context.h"
+#include "testsupport.h"
+#include "tk_renderer_backend.h"
+#include "toolkit.h"
+#include "transferdlg.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+constexpr int kCountLabel = 12;  // transferdlg's countdown number
+
+// The renderer, with the times of the count label's changes and of the show.
+struct Times {
+  Clock::time_point start;
+  std::vector<double> ticks;  // seconds after start
+  double shown = -1;
+};
+
+class TimingPeer final : public tk::WindowPeer {
+ public:
+  TimingPeer(std::unique_ptr<tk::WindowPeer> inner, Times& times) : inner_(std::move(inner)), times_(times) {}
+  void titleChanged() override { inner_->titleChanged(); }
+  void controlAdded(const tk::Control& c) override {
+    if (auto* f = dynamic_cast<const tk::TextField*>(&c); f && c.index() == kCountLabel) last_ = f->stringValue();
+    inner_->controlAdded(c);
+  }
+  void controlChanged(const tk::Control& c) override {
+    // The label's colour and font come as changes too: only new counts are ticks.
+    if (auto* f = dynamic_cast<const tk::TextField*>(&c); f && c.index() == kCountLabel && f->stringValue() != last_) {
+      last_ = f->stringValue();
+      times_.ticks.push_back(secondsSince(times_.start));
+    }
+    inner_->controlChanged(c);
+  }
+  void focusChanged() override { inner_->focusChanged(); }
+  void shown() override {
+    times_.shown = secondsSince(times_.start);
+    inner_->shown();
+  }
+  void hidden() override { inner_->hidden(); }
+
+ private:
+  std::unique_ptr<tk::WindowPeer> inner_;
+  Times& times_;
+  std::string last_;
+};
+
+class TimingBackend final : public tk::Backend {
+ public:
+  TimingBackend(std::shared_ptr<tk::RendererBackend> inner, Times& times) : inner_(std::move(inner)), times_(times) {}
+  std::unique_ptr<tk::WindowPeer> makePeer(tk::Window& w) override {
+    return std::make_unique<TimingPeer>(inner_->makePeer(w), times_);
+  }
+  void activateApplication() override { inner_->activateApplication(); }
+  void modalStarted(tk::Window& w) override { inner_->modalStarted(w); }
+  void modalEnded(tk::Window& w) override { inner_->modalEnded(w); }
+  tk::ModalEvent waitForEvent(tk::Window& w, std::optional<double> deadline) override {
+    return inner_->waitForEvent(w, deadline);
+  }
+
+ private:
+  std::shared_ptr<tk::RendererBackend> inner_;
+  Times& times_;
+};
+
+double percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  return v[static_cast<size_t>(std::min<double>(v.size() - 1, std::floor(p * (v.size() - 1) + 0.5)))];
+}
+
+}  // namespace
+
+int main() {
+  if (!std::getenv("DISPLAY")) {
+    std::fprintf(stderr, "dialog_bench: DISPLAY is not set (run Xvfb)\n");
+    return 2;
+  }
+  ::setenv("KELWEBATM_RENDERER", DLG_RENDERER, 0);
+  if (!vcard::testsupport::readerListed(vcard::testsupport::kReader0)) {
+    std::fprintf(stderr, "dialog_bench: no vpcd reader: run under tools/services/with-pcscd.sh\n");
+    return 2;
+  }
+  vcard::testsupport::TestCard card("default");
+  if (!card.insert()) return 2;
+  int64_t status = -1;
+  card_ConnectDriver(&status);
+  if (status != 0) return 2;
+  cardContext.ReaderName.set(vcard::testsupport::kReader0);
+
+  transferdlg dialog;
+  dialog.settitleMsg("轉出資料確認");
+  dialog.setfield1Msg("轉出帳號");
+  dialog.setfield2Msg("0050123456789012");
+  dialog.setReadName(cardContext.ReaderName.c_str());
+  dialog.setReaderContext(cardContext.hContext1);
+
+  // Presence query through pcscd.
+  std::vector<double> query;
+  for (int i = 0; i < 2000; ++i) {
+    const auto t0 = Clock::now();
+    if (dialog.CheckCardInsert() != 0) return 3;
+    query.push_back(secondsSince(t0) * 1000.0);
+  }
+
+  Times times;
+  auto renderer = tk::makeRendererBackend();
+  tk::useBackend(std::make_shared<TimingBackend>(renderer, times));
+  times.start = Clock::now();
+  const int32_t result = dialog.runModal();
+  const double total = secondsSince(times.start);
+  const auto showLatency = renderer->lastShowLatency();
+  tk::useBackend(nullptr);
+  int64_t ignored = 0;
+  card_DisconnectDriver(&ignored);
+
+  std::printf("transferdlg countdown: result %d after %.3f s (ticks recorded: %zu)\n", result, total, times.ticks.size());
+  if (times.ticks.size() < 2) return 4;
+  std::vector<double> periods;
+  for (size_t i = 1; i < times.ticks.size(); ++i) periods.push_back(times.ticks[i] - times.ticks[i - 1]);
+  double worst = 0;
+  for (double p : periods) worst = std::max(worst, std::fabs(p - 1.0));
+  std::printf("tick period: min %.4f s, median %.4f s, max %.4f s; worst deviation %.1f ms (target: every tick within 50 ms)\n",
+              *std::min_element(periods.begin(), periods.end()), percentile(periods, 0.5),
+              *std::max_element(periods.begin(), periods.end()), worst * 1000.0);
+  std::printf("window on screen: show asked %.1f ms after runModal; renderer mapped it %.1f ms later: %.1f ms in all\n",
+              times.shown * 1000.0, showLatency.value_or(-1) * 1000.0,
+              (times.shown + showLatency.value_or(0)) * 1000.0);
+  std::printf("presence query through pcscd (%zu runs): median %.3f ms, p99 %.3f ms, max %.3f ms (target under 5 ms)\n",
+              query.size(), percentile(query, 0.5), percentile(query, 0.99),
+              *std::max_element(query.begin(), query.end()));
+  return worst <= 0.050 ? 0 : 1;
+}
