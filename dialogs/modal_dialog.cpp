@@ -6,8 +6,8 @@ ModalDialog::~ModalDialog() { stopTimer(); }
 
 int32_t ModalDialog::runModal() {
   prepare();
-  const WindowSpec spec = windowSpec();
-  tk::Window window(spec.className, {100, 100, spec.width, spec.height}, tk::StyleMask::Titled);
+  const WindowSpec shape = windowSpec();
+  tk::Window window(shape.className, {100, 100, shape.width, shape.height}, tk::StyleMask::Titled);
   window_ = &window;
   window.setTitle(windowTitle());
   buildControls(window);
