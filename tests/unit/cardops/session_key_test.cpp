@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -55,7 +57,8 @@ class SessionKey : public CardTest {
     CardTest::TearDown();
   }
   void useSettings(const std::string& text) {
-    const std::string path = ::testing::TempDir() + "session_key_test.conf";
+    // One file per process: ctest runs the cases side by side.
+    const std::string path = ::testing::TempDir() + "session_key_test." + std::to_string(::getpid()) + ".conf";
     std::ofstream(path) << text;
     setenv("KELWEBATM_CONFIG", path.c_str(), 1);
     card_reload_settings();

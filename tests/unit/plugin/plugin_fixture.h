@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -24,8 +25,9 @@ class PluginTest : public ::testing::Test {
   static void SetUpTestSuite() {
     static const std::string path = [] {
       const char* dir = std::getenv("TMPDIR");
+      // One file per process: ctest runs the cases of this suite side by side.
       std::string p = std::string(dir && *dir ? dir : "/tmp") + "/kelwebatm-plugin-test-" +
-                      std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".conf";
+                      std::to_string(::getpid()) + ".conf";
       std::ofstream(p) << "allow_domain = Bank.Example\n";
       return p;
     }();
