@@ -89,13 +89,25 @@ class Renderer {
   std::map<int, std::unique_ptr<DialogWindow>> windows_;
 };
 
+// A display that is there can still refuse a connection for a moment (a busy
+// X server): try again for a while before the dialog has to end as a cancel.
+bool openDisplay(int* argc, char*** argv) {
+  const char* display = std::getenv("DISPLAY");
+  const bool expectDisplay = display && *display;
+  for (int attempt = 0;; ++attempt) {
+    if (gtk_init_check(argc, argv)) return true;
+    if (!expectDisplay || attempt >= 10) return false;
+    g_usleep(200 * 1000);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int fd = 3;
   for (int i = 1; i + 1 < argc; ++i)
     if (std::strcmp(argv[i], "--fd") == 0) fd = std::atoi(argv[i + 1]);
-  if (!gtk_init_check(&argc, &argv)) {
+  if (!openDisplay(&argc, &argv)) {
     std::fprintf(stderr, "kel-webatm-dialogs: cannot open the display\n");
     return 2;
   }
