@@ -10,15 +10,13 @@ bool card_ReadAuthInAcctNo(int64_t* status) {
   for (auto& slot : cardContext.AuthInAccountNo) slot.set("0000000000000000");
   cardContext.AuthInCount = 0;
 
-  *status = card_pcsc_stringify_error(TransmitCommand("00", "A4", "02", "00", "02", "1002", nullptr));
-  if (*status != 0) return true;
+  if (!card_ReadStep(status, "A4", "02", "00", "02", "1002", nullptr)) return true;
 
   int64_t count = 0;
   for (int record = 1; record <= 8; ++record) {
     char p1[3];
     std::snprintf(p1, sizeof p1, "%02X", record);
-    *status = card_pcsc_stringify_error(TransmitCommand("00", "B2", p1, "04", nullptr, nullptr, "00"));
-    if (*status != 0) return true;
+    if (!card_ReadStep(status, "B2", p1, "04", nullptr, nullptr, "00")) return true;
     const char* account = reinterpret_cast<const char*>(cardContext.RecvBuffer) + 10;
     if (!card_ResponseHasData() || !card_CheckAccount(account)) continue;
     // The bank number comes with its account, whatever it holds.

@@ -8,13 +8,6 @@
 
 namespace {
 
-// One exchange through the status conversion; false ends the read.
-bool exchange(int64_t* status, const char* INS, const char* P1, const char* P2, const char* Lc,
-              const char* Data, const char* Le) {
-  *status = card_pcsc_stringify_error(TransmitCommand("00", INS, P1, P2, Lc, Data, Le));
-  return *status == 0;
-}
-
 // The account field of a record in the response, if it holds one.
 bool accountInResponse(const char* field) { return card_ResponseHasData() && card_CheckAccount(field); }
 
@@ -25,12 +18,12 @@ bool card_ReadBasicData(int64_t* status) {
   for (auto& slot : cardContext.AccountNo) slot.set("0000000000000000");
   cardContext.AccountCount = 0;
 
-  if (!exchange(status, "A4", "02", "00", "02", "1001", nullptr)) return true;
+  if (!card_ReadStep(status, "A4", "02", "00", "02", "1001", nullptr)) return true;
 
-  if (!exchange(status, "B2", "01", "04", nullptr, nullptr, "00")) return true;
+  if (!card_ReadStep(status, "B2", "01", "04", nullptr, nullptr, "00")) return true;
   if (card_ResponseHasData()) cardContext.IssuerBankNo.set(card_ResponseText(2, 8));
 
-  if (!exchange(status, "B2", "02", "04", nullptr, nullptr, "00")) return true;
+  if (!card_ReadStep(status, "B2", "02", "04", nullptr, nullptr, "00")) return true;
   if (card_ResponseHasData()) {
     char remark[61];
     card_EncodeHex(cardContext.RecvBuffer + 2, 30, remark);
@@ -41,7 +34,7 @@ bool card_ReadBasicData(int64_t* status) {
   for (int record = 3; record <= 10; ++record) {
     char p1[3];
     std::snprintf(p1, sizeof p1, "%02X", record);
-    if (!exchange(status, "B2", p1, "04", nullptr, nullptr, "00")) return true;
+    if (!card_ReadStep(status, "B2", p1, "04", nullptr, nullptr, "00")) return true;
     const char* field = reinterpret_cast<const char*>(cardContext.RecvBuffer) + 2;
     if (!accountInResponse(field)) continue;
     cardContext.AccountNo[record - 3].set(card_ResponseText(2, 16));
@@ -49,7 +42,7 @@ bool card_ReadBasicData(int64_t* status) {
     ++count;
   }
 
-  if (!exchange(status, "B0", "00", "00", nullptr, nullptr, "10")) return true;
+  if (!card_ReadStep(status, "B0", "00", "00", nullptr, nullptr, "10")) return true;
   if (card_ResponseHasData()) {
     char number[33];
     card_EncodeHex(cardContext.RecvBuffer, 16, number);

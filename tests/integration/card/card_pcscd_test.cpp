@@ -9,6 +9,7 @@
 
 #include "card_access.h"
 #include "card_context.h"
+#include "hex_bytes.h"
 #include "testsupport.h"
 
 namespace {
@@ -17,15 +18,7 @@ using vcard::testsupport::kReader0;
 using vcard::testsupport::kReader1;
 using vcard::testsupport::TestCard;
 
-std::string hexOf(const vcard::Bytes& bytes) {
-  std::string out;
-  char two[3];
-  for (auto b : bytes) {
-    std::snprintf(two, sizeof two, "%02X", b);
-    out += two;
-  }
-  return out;
-}
+using test_support::hexOf;
 
 class CardThroughPcscd : public ::testing::Test {
  protected:

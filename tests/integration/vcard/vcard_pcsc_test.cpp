@@ -5,6 +5,8 @@
 
 #include <chrono>
 
+#include "hex_bytes.h"
+
 #include "testsupport.h"
 
 namespace vcard::testsupport {
@@ -12,14 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-Bytes hex(const std::string& text) {
-  Bytes out;
-  std::string d;
-  for (char c : text)
-    if (c != ' ') d += c;
-  for (size_t i = 0; i + 1 < d.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(d.substr(i, 2), nullptr, 16)));
-  return out;
-}
+Bytes hex(const std::string& text) { return test_support::bytesOf(text); }
 
 const Bytes kSelectAid = hex("00 A4 04 00 08 A0 00 00 01 72 95 00 01");
 const Bytes kSelect1001 = hex("00 A4 02 00 02 10 01");

@@ -5,20 +5,13 @@
 
 #include "browser_memory.h"
 #include "card_fixture.h"
+#include "hex_bytes.h"
 
 namespace {
 
 using pcsc_double::Call;
 
-std::string hexOf(const std::vector<BYTE>& bytes) {
-  std::string out;
-  char two[3];
-  for (auto b : bytes) {
-    std::snprintf(two, sizeof two, "%02X", b);
-    out += two;
-  }
-  return out;
-}
+using test_support::hexOf;
 
 using ReaderListing = CardTest;
 

@@ -9,15 +9,11 @@
 
 #include "card_access.h"
 #include "card_context.h"
+#include "card_profiles.h"
 #include "pcsc_double.h"
 #include "virtual_card.h"
 
-inline vcard::CardProfile profileNamed(const std::string& name) {
-  std::string error;
-  auto profile = vcard::loadProfile(std::string(VCARD_PROFILE_DIR) + "/" + name + ".conf", &error);
-  if (!profile) ADD_FAILURE() << error;
-  return profile.value_or(vcard::CardProfile{});
-}
+using test_support::profileNamed;
 
 class CardTest : public ::testing::Test {
  protected:

@@ -11,20 +11,13 @@
 #include "../card/card_fixture.h"
 #include "browser_memory.h"
 #include "card_operations.h"
+#include "hex_bytes.h"
 #include "Rijndael.h"
 #include "settings.h"
 
 namespace {
 
-std::string hex(const std::vector<uint8_t>& bytes) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out;
-  for (auto b : bytes) {
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
-  return out;
-}
+using test_support::hexOf;
 
 // AES-128-ECB without padding, by OpenSSL: the independent reference.
 std::vector<uint8_t> aesEcb(const std::string& key, const std::string& data) {
@@ -42,7 +35,7 @@ std::vector<uint8_t> aesEcb(const std::string& key, const std::string& data) {
 
 std::string macByOpenSsl(const std::string& key, std::string text) {
   if (text.size() % 16) text.append(16 - text.size() % 16, '0');
-  return hex(aesEcb(key, text));
+  return hexOf(aesEcb(key, text));
 }
 
 class SessionKey : public CardTest {
@@ -85,7 +78,7 @@ class SessionKey : public CardTest {
   }
   // The server's side: the session key encrypted under the master key.
   static std::string encryptedSessionKey(const std::string& master, const std::string& sessionKey) {
-    return hex(aesEcb(master, sessionKey));
+    return hexOf(aesEcb(master, sessionKey));
   }
 
   const std::vector<int> indexes{1, 22, 333, 444, 555, 666, 777, 888, 999, 0, 10, 20, 30, 40, 50, 60};

@@ -14,14 +14,10 @@
 #include "pcsc_double.h"
 #include "tk_headless.h"
 #include "toolkit.h"
+#include "card_profiles.h"
 #include "virtual_card.h"
 
-inline vcard::CardProfile defaultProfile() {
-  std::string error;
-  auto profile = vcard::loadProfile(std::string(VCARD_PROFILE_DIR) + "/default.conf", &error);
-  if (!profile) ADD_FAILURE() << error;
-  return profile.value_or(vcard::CardProfile{});
-}
+inline vcard::CardProfile defaultProfile() { return test_support::profileNamed("default"); }
 
 class DialogTest : public ::testing::Test {
  protected:

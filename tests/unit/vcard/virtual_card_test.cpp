@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+
+#include "hex_bytes.h"
 #include <string>
 
 namespace vcard {
@@ -10,14 +12,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-Bytes hex(const std::string& text) {
-  Bytes out;
-  std::string d;
-  for (char c : text)
-    if (c != ' ') d += c;
-  for (size_t i = 0; i + 1 < d.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(d.substr(i, 2), nullptr, 16)));
-  return out;
-}
+Bytes hex(const std::string& text) { return test_support::bytesOf(text); }
 
 Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
