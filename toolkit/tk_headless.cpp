@@ -89,10 +89,10 @@ ModalEvent pressOf(Window& window, const std::string& what, const std::function<
 
 }  // namespace
 
-const ControlRecord& WindowRecord::button(const std::string& title) const {
+const ControlRecord& WindowRecord::button(const std::string& buttonTitle) const {
   for (const auto& c : controls)
-    if (c.kind == ControlKind::Button && c.text == title) return c;
-  throw std::logic_error("headless: window " + className + " has no button \"" + title + "\"");
+    if (c.kind == ControlKind::Button && c.text == buttonTitle) return c;
+  throw std::logic_error("headless: window " + className + " has no button \"" + buttonTitle + "\"");
 }
 
 HeadlessBackend::HeadlessBackend() = default;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tk_backend.h"
-#include "tk_clock.h"
+#include "clock.h"
 
 namespace tk::headless {
 
@@ -37,7 +37,7 @@ struct WindowRecord {
   double firstShownAt = -1;  // virtual time, -1: never shown
   bool destroyed = false;
 
-  const ControlRecord& button(const std::string& title) const;  // throws if none
+  const ControlRecord& button(const std::string& buttonTitle) const;  // throws if none
 };
 
 // Thrown by a modal loop that has nothing left to wait for (no timer, no

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "tk_backend.h"
-#include "tk_clock.h"
+#include "clock.h"
 #include "tk_modal_reset.h"
 #include "tk_timer_registry.h"
 

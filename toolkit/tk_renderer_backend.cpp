@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <map>
 
-#include "tk_clock.h"
+#include "clock.h"
 #include "tk_protocol.h"
 #include "tk_resources.h"
 

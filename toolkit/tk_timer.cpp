@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "tk_clock.h"
+#include "clock.h"
 #include "tk_timer_registry.h"
 
 namespace tk {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "tk_backend.h"
-#include "tk_clock.h"
+#include "clock.h"
 #include "tk_control.h"
 #include "tk_geometry.h"
 #include "tk_modal.h"

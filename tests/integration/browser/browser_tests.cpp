@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BrowserOrigin,
                                            OriginCase{"PlainHttp", "http://bank.example/", 5004},
                                            OriginCase{"UserInformation", "https://bank.example@evil.example/", 5004},
                                            OriginCase{"InThePath", "https://evil.example/bank.example/", 5004}),
-                         [](const ::testing::TestParamInfo<OriginCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<OriginCase>& tc) { return std::string(tc.param.name); });
 
 // One module serves both pages; each instance must check its own page. Both
 // orders, so that a module keeping only the first or only the last URL fails.

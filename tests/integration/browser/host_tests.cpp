@@ -49,6 +49,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "?protocol=https:&host=a.example&origin=https://a.example&verdict=none", 2, "TIMEOUT"},
         HostCase{"UnmappedPage", "https://a.example/", "https://b.example/host-origin.html", "", 1,
                  "FAIL: no local file for the page"}),
-    [](const ::testing::TestParamInfo<HostCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<HostCase>& tc) { return std::string(tc.param.name); });
 
 }  // namespace

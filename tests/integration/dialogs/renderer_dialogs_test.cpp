@@ -173,7 +173,7 @@ TEST_P(EveryDialog, IsDrawnWithItsTitleAndSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, EveryDialog, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 // The keypad's image keys clicked at their places.
 TEST_F(OnScreen, KeypadTypesTheDigitsClicked) {

@@ -142,7 +142,7 @@ TEST_P(Watching, AFailedQueryKeepsThePreviousReading) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, Watching, ::testing::ValuesIn(kWatching),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 // The first query of a dialog reads a failure as no card.
 TEST_F(DialogTest, AFailedFirstQueryReadsAsNoCard) {

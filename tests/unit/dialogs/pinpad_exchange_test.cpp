@@ -95,7 +95,7 @@ TEST_P(PinPadExchange, SendsItsCommandsAtTheThirdTick) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, PinPadExchange, ::testing::ValuesIn(kExchanges),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 // PIN change (TwoReaderShow in change mode, reader type 3), the PIN file
 // selected by the caller as the PIN change does.
@@ -143,7 +143,7 @@ TEST_P(PinChange, VerifiesThenWritesTheNewPin) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, PinChange, ::testing::ValuesIn(kChanges),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(DialogTest, PinPadPinChangePlaceholderGoesOutAsGiven) {
   card->setPinPad({vcard::PinPad::Outcome::Typed, "1234", {}, "8888"});

@@ -37,7 +37,7 @@ uint32_t refs(NPObject* object);
 
 // One embedded instance with its page URL (kept in ndata).
 struct Page {
-  explicit Page(std::string url) : url(std::move(url)) { npp.ndata = &this->url; }
+  explicit Page(std::string pageUrl) : url(std::move(pageUrl)) { npp.ndata = &url; }
   std::string url;
   NPP_t npp{nullptr, nullptr};
 };

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "card_context.h"
-#include "card_sleep.h"
+#include "clock.h"
 #include "main_fun.h"
 #include "pcsc_double.h"
 #include "virtual_card.h"
@@ -21,7 +21,19 @@ struct Sleep {
   int connectsBefore;
 };
 std::vector<Sleep> g_sleeps;
-void virtualSleep(unsigned seconds) { g_sleeps.push_back({seconds, pcsc_double::calls(pcsc_double::Call::Connect)}); }
+// The one clock, recording each wait with the connections made before it.
+class RecordingClock final : public tk::Clock {
+ public:
+  double now() override { return now_; }
+  void sleepFor(double seconds) override {
+    now_ += seconds;
+    g_sleeps.push_back({static_cast<unsigned>(seconds), pcsc_double::calls(pcsc_double::Call::Connect)});
+  }
+
+ private:
+  double now_ = 0;
+};
+RecordingClock g_clock;
 
 class MainFunTest : public ::testing::Test {
  protected:
@@ -29,10 +41,10 @@ class MainFunTest : public ::testing::Test {
     card_reset_context();
     pcsc_double::reset();
     g_sleeps.clear();
-    card_set_sleep(virtualSleep);
+    tk::useClock(&g_clock);
   }
   void TearDown() override {
-    card_set_sleep(nullptr);
+    tk::useClock(nullptr);
     pcsc_double::reset();
   }
 

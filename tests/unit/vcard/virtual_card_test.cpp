@@ -104,7 +104,7 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(VirtualCard, ApduTable, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(VirtualCard, NoApplicationRefusesSelection) {
   CardProfile p = testProfile();
@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(VirtualCard, PinPadOutcome,
                                            PadCase{"Wrong", PinPad::Outcome::Typed, "4321", 0x6608},
                                            PadCase{"Cancel", PinPad::Outcome::Cancel, "", kSwPadCancel},
                                            PadCase{"Timeout", PinPad::Outcome::Timeout, "", kSwPadTimeout}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(VirtualCard, PadAsksForPinOnTacWithoutVerification) {
   VirtualCard card(testProfile());

@@ -1,4 +1,4 @@
-#include "tk_clock.h"
+#include "clock.h"
 
 #include <algorithm>
 #include <chrono>

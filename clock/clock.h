@@ -1,5 +1,6 @@
-// Time seam: the modal loop's timers and the card layer's one-second sleep
-// read time through a Clock, so tests can run both on a virtual clock.
+// The one time seam: the modal loop's timers and the card layer's one-second
+// waits both read the current Clock, so a test on a VirtualClock sees the
+// dialogs' ticks and the card layer's waits on one time line.
 #pragma once
 
 #include <functional>
