@@ -4,6 +4,8 @@
 
 #include "card_access.h"
 #include "card_operations.h"
+#include "card_status.h"
+#include <PCSC/winscard.h>
 
 namespace {
 // Each operation as the tables call it; the boolean results mean nothing.
@@ -17,27 +19,13 @@ void CheckCardChange(char* const*, int64_t* s) { card_CheckCardChange(s); }
 void ReadBasicData(char* const*, int64_t* s) { card_ReadBasicData(s); }
 void ReadAuthInAcctNo(char* const*, int64_t* s) { card_ReadAuthInAcctNo(s); }
 void SetReaderType(char* const* a, int64_t* s) { card_SetReaderType(a[0], s); }
-void VerifyPIN(char* const* a, int64_t* s) { card_VerifyPIN(a[0], s); }
-void ChangePIN(char* const* a, int64_t* s) { card_ChangePIN(a[0], a[1], s); }
 void DoLoginTAC(char* const*, int64_t* s) { card_DoLoginTAC(s); }
-void DoInquiryTAC(char* const* a, int64_t* s) { card_DoInquiryTAC(a[0], s); }
-void DoInquiryTAC2(char* const* a, int64_t* s) { card_DoInquiryTAC2(a[0], s); }
-void DoCheckTAC(char* const* a, int64_t* s) { card_DoCheckTAC(a[0], s); }
-void DoTransferTAC(char* const* a, int64_t* s) { card_DoTransferTAC(a[0], s); }
-void DoNBTransferTAC(char* const* a, int64_t* s) { card_DoNBTransferTAC(a[0], s); }
-void DoPayTaxTAC(char* const* a, int64_t* s) { card_DoPayTaxTAC(a[0], s); }
-void DoPayFeeTAC(char* const* a, int64_t* s) { card_DoPayFeeTAC(a[0], s); }
-void DoPayMoneyTAC(char* const* a, int64_t* s) { card_DoPayMoneyTAC(a[0], s); }
-void GenTransferAccData(char* const* a, int64_t* s) { card_GenTransferAccData(a[0], s); }
-void ReadTACLog(char* const*, int64_t* s) { card_ReadTACLog(s); }
-void GetAtmCode(char* const* a, int64_t* s) { card_GetAtmCode(a[0], a[1], a[2], s); }
-void DoActiveTAC(char* const*, int64_t* s) { card_DoActiveTAC(s); }
-void SetCardActive(char* const*, int64_t* s) { card_SetCardActive(s); }
-void SetPinActive(char* const*, int64_t* s) { card_SetPinActive(s); }
-void SetCardData(char* const*, int64_t* s) { card_SetCardData(s); }
-void DoATMCardSetTAC(char* const* a, int64_t* s) { card_DoATMCardSetTAC(a[0], s); }
-void DoApplyTAC(char* const* a, int64_t* s) { card_DoApplyTAC(a[0], a[1], a[2], a[3], s); }
-void DoInput(char* const*, int64_t* s) { card_DoInput(s); }
+
+// The operations this build does not carry yet: a clear failure, the card untouched.
+// "This smart card does not support the requested feature. (8010001f)"
+void notAvailable(char* const*, int64_t* s) {
+  *s = card_pcsc_stringify_error(static_cast<int64_t>(SCARD_E_UNSUPPORTED_FEATURE));
+}
 }  // namespace
 
 const MethodEntry kPageMethods[kMethodCount] = {
@@ -52,23 +40,23 @@ const MethodEntry kPageMethods[kMethodCount] = {
     {"ReadBasicData", 0, ReadBasicData},
     {"ReadAuthInAcctNo", 0, ReadAuthInAcctNo},
     {"SetReaderType", 1, SetReaderType},
-    {"VerifyPIN", 1, VerifyPIN},
-    {"ChangePIN", 2, ChangePIN},
+    {"VerifyPIN", 1, notAvailable},
+    {"ChangePIN", 2, notAvailable},
     {"DoLoginTAC", 0, DoLoginTAC},
-    {"DoInquiryTAC", 1, DoInquiryTAC},
-    {"DoTransferTAC", 1, DoTransferTAC},
-    {"DoNBTransferTAC", 1, DoNBTransferTAC},
-    {"DoPayTaxTAC", 1, DoPayTaxTAC},
-    {"DoPayFeeTAC", 1, DoPayFeeTAC},
-    {"DoPayMoneyTAC", 1, DoPayMoneyTAC},
-    {"ReadTACLog", 0, ReadTACLog},
-    {"GetAtmCode", 3, GetAtmCode},
-    {"DoActiveTAC", 0, DoActiveTAC},
-    {"SetCardActive", 0, SetCardActive},
-    {"SetPinActive", 0, SetPinActive},
-    {"SetCardData", 0, SetCardData},
-    {"DoApplyTAC", 4, DoApplyTAC},
-    {"DoInput", 0, DoInput},
+    {"DoInquiryTAC", 1, notAvailable},
+    {"DoTransferTAC", 1, notAvailable},
+    {"DoNBTransferTAC", 1, notAvailable},
+    {"DoPayTaxTAC", 1, notAvailable},
+    {"DoPayFeeTAC", 1, notAvailable},
+    {"DoPayMoneyTAC", 1, notAvailable},
+    {"ReadTACLog", 0, notAvailable},
+    {"GetAtmCode", 3, notAvailable},
+    {"DoActiveTAC", 0, notAvailable},
+    {"SetCardActive", 0, notAvailable},
+    {"SetPinActive", 0, notAvailable},
+    {"SetCardData", 0, notAvailable},
+    {"DoApplyTAC", 4, notAvailable},
+    {"DoInput", 0, notAvailable},
 };
 
 const MethodEntry kVectorMethods[] = {
@@ -83,22 +71,22 @@ const MethodEntry kVectorMethods[] = {
     {"ReadBasicData", 0, ReadBasicData},
     {"ReadAuthInAcctNo", 0, ReadAuthInAcctNo},
     {"SetReaderType", 1, SetReaderType},
-    {"VerifyPIN", 1, VerifyPIN},
-    {"ChangePIN", 2, ChangePIN},
+    {"VerifyPIN", 1, notAvailable},
+    {"ChangePIN", 2, notAvailable},
     {"DoLoginTAC", 0, DoLoginTAC},
-    {"DoInquiryTAC", 1, DoInquiryTAC},
-    {"DoInquiryTAC2", 1, DoInquiryTAC2},
-    {"DoCheckTAC", 1, DoCheckTAC},
-    {"DoTransferTAC", 1, DoTransferTAC},
-    {"DoPayTaxTAC", 1, DoPayTaxTAC},
-    {"DoPayFeeTAC", 1, DoPayFeeTAC},
-    {"DoPayMoneyTAC", 1, DoPayMoneyTAC},
-    {"GenTransferAccData", 1, GenTransferAccData},
-    {"ReadTACLog", 0, ReadTACLog},
-    {"GetAtmCode", 3, GetAtmCode},
-    {"DoActiveTAC", 0, DoActiveTAC},
-    {"DoATMCardSetTAC", 1, DoATMCardSetTAC},
-    {"DoInput", 0, DoInput},
+    {"DoInquiryTAC", 1, notAvailable},
+    {"DoInquiryTAC2", 1, notAvailable},
+    {"DoCheckTAC", 1, notAvailable},
+    {"DoTransferTAC", 1, notAvailable},
+    {"DoPayTaxTAC", 1, notAvailable},
+    {"DoPayFeeTAC", 1, notAvailable},
+    {"DoPayMoneyTAC", 1, notAvailable},
+    {"GenTransferAccData", 1, notAvailable},
+    {"ReadTACLog", 0, notAvailable},
+    {"GetAtmCode", 3, notAvailable},
+    {"DoActiveTAC", 0, notAvailable},
+    {"DoATMCardSetTAC", 1, notAvailable},
+    {"DoInput", 0, notAvailable},
 };
 const std::size_t kVectorMethodCount = sizeof kVectorMethods / sizeof kVectorMethods[0];
 
