@@ -1,22 +1,35 @@
 // Deployment settings, read once from the settings file: the allowed page
 // domain, the key pool shared with the bank's server and the session key's head.
-// A setting that is missing or malformed stays unset; what needs it refuses.
+// A setting that is missing, malformed or repeated stays unset; what needs it
+// refuses. Every such problem is kept, by line, without the setting's value.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
 struct Settings {
   std::optional<std::string> allow_domain;      // host name, lower-case
   std::optional<std::string> key_pool;          // exactly 1000 printable characters
   std::optional<std::string> session_key_head;  // exactly 3 printable characters
+
+  std::string path;                   // the file read; empty when none was found
+  std::vector<std::string> problems;  // "line 4: ..." or a problem of the file; never a value
 };
 
-// KELWEBATM_CONFIG, else $XDG_CONFIG_HOME/kel-webatm/plugin.conf, else /etc/kel-webatm/plugin.conf.
+// The places looked at, in order: $KELWEBATM_CONFIG (alone, when set),
+// else ${XDG_CONFIG_HOME:-$HOME/.config}/kel-webatm/plugin.conf, then
+// /etc/kel-webatm/plugin.conf.
+std::vector<std::string> card_settings_candidates();
+// The first candidate that exists (the explicit one even when it does not).
 std::string card_settings_path();
-// Parses one settings text; unknown names are ignored.
+// Parses one settings text.
 Settings card_parse_settings(const std::string& text);
-// The settings of this process, read at first use.
+// Reads one file: problems of the file itself (missing, a folder, not text)
+// or of its lines.
+Settings card_read_settings_file(const std::string& path);
+// The settings of this process, read at first use. Their problems go once to
+// standard error, the only place the module can say why a page is refused.
 const Settings& card_settings();
-// Reads the file again (tests that change KELWEBATM_CONFIG).
+// Reads the file again (tests that change KELWEBATM_CONFIG); says nothing.
 void card_reload_settings();
