@@ -35,6 +35,8 @@ const char* Controller::help() {
          "  pinpad-change OLD NEW [MS]  the pad's PIN change types OLD then NEW\n"
          "  pinpad-cancel [MS]     the customer presses Cancel (69 F0)\n"
          "  pinpad-timeout [MS]    the pad times out (64 00)\n"
+         "  pinpad-confirm yes|cancel|timeout [MS]  the customer's answer, after MS\n"
+         "                         milliseconds, when the reader asks to confirm a TAC\n"
          "  pinpad-off             an ordinary reader again\n"
          "  slow MS                every answer waits MS milliseconds\n"
          "  stall MS               stop answering for MS milliseconds\n"
@@ -88,6 +90,20 @@ std::string Controller::run(const std::string& line, bool* quit) {
     if (in >> std::ws, !in.eof() && !parseMs(in, &pad.delay)) return "error: bad delay\n";
     card_.setPinPad(pad);
     return "pinpad set\n";
+  }
+  if (cmd == "pinpad-confirm") {
+    auto pad = card_.pinPad();
+    if (!pad) return "error: no pin pad set (pinpad PIN first)\n";
+    std::string answer;
+    in >> answer;
+    if (answer == "yes") pad->confirmation = PinPad::Answer::Confirm;
+    else if (answer == "cancel") pad->confirmation = PinPad::Answer::Cancel;
+    else if (answer == "timeout") pad->confirmation = PinPad::Answer::Timeout;
+    else return "error: pinpad-confirm yes|cancel|timeout [MS]\n";
+    pad->confirmDelay = std::chrono::milliseconds(0);
+    if (in >> std::ws, !in.eof() && !parseMs(in, &pad->confirmDelay)) return "error: bad delay\n";
+    card_.setPinPad(*pad);
+    return "pinpad confirm " + answer + "\n";
   }
   if (cmd == "pinpad-off") {
     card_.removePinPad();

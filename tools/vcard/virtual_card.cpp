@@ -193,6 +193,7 @@ uint16_t VirtualCard::checkPinBlock(const Bytes& block) {
 uint16_t VirtualCard::askPad(Lock& lk, bool change) {
   if (!pad_) return kSwPadTimeout;  // nobody at the pad
   PinPad pad = *pad_;
+  padLog_.push_back(change ? PadStep::PinChange : PadStep::Pin);
   lk.unlock();
   std::this_thread::sleep_for(pad.delay);
   lk.lock();
@@ -201,6 +202,20 @@ uint16_t VirtualCard::askPad(Lock& lk, bool change) {
   uint16_t result = checkPinBlock(pinBlock(pad.typedPin));
   if (result == kOk && change && !pad.newPin.empty()) profile_.pin = pad.newPin;
   return result;
+}
+
+uint16_t VirtualCard::askConfirmation(Lock& lk) {
+  PinPad pad = *pad_;
+  padLog_.push_back(PadStep::Confirm);
+  lk.unlock();
+  std::this_thread::sleep_for(pad.confirmDelay);
+  lk.lock();
+  switch (pad.confirmation) {
+    case PinPad::Answer::Confirm: return kOk;
+    case PinPad::Answer::Cancel: return kSwPadCancel;
+    case PinPad::Answer::Timeout: return kSwPadTimeout;
+  }
+  return kSwPadTimeout;
 }
 
 Bytes VirtualCard::verify(const Apdu& a, Lock& lk) {
@@ -250,6 +265,10 @@ Bytes VirtualCard::tacCommand(const Apdu& a, Lock& lk) {
     if (!pad_) return sw(kPinNotVerified);
     uint16_t padResult = askPad(lk, false);
     if (padResult != kOk) return sw(padResult);
+  }
+  if (pad_) {
+    uint16_t answer = askConfirmation(lk);
+    if (answer != kOk) return sw(answer);
   }
   std::string seq = std::to_string(profile_.iccSeqNo);
   seq.insert(0, 8 - std::min<size_t>(8, seq.size()), '0');
@@ -311,6 +330,11 @@ void VirtualCard::removePinPad() {
   pad_.reset();
 }
 
+std::optional<PinPad> VirtualCard::pinPad() const {
+  Lock lk(mu_);
+  return pad_;
+}
+
 void VirtualCard::setResponseDelay(std::chrono::milliseconds delay) {
   Lock lk(mu_);
   delay_ = delay;
@@ -333,9 +357,15 @@ std::vector<Bytes> VirtualCard::apduLog() const {
   return log_;
 }
 
+std::vector<PadStep> VirtualCard::padLog() const {
+  Lock lk(mu_);
+  return padLog_;
+}
+
 void VirtualCard::clearLog() {
   Lock lk(mu_);
   log_.clear();
+  padLog_.clear();
 }
 
 Bytes VirtualCard::tac(const Bytes& key, const Bytes& data) {

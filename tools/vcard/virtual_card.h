@@ -17,15 +17,26 @@ namespace vcard {
 // How a second-generation reader behaves when the card is asked for a PIN
 // "typed on the pad" (VERIFY with class 80, or with data FFFFFFFFFFFFFFFF;
 // data F0F0F0F0F0F0F0F0 is the pad's PIN change: typedPin, then newPin).
-// While a pad is set, a TAC command without a verified PIN also asks the pad
-// first, as such a reader does.
+// While a pad is set, a TAC command goes through the reader as on such a
+// reader: without a verified PIN the pad asks for the PIN first, and then
+// the customer confirms the transaction on the reader before the card answers.
 struct PinPad {
   enum class Outcome { Typed, Cancel, Timeout };
   Outcome outcome = Outcome::Typed;
   std::string typedPin;                    // the PIN the customer types on the pad
   std::chrono::milliseconds delay{0};      // how long the customer takes
   std::string newPin;                      // pad PIN change only
+
+  // The customer's answer to the reader's confirmation of a TAC command:
+  // Confirm lets the card answer; Cancel gives 69 F0; Timeout gives 64 00
+  // after confirmDelay, the customer having done nothing.
+  enum class Answer { Confirm, Cancel, Timeout };
+  Answer confirmation = Answer::Confirm;
+  std::chrono::milliseconds confirmDelay{0};
 };
+
+// What the customer was asked to do on the pad, in order.
+enum class PadStep { Pin, PinChange, Confirm };
 
 // Status words of the pad outcomes.
 inline constexpr uint16_t kSwPadCancel = 0x69F0;
@@ -46,11 +57,13 @@ class VirtualCard {
   // Test controls (thread-safe).
   void setPinPad(PinPad pad);
   void removePinPad();                                     // back to an ordinary reader
+  std::optional<PinPad> pinPad() const;                    // none: an ordinary reader
   void setResponseDelay(std::chrono::milliseconds delay);  // every answer waits this long
   void replaceProfile(CardProfile profile);                // "put in a different card"
   CardProfile profile() const;                             // current content (PIN, retries, records)
   std::vector<Bytes> apduLog() const;                      // every APDU received, in order
-  void clearLog();
+  std::vector<PadStep> padLog() const;                     // every request on the pad, in order
+  void clearLog();                                         // forgets both logs
 
   // The 8-byte TAC this card computes over the TAC command's data, so that a
   // test can recompute it: HMAC-SHA256 under tacKey, first 8 bytes.
@@ -74,6 +87,8 @@ class VirtualCard {
   Bytes resetRetryCounter(const Apdu& a);
   // Waits for the pad (lock released) and checks what was typed; 0x9000 when right.
   uint16_t askPad(Lock& lk, bool change);
+  // Waits for the customer's answer on the reader (lock released); 0x9000 when confirmed.
+  uint16_t askConfirmation(Lock& lk);
   uint16_t checkPinBlock(const Bytes& block);
   void clearSessionState();
 
@@ -87,6 +102,7 @@ class VirtualCard {
   std::chrono::milliseconds delay_{0};
   uint64_t rng_ = 0;
   std::vector<Bytes> log_;
+  std::vector<PadStep> padLog_;
 };
 
 }  // namespace vcard

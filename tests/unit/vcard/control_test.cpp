@@ -24,9 +24,25 @@ TEST(Controller, CommandsReachTheCard) {
   EXPECT_EQ(card.process(padVerify), (Bytes{0x69, 0xF0}));
   EXPECT_EQ(ctl.run("pinpad-timeout", &quit), "pinpad set\n");
   EXPECT_EQ(card.process(padVerify), (Bytes{0x64, 0x00}));
-  EXPECT_EQ(ctl.run("pinpad-off", &quit), "pinpad off\n");
 
-  EXPECT_EQ(ctl.run("log", &quit), "80 20 00 10\n80 20 00 10\n80 20 00 10\nend of log\n");
+  const Bytes verify = {0x00, 0x20, 0x00, 0x10, 0x08, 0x12, 0x34, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  const Bytes tac = {0x00, 0xE2, 0x10, 0x80, 0x01, 0x31, 0x00};
+  EXPECT_EQ(ctl.run("pinpad 1234", &quit), "pinpad set\n");
+  EXPECT_EQ(ctl.run("pinpad-confirm cancel 20", &quit), "pinpad confirm cancel\n");
+  card.process(verify);
+  t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(card.process(tac), (Bytes{0x69, 0xF0}));
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, 20ms);
+  EXPECT_EQ(ctl.run("pinpad-confirm timeout", &quit), "pinpad confirm timeout\n");
+  EXPECT_EQ(card.process(tac), (Bytes{0x64, 0x00}));
+  EXPECT_EQ(ctl.run("pinpad-confirm yes", &quit), "pinpad confirm yes\n");
+  EXPECT_EQ(card.process(tac).size(), 21u);
+  EXPECT_EQ(ctl.run("pinpad-off", &quit), "pinpad off\n");
+  EXPECT_EQ(ctl.run("pinpad-confirm yes", &quit).rfind("error: ", 0), 0u) << "no pad to confirm on";
+  card.clearLog();
+  card.process(padVerify);
+
+  EXPECT_EQ(ctl.run("log", &quit), "80 20 00 10\nend of log\n");
   EXPECT_EQ(ctl.run("clear-log", &quit), "log cleared\n");
   EXPECT_EQ(ctl.run("log", &quit), "end of log\n");
 
@@ -42,8 +58,9 @@ TEST(Controller, RefusesBadInput) {
   VpcdLink link(card, 1);
   Controller ctl(card, link);
   bool quit = false;
+  ctl.run("pinpad 1234", &quit);
   for (const char* line : {"slow", "slow -5", "pinpad", "pinpad 1234 soon", "profile /nonexistent.conf",
-                           "frobnicate", "insert"}) {
+                           "frobnicate", "insert", "pinpad-confirm", "pinpad-confirm maybe", "pinpad-confirm yes soon"}) {
     EXPECT_EQ(ctl.run(line, &quit).rfind("error: ", 0), 0u) << line;
   }
   EXPECT_EQ(ctl.run("", &quit), "");

@@ -263,6 +263,84 @@ TEST(VirtualCard, PadAsksForPinOnTacWithoutVerification) {
   EXPECT_EQ(card.process(hex(kTac)), hex("6610"));
 }
 
+// A TAC command through a PIN-pad reader: the pad takes the PIN when none
+// was verified (the short windows of reader type 2), and in every case the
+// customer answers the reader's confirmation before the card computes.
+struct ConfirmCase {
+  const char* name;
+  bool verifiedFirst;  // VERIFY with the PIN block before (reader type 3)
+  PinPad::Outcome pinOutcome;
+  const char* typed;
+  PinPad::Answer answer;
+  uint16_t sw;
+  std::vector<PadStep> steps;
+};
+
+void PrintTo(const ConfirmCase& c, std::ostream* os) { *os << c.name; }
+
+class PadConfirmation : public ::testing::TestWithParam<ConfirmCase> {};
+
+TEST_P(PadConfirmation, TacAnswersOnlyAfterTheCustomerConfirms) {
+  const ConfirmCase& c = GetParam();
+  VirtualCard card(testProfile());
+  card.process(hex(kSelectAid));
+  if (c.verifiedFirst) {
+    ASSERT_EQ(card.process(hex(kVerify1234)), hex("9000"));
+  }
+  PinPad pad;
+  pad.outcome = c.pinOutcome;
+  pad.typedPin = c.typed;
+  pad.delay = 20ms;
+  pad.confirmation = c.answer;
+  pad.confirmDelay = 30ms;
+  card.setPinPad(pad);
+  card.clearLog();
+  const auto t0 = std::chrono::steady_clock::now();
+  const Bytes r = card.process(hex(kTac));
+  const auto took = std::chrono::steady_clock::now() - t0;
+  EXPECT_EQ(swOf(r), c.sw);
+  EXPECT_EQ(card.padLog(), c.steps);
+  const bool confirmed = !c.steps.empty() && c.steps.back() == PadStep::Confirm;
+  const bool askedPin = !c.steps.empty() && c.steps.front() == PadStep::Pin;
+  EXPECT_GE(took, (askedPin ? 20ms : 0ms) + (confirmed ? 30ms : 0ms));
+  if (c.sw == 0x9000) {
+    EXPECT_EQ(r.size(), 21u);
+    EXPECT_EQ(std::string(r.begin() + 1, r.begin() + 9), "00000041");
+  } else {
+    EXPECT_EQ(r.size(), 2u);
+    EXPECT_EQ(card.profile().iccSeqNo, 41u) << "a refused TAC uses no sequence number";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VirtualCard, PadConfirmation,
+    ::testing::Values(
+        ConfirmCase{"PadPinThenConfirm", false, PinPad::Outcome::Typed, "1234", PinPad::Answer::Confirm, 0x9000,
+                    {PadStep::Pin, PadStep::Confirm}},
+        ConfirmCase{"PadPinThenCancelOnTheReader", false, PinPad::Outcome::Typed, "1234", PinPad::Answer::Cancel,
+                    kSwPadCancel, {PadStep::Pin, PadStep::Confirm}},
+        ConfirmCase{"PadPinThenNoAnswer", false, PinPad::Outcome::Typed, "1234", PinPad::Answer::Timeout,
+                    kSwPadTimeout, {PadStep::Pin, PadStep::Confirm}},
+        ConfirmCase{"WrongPadPinAsksNoConfirmation", false, PinPad::Outcome::Typed, "4321", PinPad::Answer::Confirm,
+                    0x6608, {PadStep::Pin}},
+        ConfirmCase{"PinEntryCancelled", false, PinPad::Outcome::Cancel, "", PinPad::Answer::Confirm, kSwPadCancel,
+                    {PadStep::Pin}},
+        ConfirmCase{"VerifiedThenConfirm", true, PinPad::Outcome::Typed, "", PinPad::Answer::Confirm, 0x9000,
+                    {PadStep::Confirm}},
+        ConfirmCase{"VerifiedThenCancel", true, PinPad::Outcome::Typed, "", PinPad::Answer::Cancel, kSwPadCancel,
+                    {PadStep::Confirm}},
+        ConfirmCase{"VerifiedThenNoAnswer", true, PinPad::Outcome::Typed, "", PinPad::Answer::Timeout, kSwPadTimeout,
+                    {PadStep::Confirm}}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST(VirtualCard, OrdinaryReaderAsksNothingOnThePad) {
+  VirtualCard card(testProfile());
+  card.process(hex(kSelectAid));
+  card.process(hex(kVerify1234));
+  EXPECT_EQ(swOf(card.process(hex(kTac))), 0x9000);
+  EXPECT_TRUE(card.padLog().empty());
+}
+
 TEST(VirtualCard, PadPinChange) {
   VirtualCard card(testProfile());
   card.process(hex(kSelectAid));
