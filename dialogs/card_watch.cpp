@@ -3,20 +3,14 @@
 namespace dlg {
 
 int32_t CardWatch::CheckCardInsert() {
-  ReaderState.szReader = readerName_.c_str();
-  ReaderState.pvUserData = nullptr;
-  ReaderState.dwCurrentState = SCARD_STATE_UNAWARE;  // so the query answers at once
-  // Its status is not examined: on failure the event state of the last query stands.
-  (void)SCardGetStatusChange(context_, INFINITE, &ReaderState, 1);
-  ReaderState.dwCurrentState = ReaderState.dwEventState;
-  return (ReaderState.dwEventState & SCARD_STATE_PRESENT) ? kCardPresent : kCardAbsent;
+  return card_ReaderHasCard(context_, readerName_.c_str(), &ReaderState) ? kCardPresent : kCardAbsent;
 }
 
 int32_t CardWatch::open() {
   timer1 = 0;
   CheckCardInsertStatus.fill(kNothingRecorded);
   // A new dialog does not inherit the last dialog's reading.
-  ReaderState.dwEventState = 0;
+  ReaderState = 0;
   CheckCardInsertStatus[0] = CheckCardInsert();
   return CheckCardInsertStatus[0];
 }

@@ -3,11 +3,11 @@
 // has changed twice (pulled out and put back).
 #pragma once
 
-#include <PCSC/winscard.h>
-
 #include <array>
 #include <cstdint>
 #include <string>
+
+#include "card_access.h"
 
 namespace dlg {
 
@@ -26,7 +26,7 @@ class CardWatch {
   };
 
   void setReaderName(std::string name) { readerName_ = std::move(name); }
-  void setContext(SCARDCONTEXT context) { context_ = context; }
+  void setContext(CardReaderContext context) { context_ = context; }
 
   // 0 when a card is in the watched reader, 1 when not. Asks the reader's
   // present state without waiting. A failed query leaves the previous
@@ -43,8 +43,8 @@ class CardWatch {
 
  private:
   std::string readerName_;
-  SCARDCONTEXT context_ = 0;
-  SCARD_READERSTATE ReaderState{};
+  CardReaderContext context_ = 0;
+  uint32_t ReaderState = 0;  // the reader's state as the last query left it
   std::array<int32_t, kHistorySize> CheckCardInsertStatus{};
   int timer1 = 0;
 };

@@ -6,8 +6,6 @@
 // copied too; the dialogs need neither after runModal.
 #pragma once
 
-#include <PCSC/winscard.h>
-
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -36,7 +34,7 @@ class ConfirmationDialog : public ModalDialog {
   void setfield8Msg(TextArg text) { setField(8, std::move(text)); }
   void setCardNO(TextArg cardNumber) { CardNum = std::move(cardNumber).take().value_or(std::string()); }
   void setReadName(TextArg readerName) { watch_.setReaderName(std::move(readerName).take().value_or(std::string())); }
-  void setReaderContext(SCARDCONTEXT context) { watch_.setContext(context); }
+  void setReaderContext(CardReaderContext context) { watch_.setContext(context); }
 
   // 0 when a card is in the watched reader, 1 when not.
   int32_t CheckCardInsert() { return watch_.CheckCardInsert(); }

@@ -13,6 +13,12 @@ bool card_DisconnectDriver(int64_t* status);
 bool card_ListReadersName(int64_t* status);
 // False when no usable reader name is set.
 bool card_CheckCardInsert(int64_t* status);
+// The PC/SC context as cardContext.hContext1 holds it.
+using CardReaderContext = int64_t;
+// Is a card in the reader? Asked without waiting; *lastState carries the
+// reader's state from one query to the next, and a failed query leaves it, and
+// so the answer, as it was (0: no card). strError is left alone.
+bool card_ReaderHasCard(CardReaderContext context, const char* readerName, uint32_t* lastState);
 bool card_ConnectCard(int64_t* status);
 bool card_DisconnectCard(int64_t* status);
 bool card_CheckCardChange(int64_t* status);

@@ -164,7 +164,9 @@ TEST_F(DialogTest, PresenceQueryAsksTheWatchedReaderWithTheDialogsContext) {
   EXPECT_EQ(dialog.CheckCardInsert(), dlg::kCardPresent);
   dialog.setReaderContext(cardContext.hContext1 + 1);  // not a context: the last reading stands
   pcsc_double::removeCard(pcsc_double::kReader1);
+  cardContext.strError.set("the page's last message");
   EXPECT_EQ(dialog.CheckCardInsert(), dlg::kCardPresent);
+  EXPECT_STREQ(cardContext.strError.c_str(), "the page's last message");  // the watch reports nothing
 }
 
 TEST_F(DialogTest, DoApplyTACDlgCountsDownTo0WithoutAnyCard) {
