@@ -22,16 +22,19 @@ class ConfirmationDialog : public ModalDialog {
  public:
   static constexpr int kFirstLabelValue = 25;  // what the countdown label shows when made
   static constexpr int kCountdownTicks = 30;
+  static constexpr int kFields = 8;
 
   void settitleMsg(TextArg text) { titleMsg = std::move(text).take(); }
-  void setfield1Msg(TextArg text) { setField(1, std::move(text)); }
-  void setfield2Msg(TextArg text) { setField(2, std::move(text)); }
-  void setfield3Msg(TextArg text) { setField(3, std::move(text)); }
-  void setfield4Msg(TextArg text) { setField(4, std::move(text)); }
-  void setfield5Msg(TextArg text) { setField(5, std::move(text)); }
-  void setfield6Msg(TextArg text) { setField(6, std::move(text)); }
-  void setfield7Msg(TextArg text) { setField(7, std::move(text)); }
-  void setfield8Msg(TextArg text) { setField(8, std::move(text)); }
+  // Detail text n, 1 to 8; another number is ignored.
+  void setFieldMsg(int n, TextArg text) { texts_.setField(n, kFields, std::move(text)); }
+  void setfield1Msg(TextArg text) { setFieldMsg(1, std::move(text)); }
+  void setfield2Msg(TextArg text) { setFieldMsg(2, std::move(text)); }
+  void setfield3Msg(TextArg text) { setFieldMsg(3, std::move(text)); }
+  void setfield4Msg(TextArg text) { setFieldMsg(4, std::move(text)); }
+  void setfield5Msg(TextArg text) { setFieldMsg(5, std::move(text)); }
+  void setfield6Msg(TextArg text) { setFieldMsg(6, std::move(text)); }
+  void setfield7Msg(TextArg text) { setFieldMsg(7, std::move(text)); }
+  void setfield8Msg(TextArg text) { setFieldMsg(8, std::move(text)); }
   void setCardNO(TextArg cardNumber) { CardNum = std::move(cardNumber).take().value_or(std::string()); }
   void setReadName(TextArg readerName) { watch_.setReaderName(std::move(readerName).take().value_or(std::string())); }
   void setReaderContext(CardReaderContext context) { watch_.setContext(context); }
@@ -65,8 +68,6 @@ class ConfirmationDialog : public ModalDialog {
   BuiltControls controls_;
 
  private:
-  void setField(int n, TextArg text) { texts_[n] = std::move(text).take(); }
-
   CallerTexts texts_;
   std::optional<std::string> titleMsg;
   std::string CardNum;

@@ -1,5 +1,7 @@
 #include "dialog_layout.h"
 
+#include <algorithm>
+
 namespace dlg {
 
 tk::Font fontOf(Face face) {
@@ -11,10 +13,25 @@ tk::Font fontOf(Face face) {
   return tk::defaultFont();
 }
 
+void CallerTexts::setField(int n, int fields, TextArg text) {
+  if (n < 1 || n > std::min(fields, kFields)) return;
+  slots_[static_cast<std::size_t>(n)] = std::move(text).take();
+}
+
+void CallerTexts::setTfield(int n, TextArg text) {
+  if (n < 1 || n > kTfields) return;
+  slots_[static_cast<std::size_t>(kTfieldSlot + n)] = std::move(text).take();
+}
+
+std::optional<std::string> CallerTexts::slot(int s) const {
+  if (s < 1 || s >= static_cast<int>(slots_.size())) return std::nullopt;
+  return slots_[static_cast<std::size_t>(s)];
+}
+
 namespace {
 
 std::string textOf(const ControlSpec& row, const CallerTexts& texts, int firstCount) {
-  const auto& given = row.slot > 0 && row.slot < static_cast<int>(texts.size()) ? texts[row.slot] : std::nullopt;
+  const std::optional<std::string> given = texts.slot(row.slot);
   switch (row.source) {
     case Source::Caller: return given.value_or(std::string());
     case Source::CallerOrDefault: return given.value_or(std::string(row.text));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_text.h"
 #include "toolkit.h"
 
 namespace dlg {
@@ -37,9 +38,26 @@ struct ControlSpec {
   bool enabled = true;  // buttons: created enabled
 };
 
-// Caller texts by slot: field n is slot n (1..12), tfield n is slot 12 + n.
-inline constexpr int kTfieldSlot = 12;
-using CallerTexts = std::array<std::optional<std::string>, 22>;
+// The numbered texts a caller gives, by slot: field n is slot n (1..12),
+// tfield n is slot 12 + n (1..9). A number out of range is ignored, so a
+// caller may fill the fields from a table in a loop.
+class CallerTexts {
+ public:
+  static constexpr int kFields = 12;
+  static constexpr int kTfields = 9;
+
+  // Field n, for 1 <= n <= fields (the class's own number of fields).
+  void setField(int n, int fields, TextArg text);
+  // Tfield n, for 1 <= n <= 9.
+  void setTfield(int n, TextArg text);
+  // Absent when not given, or when there is no such slot.
+  std::optional<std::string> slot(int s) const;
+
+ private:
+  std::array<std::optional<std::string>, 1 + kFields + kTfields> slots_;
+};
+
+inline constexpr int kTfieldSlot = CallerTexts::kFields;
 
 // The controls of one run; valid only while its window lives.
 struct BuiltControls {

@@ -42,18 +42,20 @@ class PinPadDialog : public ModalDialog {
   void set_changePin(bool on) { changePin = on; }
 
   void settitleMsg(TextArg text) { titleMsg = std::move(text).take(); }
-  void setfield1Msg(TextArg text) { setText(1, std::move(text)); }
-  void setfield2Msg(TextArg text) { setText(2, std::move(text)); }
-  void setfield3Msg(TextArg text) { setText(3, std::move(text)); }
-  void setfield4Msg(TextArg text) { setText(4, std::move(text)); }
-  void setfield5Msg(TextArg text) { setText(5, std::move(text)); }
-  void setfield6Msg(TextArg text) { setText(6, std::move(text)); }
-  void setfield7Msg(TextArg text) { setText(7, std::move(text)); }
-  void setfield8Msg(TextArg text) { setText(8, std::move(text)); }
-  void setfield9Msg(TextArg text) { setText(9, std::move(text)); }
-  void setfield10Msg(TextArg text) { setText(10, std::move(text)); }
-  void setfield11Msg(TextArg text) { setText(11, std::move(text)); }
-  void setfield12Msg(TextArg text) { setText(12, std::move(text)); }
+  // Text n, 1 to 12; another number is ignored.
+  void setFieldMsg(int n, TextArg text) { texts_.setField(n, CallerTexts::kFields, std::move(text)); }
+  void setfield1Msg(TextArg text) { setFieldMsg(1, std::move(text)); }
+  void setfield2Msg(TextArg text) { setFieldMsg(2, std::move(text)); }
+  void setfield3Msg(TextArg text) { setFieldMsg(3, std::move(text)); }
+  void setfield4Msg(TextArg text) { setFieldMsg(4, std::move(text)); }
+  void setfield5Msg(TextArg text) { setFieldMsg(5, std::move(text)); }
+  void setfield6Msg(TextArg text) { setFieldMsg(6, std::move(text)); }
+  void setfield7Msg(TextArg text) { setFieldMsg(7, std::move(text)); }
+  void setfield8Msg(TextArg text) { setFieldMsg(8, std::move(text)); }
+  void setfield9Msg(TextArg text) { setFieldMsg(9, std::move(text)); }
+  void setfield10Msg(TextArg text) { setFieldMsg(10, std::move(text)); }
+  void setfield11Msg(TextArg text) { setFieldMsg(11, std::move(text)); }
+  void setfield12Msg(TextArg text) { setFieldMsg(12, std::move(text)); }
 
   const CardCommand& command() const { return command_; }
 
@@ -71,8 +73,6 @@ class PinPadDialog : public ModalDialog {
   // Ended before the command went out: the customer's cancel.
   int32_t resultWhenRendererLost() const override;
 
-  void setText(int slot, TextArg text) { texts_[slot] = std::move(text).take(); }
-
   // VERIFY with the block of pin; 6002 without sending when the PIN does not
   // fit the block.
   static int32_t verifyPin(const char* pin);
@@ -83,9 +83,9 @@ class PinPadDialog : public ModalDialog {
   const char* NewPIN = nullptr;
   bool changePin = false;
   CardCommand command_;
+  CallerTexts texts_;
 
  private:
-  CallerTexts texts_;
   std::optional<std::string> titleMsg;
   int timer = 0;
 };

@@ -1,5 +1,7 @@
 // Windows of the confirmation dialogs as built: size, title, and every
 // control's frame, text, colour, font and state.
+#include <climits>
+
 #include "CheckCardEvent.h"
 #include "DoApplyTACDlg.h"
 #include "dialog_fixture.h"
@@ -56,6 +58,23 @@ TEST_F(DialogTest, TransferdlgLayout) {
       {kLabel, {80, 15, 20, 20}, "25", Color::Blue, kCourier},
       {kLabel, {105, 15, 220, 20}, "秒的時間，否則交易將取消。", Color::Red, kCourier},
   }));
+}
+
+// A transaction's table fills the details in a loop; numbers with no field
+// are ignored, whatever they are.
+TEST_F(DialogTest, NumberedDetailsFromATableAndNumbersOutOfRangeIgnored) {
+  insert();
+  transferdlg dialog;
+  dialog.settitleMsg("轉出資料確認");
+  dialog.setReadName(pcsc_double::kReader0);
+  dialog.setReaderContext(cardContext.hContext1);
+  for (int n = 1; n <= dlg::ConfirmationDialog::kFields; ++n) dialog.setFieldMsg(n, kDetails[n - 1].text);
+  for (int n : {0, -1, 9, 12, 13, 21, 22, INT_MIN, INT_MAX}) dialog.setFieldMsg(n, "越界");
+  ui->pressButton(0, "取消");
+  EXPECT_EQ(dialog.runModal(), dlg::kCancelled);
+  const auto& controls = window().controls;
+  ASSERT_GE(controls.size(), kDetails.size());
+  for (size_t i = 0; i < kDetails.size(); ++i) EXPECT_EQ(controls[i].text, kDetails[i].text) << "control " << i;
 }
 
 TEST_F(DialogTest, TransferaccdlgLayoutStartsWithTheFocusOnCancel) {

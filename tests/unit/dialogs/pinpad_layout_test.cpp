@@ -1,4 +1,5 @@
 // Windows of the PIN-pad dialogs: sizes, lines, defaults, fixed lines.
+#include <climits>
 #include <functional>
 #include <memory>
 
@@ -93,6 +94,23 @@ TEST_F(DialogTest, TwoReaderShowNDetailsAreValueFields) {
       {kLabel, {95, 40, 150, 20}, "鍵放棄交易"},
       {kLabel, {20, 20, 400, 20}, kDeadline, Color::Red},
   });
+}
+
+// Both numbered rows from tables in a loop. A number out of range is ignored:
+// a field number past 12 does not reach the tfields, nor a tfield number
+// below 1 the fields.
+TEST_F(DialogTest, TwoReaderShowNFieldsAndTfieldsByNumber) {
+  TwoReaderShowN dialog;
+  const std::string details[] = {"轉出帳號", "0050123456789012", "轉入帳號", "0040111122223333",
+                                 "交易日期", "2024/05/01",       "金    額", "NT$ 1,000"};
+  for (int n = 1; n <= 8; ++n) dialog.setFieldMsg(n, details[n - 1]);
+  for (int n = 1; n <= 9; ++n) dialog.setTfieldMsg(n, "指示" + std::to_string(n));
+  for (int n : {0, -1, 13, 21, 22, INT_MIN, INT_MAX}) dialog.setFieldMsg(n, "越界");
+  for (int n : {0, -4, -12, 10, INT_MIN, INT_MAX}) dialog.setTfieldMsg(n, "越界");
+  const auto& w = shown(*ui, dialog);
+  ASSERT_EQ(w.controls.size(), 17u);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(w.controls[i].text, details[i]) << "field " << i + 1;
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(w.controls[8 + i].text, "指示" + std::to_string(i + 1)) << "tfield " << i + 1;
 }
 
 TEST_F(DialogTest, TwoReaderShow5HasNoField4) {
