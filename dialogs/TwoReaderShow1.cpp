@@ -6,7 +6,6 @@ using namespace dlg;
 using tk::Color;
 constexpr auto L = Kind::Label;
 constexpr auto CoD = Source::CallerOrDefault;
-constexpr auto F = Source::Fixed;
 
 constexpr ControlSpec kLayout[] = {
     // kind, frame, text source, slot, text, colour

@@ -31,8 +31,6 @@ constexpr ControlSpec kLayout[] = {
     {L, {20, 20, 400, 20}, CoD, T + 9, kPinPadDefaultDeadline, Color::Red},
 };
 
-constexpr int32_t kSwOk = 0x9000;
-
 }  // namespace
 
 std::span<const ControlSpec> TwoReaderShowN::layout() const { return kLayout; }

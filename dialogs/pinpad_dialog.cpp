@@ -8,8 +8,6 @@ namespace dlg {
 
 namespace {
 
-constexpr int32_t kSwOk = 0x9000;
-
 int32_t transmitBlock(const char* ins, const char* p1, const char* p2, const PinBlock& block) {
   return TransmitCommand("00", ins, p1, p2, "08", block.hex(), nullptr);
 }
@@ -31,7 +29,10 @@ int32_t PinPadDialog::verifyPin(const char* pin) {
   return transmitBlock("20", "00", "10", block);
 }
 
-int32_t PinPadDialog::verifyOnPad() { return TransmitCommand("00", "20", "00", "10", "08", "FFFFFFFFFFFFFFFF", nullptr); }
+int32_t PinPadDialog::verifyOnPad() {
+  const PinBlock allF;  // the reader fills in the PIN typed on its own keys
+  return transmitBlock("20", "00", "10", allF);
+}
 
 int32_t PinPadDialog::exchange() {
   switch (ReaderType) {

@@ -78,6 +78,8 @@ class PinPadDialog : public ModalDialog {
   static int32_t verifyPin(const char* pin);
   static int32_t verifyOnPad();
 
+  static constexpr int32_t kSwOk = 0x9000;
+
   int32_t ReaderType = 0;
   const char* PIN = nullptr;
   const char* NewPIN = nullptr;
