@@ -14,11 +14,11 @@ bool card_CheckCardChange(int64_t* status) {
     if (cardContext.CardNo.empty()) cardContext.CardNo.set(identity);
     if (!(cardContext.CardNo == std::string_view(identity))) {
       cardContext.CardChange = true;
-      *status = 0;
+      *status = kStatusSuccess;
       return true;
     }
   }
   cardContext.CardChange = false;
-  *status = 0;
+  *status = kStatusSuccess;
   return true;
 }

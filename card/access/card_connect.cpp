@@ -10,8 +10,7 @@ bool card_ConnectCard(int64_t* status) {
   const LONG rv = SCardConnect(cardContext.hContext1, cardContext.ReaderName.c_str(),
                                SCARD_SHARE_EXCLUSIVE, SCARD_PROTOCOL_T1, &card, &protocol);
   if (rv == static_cast<LONG>(SCARD_W_REMOVED_CARD)) {
-    cardContext.strError.set("Fisc card is not inserted. (5013)");
-    *status = kStatusNoCard;
+    *status = card_pcsc_stringify_error(kStatusNoCard);  // "Fisc card is not inserted. (5013)"
     return true;
   }
   *status = card_pcsc_stringify_error(rv);

@@ -5,19 +5,53 @@
 
 using CardStatus = int64_t;
 
-// Program codes raised by the card operations.
+// The program codes, each a row of the status table (card_status.cpp) or a
+// code that reads "Other Error!" on purpose (no row).
 enum : int64_t {
-  kStatusUrlRefused = 5004,
-  kStatusNoContext = 5011,
-  kStatusNoCard = 5013,
+  kStatusSuccess = 0,
+  kStatusNoDriver = 5001,          // no PC/SC service (normalised)
+  kStatusUrlRefused = 5004,        // the page's origin is not the bank's
+  kStatusNoContext = 5011,         // no row: "Other Error!"
+  kStatusNoSuchReader = 5012,      // normalised
+  kStatusNoCard = 5013,            // "Fisc card is not inserted."
+  kStatusReaderHeld = 5014,        // normalised: another program holds the card
   kStatusNotConnected = 5021,
+  kStatusPinError = 5031,
+  kStatusCardLocked = 5032,
+  kStatusPinNotVerified = 5033,
+  kStatusNotBanksServer = 5034,
   kStatusCardChanged = 5035,
   kStatusUserCancel = 5036,
   kStatusUserTimeout = 5037,
   kStatusNoSuchAccount = 5038,
   kStatusBadReaderName = 5041,
   kStatusBadReaderType = 5042,
-  kStatusPinTooLong = 6002,
+  kStatusBadSessionKey = 5043,
+  kStatusBadFdId = 5044,
+  kStatusBadFdChkCode = 5045,
+  kStatusBadAccountNo = 5046,
+  kStatusBadPCode = 5047,
+  kStatusBadInBankNo = 5049,
+  kStatusBadInAccountNo = 5050,
+  kStatusBadAmount = 5051,
+  kStatusBadServerDateTime = 5052,
+  kStatusBadFeeType = 5053,
+  kStatusBadFeeName = 5054,
+  kStatusBadMerchantId = 5057,
+  kStatusKeyAuthError = 5058,
+  kStatusBadTransactionType = 5071,  // no row: "Other Error!"
+  kStatusBadApplyKind = 5072,        // no row: "Other Error!"
+  kStatusPinTooLong = 6002,          // no row: "Other Error!"
+};
+
+// Card status words with a meaning of their own.
+enum : int32_t {
+  kSwSuccess = 0x9000,
+  kSwAlsoSuccess = 0x6602,  // counted as success by the exchange
+  kSwPinError = 0x6608,
+  kSwPinNotVerified = 0x6610,
+  kSwCardLocked = 0x6620,
+  kSwUserCancel = 0x69F0,
 };
 
 // Writes the message of code into strError and returns the normalised status.

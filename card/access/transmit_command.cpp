@@ -63,6 +63,6 @@ int32_t TransmitCommand(const char* CLA, const char* INS, const char* P1, const 
 
   card_RetSW12();
   const int32_t sw = card_get_SW12Code();
-  if (sw == 0x9000 || sw == 0x6602) return 0;
+  if (sw == kSwSuccess || sw == kSwAlsoSuccess) return kStatusSuccess;
   return static_cast<int32_t>(card_pcsc_stringify_error(sw));
 }

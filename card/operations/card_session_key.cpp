@@ -7,6 +7,7 @@
 #include "Rijndael.h"
 #include "card_context.h"
 #include "card_operations.h"
+#include "card_status.h"
 #include "hex_text.h"
 #include "settings.h"
 
@@ -72,26 +73,26 @@ bool card_put_SessionKey(const char* text) {
 int64_t card_calcSessionKey() {
   const Settings& settings = card_settings();
   // Without the deployment's key material the server cannot be proved.
-  if (!settings.key_pool || !settings.session_key_head) return 5034;
+  if (!settings.key_pool || !settings.session_key_head) return kStatusNotBanksServer;
 
   char master[17] = {};
   std::memcpy(master, cardContext.ATM_MasterKey.c_str(), 16);
   MakeKey(master, kMasterChain, 16, 16);
   wipe(master, sizeof master);
 
-  if (cardContext.EncryptedSessionKey.size() != 32) return 5043;
+  if (cardContext.EncryptedSessionKey.size() != 32) return kStatusBadSessionKey;
   uint8_t encrypted[16];
   ACSII2BYTE(cardContext.EncryptedSessionKey.c_str(), encrypted, 16);
   char plain[17] = {};
   Decrypt(reinterpret_cast<const char*>(encrypted), plain, 16, RijndaelECB);
 
-  int64_t result = 0;
+  int64_t result = kStatusSuccess;
   if (std::memcmp(plain, settings.session_key_head->data(), 3) != 0) {
-    result = 5034;
+    result = kStatusNotBanksServer;
   } else {
     cardContext.SessionKey.set(std::string_view(plain, std::strlen(plain)));
     if (cardContext.SessionKey.size() != 16)
-      result = 5043;
+      result = kStatusBadSessionKey;
     else
       MakeKey(cardContext.SessionKey.c_str(), kMasterChain, 16, 16);
   }
