@@ -1,22 +1,22 @@
 // Reads file 1002: the pre-registered payee pairs (bank, account).
-#include <cstdio>
-
 #include "card_access.h"
 #include "card_operations.h"
 #include "card_read_data.h"
+
+namespace {
+constexpr int kPayeeRecords = 8;
+}  // namespace
 
 bool card_ReadAuthInAcctNo(int64_t* status) {
   for (auto& slot : cardContext.AuthInBankNo) slot.set("00000000");
   for (auto& slot : cardContext.AuthInAccountNo) slot.set("0000000000000000");
   cardContext.AuthInCount = 0;
 
-  if (!card_ReadStep(status, "A4", "02", "00", "02", "1002", nullptr)) return true;
+  if (!card_SelectFile("1002", status)) return true;
 
   int64_t count = 0;
-  for (int record = 1; record <= 8; ++record) {
-    char p1[3];
-    std::snprintf(p1, sizeof p1, "%02X", record);
-    if (!card_ReadStep(status, "B2", p1, "04", nullptr, nullptr, "00")) return true;
+  for (int record = 1; record <= kPayeeRecords; ++record) {
+    if (!card_ReadRecord(record, status)) return true;
     const char* account = reinterpret_cast<const char*>(cardContext.RecvBuffer) + 10;
     if (!card_ResponseHasData() || !card_CheckAccount(account)) continue;
     // The bank number comes with its account, whatever it holds.
@@ -26,6 +26,6 @@ bool card_ReadAuthInAcctNo(int64_t* status) {
   }
 
   cardContext.AuthInCount = count;
-  *status = 0;
+  *status = kStatusSuccess;
   return true;
 }

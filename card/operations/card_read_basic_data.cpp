@@ -1,12 +1,16 @@
 // Reads file 1001 (issuer, remark, own accounts) and the card number.
-#include <cstdio>
-
 #include "card_access.h"
+#include "card_number.h"
 #include "card_operations.h"
 #include "card_read_data.h"
 #include "hex_text.h"
 
 namespace {
+
+constexpr int kIssuerRecord = 1;
+constexpr int kRemarkRecord = 2;
+constexpr int kFirstAccountRecord = 3;
+constexpr int kLastAccountRecord = 10;
 
 // The account field of a record in the response, if it holds one.
 bool accountInResponse(const char* field) { return card_ResponseHasData() && card_CheckAccount(field); }
@@ -18,12 +22,12 @@ bool card_ReadBasicData(int64_t* status) {
   for (auto& slot : cardContext.AccountNo) slot.set("0000000000000000");
   cardContext.AccountCount = 0;
 
-  if (!card_ReadStep(status, "A4", "02", "00", "02", "1001", nullptr)) return true;
+  if (!card_SelectFile("1001", status)) return true;
 
-  if (!card_ReadStep(status, "B2", "01", "04", nullptr, nullptr, "00")) return true;
+  if (!card_ReadRecord(kIssuerRecord, status)) return true;
   if (card_ResponseHasData()) cardContext.IssuerBankNo.set(card_ResponseText(2, 8));
 
-  if (!card_ReadStep(status, "B2", "02", "04", nullptr, nullptr, "00")) return true;
+  if (!card_ReadRecord(kRemarkRecord, status)) return true;
   if (card_ResponseHasData()) {
     char remark[61];
     card_EncodeHex(cardContext.RecvBuffer + 2, 30, remark);
@@ -31,25 +35,21 @@ bool card_ReadBasicData(int64_t* status) {
   }
 
   int64_t count = 0;
-  for (int record = 3; record <= 10; ++record) {
-    char p1[3];
-    std::snprintf(p1, sizeof p1, "%02X", record);
-    if (!card_ReadStep(status, "B2", p1, "04", nullptr, nullptr, "00")) return true;
+  for (int record = kFirstAccountRecord; record <= kLastAccountRecord; ++record) {
+    if (!card_ReadRecord(record, status)) return true;
     const char* field = reinterpret_cast<const char*>(cardContext.RecvBuffer) + 2;
     if (!accountInResponse(field)) continue;
-    cardContext.AccountNo[record - 3].set(card_ResponseText(2, 16));
-    if (record == 3) cardContext.MasterAccountNo = cardContext.AccountNo[0];
+    cardContext.AccountNo[record - kFirstAccountRecord].set(card_ResponseText(2, 16));
+    if (record == kFirstAccountRecord) cardContext.MasterAccountNo = cardContext.AccountNo[0];
     ++count;
   }
 
-  if (!card_ReadStep(status, "B0", "00", "00", nullptr, nullptr, "10")) return true;
-  if (card_ResponseHasData()) {
-    char number[33];
-    card_EncodeHex(cardContext.RecvBuffer, 16, number);
-    cardContext.CardNo.set(number);
-  }
+  CardNumberText number;
+  *status = card_ReadCardNumber(&number);
+  if (*status != kStatusSuccess) return true;
+  if (!number.empty()) cardContext.CardNo.set(number.view());
 
   cardContext.AccountCount = count;
-  *status = 0;
+  *status = kStatusSuccess;
   return true;
 }

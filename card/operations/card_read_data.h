@@ -1,4 +1,5 @@
-// Small helpers shared by the card-data reads.
+// The steps the card-data reads share: select a file, read a record of it,
+// look at the response.
 #pragma once
 
 #include <cstdint>
@@ -22,5 +23,11 @@ inline std::string_view card_ResponseText(int from, int length) {
 inline bool card_ReadStep(int64_t* status, const char* INS, const char* P1, const char* P2, const char* Lc,
                           const char* Data, const char* Le) {
   *status = card_pcsc_stringify_error(TransmitCommand("00", INS, P1, P2, Lc, Data, Le));
-  return *status == 0;
+  return *status == kStatusSuccess;
 }
+
+// SELECT of an elementary file of the card application, by its 4 hex digits ("1001").
+bool card_SelectFile(const char* fileId, int64_t* status);
+// READ RECORD number record (1 to 255) of the selected file. The record's
+// bytes are in RecvBuffer when it returns true; false ends the read.
+bool card_ReadRecord(int record, int64_t* status);

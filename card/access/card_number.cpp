@@ -1,0 +1,19 @@
+#include "card_number.h"
+
+#include "card_access.h"
+#include "card_context.h"
+#include "hex_text.h"
+
+namespace {
+constexpr int kIdentityBytes = 16;
+}  // namespace
+
+int64_t card_ReadCardNumber(CardNumberText* number) {
+  number->clear();
+  const int64_t status = card_pcsc_stringify_error(TransmitCommand("00", "B0", "00", "00", nullptr, nullptr, "10"));
+  if (status != kStatusSuccess || cardContext.RecvLength <= 2) return status;
+  char hex[2 * kIdentityBytes + 1];
+  card_EncodeHex(cardContext.RecvBuffer, kIdentityBytes, hex);
+  number->set(hex);
+  return status;
+}

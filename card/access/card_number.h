@@ -1,0 +1,13 @@
+// The card's identity: READ BINARY of 16 bytes from the file currently
+// selected (after the basic-data read, the file the card number comes from).
+#pragma once
+
+#include <cstdint>
+
+#include "fixed_text.h"
+
+using CardNumberText = FixedText<33>;  // 32 hex digits
+
+// The exchange's status through the conversion. On 0, *number holds the 32
+// hex digits, or is empty when the answer carried no data.
+int64_t card_ReadCardNumber(CardNumberText* number);
