@@ -1,6 +1,7 @@
 #include "Rijndael.h"
 
 #include "RijndaelTables.h"
+#include "secure_wipe.h"
 
 #include <cstdint>
 #include <cstring>
@@ -176,14 +177,6 @@ std::uint32_t subWord(std::uint32_t w)
 
 std::uint32_t rotWord(std::uint32_t w) { return (w << 8) | (w >> 24); }
 
-// Volatile stores so the compiler cannot drop the wipe of memory that is not read again.
-void wipe(void* p, std::size_t n)
-{
-    volatile unsigned char* v = static_cast<volatile unsigned char*>(p);
-    while (n--)
-        *v++ = 0;
-}
-
 } // namespace
 
 void CRijndael() { m_bKeyInit = false; }
@@ -196,8 +189,8 @@ void MakeKey(const char* key, const char* chain, int keylength, int blockSize)
     std::memcpy(m_chain, chain, blockSize);
     m_iROUNDS = roundsFor(keylength, blockSize);
     // Whole arrays, not only rows 0..R: nothing of a longer earlier key stays behind.
-    wipe(m_Ke, sizeof m_Ke);
-    wipe(m_Kd, sizeof m_Kd);
+    secure_wipe(m_Ke, sizeof m_Ke);
+    secure_wipe(m_Kd, sizeof m_Kd);
 
     const int bc = blockSize / 4;
     const int kc = keylength / 4;
@@ -229,7 +222,7 @@ void MakeKey(const char* key, const char* chain, int keylength, int blockSize)
         }
         place(0);
     }
-    wipe(tk, sizeof tk);
+    secure_wipe(tk, sizeof tk);
 
     // Equivalent inverse cipher: InvMixColumns on the inner decryption round keys.
     for (int r = 1; r < m_iROUNDS; ++r)
@@ -351,8 +344,8 @@ int GetRounds() { return m_iROUNDS; }
 void WipeKey()
 {
     m_bKeyInit = false;
-    wipe(m_Ke, sizeof m_Ke);
-    wipe(m_Kd, sizeof m_Kd);
-    wipe(m_chain0, sizeof m_chain0);
-    wipe(m_chain, sizeof m_chain);
+    secure_wipe(m_Ke, sizeof m_Ke);
+    secure_wipe(m_Kd, sizeof m_Kd);
+    secure_wipe(m_chain0, sizeof m_chain0);
+    secure_wipe(m_chain, sizeof m_chain);
 }

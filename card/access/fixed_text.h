@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "secure_wipe.h"
+
 template <std::size_t N>
 class FixedText {
   static_assert(N >= 1);
@@ -39,8 +41,7 @@ class FixedText {
   void clear() { store({}); }
   // Zeroes the whole buffer in a way the compiler cannot drop (for secrets).
   void wipe() {
-    volatile char* p = buf_;
-    for (std::size_t i = 0; i < N; ++i) p[i] = 0;
+    secure_wipe(buf_, N);
     len_ = 0;
   }
 

@@ -6,6 +6,7 @@
 #include "browser_memory.h"
 #include "card_operations.h"
 #include "hex_text.h"
+#include "secure_wipe.h"
 
 namespace {
 constexpr std::size_t kBufferSize = 10240;
@@ -22,7 +23,7 @@ char* card_SelfMAC(const char* text) {
   if (n) std::memcpy(padded, text, n);
   Encrypt(padded, cipher, length, RijndaelECB);
   char* mac = ByteToStr(static_cast<int>(length), reinterpret_cast<const uint8_t*>(cipher));
-  std::memset(padded, 0, length);
-  std::memset(cipher, 0, length);
+  secure_wipe(padded, length);
+  secure_wipe(cipher, length);
   return mac;
 }

@@ -9,17 +9,13 @@
 #include "card_operations.h"
 #include "card_status.h"
 #include "hex_text.h"
+#include "secure_wipe.h"
 #include "settings.h"
 
 namespace {
 
 // Passed as the chain to every key set-up here; ECB does not use it.
 constexpr char kMasterChain[17] = "0000000000000000";
-
-void wipe(void* p, std::size_t n) {
-  volatile auto* bytes = static_cast<volatile unsigned char*>(p);
-  for (std::size_t i = 0; i < n; ++i) bytes[i] = 0;
-}
 
 // A group of three characters read as a decimal number: blanks skipped, an
 // optional sign, digits up to the first other character; no digits reads 0.
@@ -59,8 +55,8 @@ bool card_put_nono(const char* indexText) {
     if (ok) key[group] = (*pool)[static_cast<std::size_t>(index)];
   }
   if (ok) cardContext.ATM_MasterKey.set(std::string_view(key, 16));
-  wipe(text, sizeof text);
-  wipe(key, sizeof key);
+  secure_wipe(text, sizeof text);
+  secure_wipe(key, sizeof key);
   return ok;
 }
 
@@ -78,7 +74,7 @@ int64_t card_calcSessionKey() {
   char master[17] = {};
   std::memcpy(master, cardContext.ATM_MasterKey.c_str(), 16);
   MakeKey(master, kMasterChain, 16, 16);
-  wipe(master, sizeof master);
+  secure_wipe(master, sizeof master);
 
   if (cardContext.EncryptedSessionKey.size() != 32) return kStatusBadSessionKey;
   uint8_t encrypted[16];
@@ -96,7 +92,7 @@ int64_t card_calcSessionKey() {
     else
       MakeKey(cardContext.SessionKey.c_str(), kMasterChain, 16, 16);
   }
-  wipe(plain, sizeof plain);
-  wipe(encrypted, sizeof encrypted);
+  secure_wipe(plain, sizeof plain);
+  secure_wipe(encrypted, sizeof encrypted);
   return result;
 }
