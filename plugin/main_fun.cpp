@@ -41,30 +41,13 @@ bool decimalInt(const char* text, int32_t* value) {
   return true;
 }
 
-// Disconnect, wait, connect, and once more after a second if that failed.
-int64_t connectCard() {
-  int64_t status = 0;
-  card_DisconnectCard(&status);
-  card_sleep(1);
-  card_ConnectCard(&status);
-  if (status != 0) {
-    card_sleep(1);
-    card_ConnectCard(&status);
-  }
-  return status;
-}
-
 void runMethod(const char* name, const NPVariant* args, uint32_t argCount, char* out) {
-  const MethodEntry* method = method_find(kVectorMethods, kVectorMethodCount, name);
+  const MethodEntry* method = method_find_vector(name);
   if (!method) return;
-  if (std::strcmp(method->name, "GetComVersion") == 0) {
+  if (method->answer == MethodAnswer::Version) {
     char* version = card_GetComVersion();
     if (version) writeText(out, version);
     NPN_MemFree(version);
-    return;
-  }
-  if (std::strcmp(method->name, "ConnectCard") == 0) {
-    writeNumber(out, connectCard());
     return;
   }
   if (argCount < method->argCount) {
@@ -77,36 +60,45 @@ void runMethod(const char* name, const NPVariant* args, uint32_t argCount, char*
     return;
   }
   int64_t status = 0;
-  method->run(texts.texts(), &status);
+  const MethodRun run = method->vectorRun ? method->vectorRun : method->run;
+  run(texts.texts(), &status);
   writeNumber(out, status);
 }
 
 void readValue(const char* name, char* out) {
-  const PropertyEntry* entry = property_find(kVectorGets, kVectorGetCount, name);
+  const PropertyEntry* entry = property_find_vector(name, kRead);
   if (!entry) return;
-  if (entry->type == PropertyType::Int) {
-    writeNumber(out, entry->getInt());
+  if (entry->value.type == PropertyType::Int) {
+    writeNumber(out, entry->value.readInt());
     return;
   }
-  char* text = entry->getText();
-  if (text) writeText(out, text);
-  NPN_MemFree(text);
+  writeText(out, entry->value.read());
 }
 
 void writeValue(const char* name, const NPVariant* args, uint32_t argCount) {
-  const PropertyEntry* entry = property_find(kVectorSets, kVectorSetCount, name);
+  const PropertyEntry* entry = property_find_vector(name, kWrite);
   if (!entry || argCount < 1) return;
   ArgumentTexts text;
   if (!text.convert(args, 1)) return;
-  if (entry->type == PropertyType::Int) {
+  if (entry->value.type == PropertyType::Int) {
     int32_t number = 0;
-    if (decimalInt(text.texts()[0], &number)) entry->putInt(number);
+    if (decimalInt(text.texts()[0], &number)) entry->value.writeInt(number);
     return;
   }
-  entry->putText(text.texts()[0]);
+  entry->value.write(text.texts()[0]);
 }
 
 }  // namespace
+
+void MainFun_ConnectCard(char* const*, int64_t* status) {
+  card_DisconnectCard(status);
+  card_sleep(1);
+  card_ConnectCard(status);
+  if (*status != 0) {
+    card_sleep(1);
+    card_ConnectCard(status);
+  }
+}
 
 extern "C" int MainFun(char** argv, int argc, char* out) {
   if (!argv || !out || argc < 2 || !argv[0] || !argv[1]) return 0;

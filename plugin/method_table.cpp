@@ -1,98 +1,104 @@
 #include "method_table.h"
 
+#include <PCSC/pcsclite.h>
+
 #include <cstring>
+#include <string_view>
 
 #include "card_access.h"
 #include "card_operations.h"
 #include "card_status.h"
-#include <PCSC/winscard.h>
+#include "main_fun.h"
 
 namespace {
-// Each operation as the tables call it; the boolean results mean nothing.
-void ConnectDriver(char* const*, int64_t* s) { card_ConnectDriver(s); }
-void DisconnectDriver(char* const*, int64_t* s) { card_DisconnectDriver(s); }
-void ListReadersName(char* const*, int64_t* s) { card_ListReadersName(s); }
-void CheckCardInsert(char* const*, int64_t* s) { card_CheckCardInsert(s); }
-void ConnectCard(char* const*, int64_t* s) { card_ConnectCard(s); }
-void DisconnectCard(char* const*, int64_t* s) { card_DisconnectCard(s); }
-void CheckCardChange(char* const*, int64_t* s) { card_CheckCardChange(s); }
-void ReadBasicData(char* const*, int64_t* s) { card_ReadBasicData(s); }
-void ReadAuthInAcctNo(char* const*, int64_t* s) { card_ReadAuthInAcctNo(s); }
-void SetReaderType(char* const* a, int64_t* s) { card_SetReaderType(a[0], s); }
-void DoLoginTAC(char* const*, int64_t* s) { card_DoLoginTAC(s); }
+// The card operations as the rows call them; their boolean results mean nothing.
+template <auto Operation>
+void run0(char* const*, int64_t* s) {
+  Operation(s);
+}
+template <auto Operation>
+void run1(char* const* a, int64_t* s) {
+  Operation(a[0], s);
+}
+template <auto Operation>
+void run2(char* const* a, int64_t* s) {
+  Operation(a[0], a[1], s);
+}
+template <auto Operation>
+void run3(char* const* a, int64_t* s) {
+  Operation(a[0], a[1], a[2], s);
+}
+template <auto Operation>
+void run4(char* const* a, int64_t* s) {
+  Operation(a[0], a[1], a[2], a[3], s);
+}
 
-// The operations this build does not carry yet: a clear failure, the card untouched.
+constexpr auto kVersion = MethodAnswer::Version;
+}  // namespace
+
 // "This smart card does not support the requested feature. (8010001f)"
 void notAvailable(char* const*, int64_t* s) {
   *s = card_pcsc_stringify_error(static_cast<int64_t>(SCARD_E_UNSUPPORTED_FEATURE));
 }
+
+constexpr MethodEntry kMethods[kMethodRowCount] = {
+    // page name, MainFun name, arguments, runner
+    {"GetComVersion", "GetComVersion", 0, nullptr, kVersion},
+    {"ConnectDriver", "ConnectDriver", 0, run0<card_ConnectDriver>},
+    {"DisconnectDriver", "DisconnectDriver", 0, run0<card_DisconnectDriver>},
+    {"ListReadersName", "ListReadersName", 0, run0<card_ListReadersName>},
+    {"CheckCardInsert", "CheckCardInsert", 0, run0<card_CheckCardInsert>},
+    {"ConnectCard", "ConnectCard", 0, run0<card_ConnectCard>, MethodAnswer::Status, MainFun_ConnectCard},
+    {"DisconnectCard", "DisconnectCard", 0, run0<card_DisconnectCard>},
+    {"CheckCardChange", "CheckCardChange", 0, run0<card_CheckCardChange>},
+    {"ReadBasicData", "ReadBasicData", 0, run0<card_ReadBasicData>},
+    {"ReadAuthInAcctNo", "ReadAuthInAcctNo", 0, run0<card_ReadAuthInAcctNo>},
+    {"SetReaderType", "SetReaderType", 1, run1<card_SetReaderType>},
+    {"VerifyPIN", "VerifyPIN", 1, notAvailable},
+    {"ChangePIN", "ChangePIN", 2, notAvailable},
+    {"DoLoginTAC", "DoLoginTAC", 0, run0<card_DoLoginTAC>},
+    {"DoInquiryTAC", "DoInquiryTAC", 1, notAvailable},
+    {nullptr, "DoInquiryTAC2", 1, notAvailable},
+    {nullptr, "DoCheckTAC", 1, notAvailable},
+    {"DoTransferTAC", "DoTransferTAC", 1, notAvailable},
+    {"DoNBTransferTAC", nullptr, 1, notAvailable},
+    {"DoPayTaxTAC", "DoPayTaxTAC", 1, notAvailable},
+    {"DoPayFeeTAC", "DoPayFeeTAC", 1, notAvailable},
+    {"DoPayMoneyTAC", "DoPayMoneyTAC", 1, notAvailable},
+    {nullptr, "GenTransferAccData", 1, notAvailable},
+    {"ReadTACLog", "ReadTACLog", 0, notAvailable},
+    {"GetAtmCode", "GetAtmCode", 3, notAvailable},
+    {"DoActiveTAC", "DoActiveTAC", 0, notAvailable},
+    {"SetCardActive", nullptr, 0, notAvailable},
+    {"SetPinActive", nullptr, 0, notAvailable},
+    {"SetCardData", nullptr, 0, notAvailable},
+    {nullptr, "DoATMCardSetTAC", 1, notAvailable},
+    {"DoApplyTAC", nullptr, 4, notAvailable},
+    {"DoInput", "DoInput", 0, notAvailable},
+};
+
+namespace {
+// Every row has a name somewhere, and no name is offered twice.
+constexpr bool namesAreWhole() {
+  std::size_t pageNames = 0;
+  for (std::size_t i = 0; i < kMethodRowCount; ++i) {
+    const MethodEntry& row = kMethods[i];
+    if (!row.page && !row.vector) return false;
+    if (row.page) ++pageNames;
+    for (std::size_t j = 0; j < i; ++j) {
+      const MethodEntry& earlier = kMethods[j];
+      if (row.page && earlier.page && std::string_view(row.page) == earlier.page) return false;
+      if (row.vector && earlier.vector && std::string_view(row.vector) == earlier.vector) return false;
+    }
+  }
+  return pageNames == 28;
+}
+static_assert(namesAreWhole());
 }  // namespace
 
-const MethodEntry kPageMethods[kMethodCount] = {
-    {"GetComVersion", 0, nullptr},
-    {"ConnectDriver", 0, ConnectDriver},
-    {"DisconnectDriver", 0, DisconnectDriver},
-    {"ListReadersName", 0, ListReadersName},
-    {"CheckCardInsert", 0, CheckCardInsert},
-    {"ConnectCard", 0, ConnectCard},
-    {"DisconnectCard", 0, DisconnectCard},
-    {"CheckCardChange", 0, CheckCardChange},
-    {"ReadBasicData", 0, ReadBasicData},
-    {"ReadAuthInAcctNo", 0, ReadAuthInAcctNo},
-    {"SetReaderType", 1, SetReaderType},
-    {"VerifyPIN", 1, notAvailable},
-    {"ChangePIN", 2, notAvailable},
-    {"DoLoginTAC", 0, DoLoginTAC},
-    {"DoInquiryTAC", 1, notAvailable},
-    {"DoTransferTAC", 1, notAvailable},
-    {"DoNBTransferTAC", 1, notAvailable},
-    {"DoPayTaxTAC", 1, notAvailable},
-    {"DoPayFeeTAC", 1, notAvailable},
-    {"DoPayMoneyTAC", 1, notAvailable},
-    {"ReadTACLog", 0, notAvailable},
-    {"GetAtmCode", 3, notAvailable},
-    {"DoActiveTAC", 0, notAvailable},
-    {"SetCardActive", 0, notAvailable},
-    {"SetPinActive", 0, notAvailable},
-    {"SetCardData", 0, notAvailable},
-    {"DoApplyTAC", 4, notAvailable},
-    {"DoInput", 0, notAvailable},
-};
-
-const MethodEntry kVectorMethods[] = {
-    {"GetComVersion", 0, nullptr},
-    {"ConnectDriver", 0, ConnectDriver},
-    {"DisconnectDriver", 0, DisconnectDriver},
-    {"ListReadersName", 0, ListReadersName},
-    {"CheckCardInsert", 0, CheckCardInsert},
-    {"ConnectCard", 0, nullptr},
-    {"DisconnectCard", 0, DisconnectCard},
-    {"CheckCardChange", 0, CheckCardChange},
-    {"ReadBasicData", 0, ReadBasicData},
-    {"ReadAuthInAcctNo", 0, ReadAuthInAcctNo},
-    {"SetReaderType", 1, SetReaderType},
-    {"VerifyPIN", 1, notAvailable},
-    {"ChangePIN", 2, notAvailable},
-    {"DoLoginTAC", 0, DoLoginTAC},
-    {"DoInquiryTAC", 1, notAvailable},
-    {"DoInquiryTAC2", 1, notAvailable},
-    {"DoCheckTAC", 1, notAvailable},
-    {"DoTransferTAC", 1, notAvailable},
-    {"DoPayTaxTAC", 1, notAvailable},
-    {"DoPayFeeTAC", 1, notAvailable},
-    {"DoPayMoneyTAC", 1, notAvailable},
-    {"GenTransferAccData", 1, notAvailable},
-    {"ReadTACLog", 0, notAvailable},
-    {"GetAtmCode", 3, notAvailable},
-    {"DoActiveTAC", 0, notAvailable},
-    {"DoATMCardSetTAC", 1, notAvailable},
-    {"DoInput", 0, notAvailable},
-};
-const std::size_t kVectorMethodCount = sizeof kVectorMethods / sizeof kVectorMethods[0];
-
-const MethodEntry* method_find(const MethodEntry* table, std::size_t count, const char* name) {
+const MethodEntry* method_find_vector(const char* name) {
   if (!name) return nullptr;
-  for (std::size_t i = 0; i < count; ++i)
-    if (std::strcmp(table[i].name, name) == 0) return &table[i];
+  for (const auto& m : kMethods)
+    if (m.vector && std::strcmp(m.vector, name) == 0) return &m;
   return nullptr;
 }

@@ -1,24 +1,35 @@
-// The methods of the scriptable object and the "mth" names of MainFun: each
-// runs one card operation on converted text arguments.
+// The one method table: the page's scriptable methods and MainFun's "mth"
+// names, a row per operation, each running one card operation on converted
+// text arguments.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-struct MethodEntry {
-  const char* name;
-  uint32_t argCount;  // text arguments the operation takes
-  // args holds argCount zero-terminated texts; the status starts at 0.
-  void (*run)(char* const* args, int64_t* status);
+// args holds argCount zero-terminated texts; the status starts at 0.
+using MethodRun = void (*)(char* const* args, int64_t* status);
+
+enum class MethodAnswer {
+  Status,   // the status of the card operation
+  Version,  // the module's version text; touches no card, so every page may ask
 };
 
-inline constexpr std::size_t kMethodCount = 28;
-// The page's 28 methods. GetComVersion has no run: it answers a text.
-extern const MethodEntry kPageMethods[kMethodCount];
+struct MethodEntry {
+  const char* page;    // the page's method name; nullptr: not on the page
+  const char* vector;  // MainFun's "mth" name; nullptr: MainFun lacks it
+  uint32_t argCount;   // text arguments the operation takes
+  MethodRun run;       // nullptr for a Version row
+  MethodAnswer answer = MethodAnswer::Status;
+  // What MainFun runs instead of run, when it differs; nullptr: run.
+  MethodRun vectorRun = nullptr;
+};
 
-// MainFun's "mth" names. GetComVersion and ConnectCard are handled by MainFun itself.
-extern const MethodEntry kVectorMethods[];
-extern const std::size_t kVectorMethodCount;
+// The runner of the operations this build does not carry yet: a clear
+// failure status, the card untouched.
+void notAvailable(char* const* args, int64_t* status);
 
-// The entry of that name in a table, or nullptr (names are case-sensitive).
-const MethodEntry* method_find(const MethodEntry* table, std::size_t count, const char* name);
+inline constexpr std::size_t kMethodRowCount = 32;
+extern const MethodEntry kMethods[kMethodRowCount];
+
+// The row MainFun knows by this name, or nullptr (names are case-sensitive).
+const MethodEntry* method_find_vector(const char* name);

@@ -1,276 +1,210 @@
 #include "property_table.h"
 
 #include <cstring>
+#include <string_view>
+#include <type_traits>
 
-#include "browser_memory.h"
+#include "card_context.h"
 #include "card_operations.h"
 #include "card_properties.h"
-#include "card_status.h"
 
 namespace {
-// The two readings that fill a work buffer, as new texts.
-char* readerInsertText() {
-  char work[1024];
-  card_get_ReaderInsert(work, sizeof work);
-  return card_NewText(work);
+
+// The field a row names: a single field, or one slot of an array field.
+template <auto Field, std::size_t Slot>
+auto& fieldAt() {
+  auto& member = cardContext.*Field;
+  using Member = std::remove_reference_t<decltype(member)>;
+  if constexpr (std::is_array_v<Member>) {
+    static_assert(Slot < std::extent_v<Member>, "no such slot");
+    return member[Slot];
+  } else {
+    static_assert(Slot == 0, "a single field has no slots");
+    return member;
+  }
 }
 
-char* shSW12Text() {
-  char work[1024];
-  card_get_shSW12(work, sizeof work);
-  return card_NewText(work);
+// A text field: read as it stands; written by the page's rule.
+template <auto Field, std::size_t Slot = 0>
+constexpr PropertyValue textField() {
+  return {PropertyType::Text, []() -> const char* { return fieldAt<Field, Slot>().c_str(); },
+          [](const char* t) { return card_property_text_accepted(t) && fieldAt<Field, Slot>().set(t); }, nullptr,
+          nullptr};
 }
+
+// A flag, read as "Y" or "N".
+template <auto Field>
+constexpr PropertyValue flagField() {
+  return {PropertyType::Text, []() -> const char* { return cardContext.*Field ? "Y" : "N"; }, nullptr, nullptr,
+          nullptr};
+}
+
+// An integer field: read as its low 32 bits; written as given (sign-extended
+// into a wider field), without a range check.
+template <auto Field>
+constexpr PropertyValue intField() {
+  using Stored = std::remove_reference_t<decltype(cardContext.*Field)>;
+  return {PropertyType::Int, nullptr, nullptr, [] { return static_cast<int32_t>(cardContext.*Field); },
+          [](int32_t value) { cardContext.*Field = static_cast<Stored>(value); }};
+}
+
+// The accessors that reshape what they are given.
+constexpr PropertyValue writtenBy(PropertyValue value, bool (*write)(const char*)) {
+  value.write = write;
+  return value;
+}
+constexpr PropertyValue readBy(PropertyValue value, int32_t (*readInt)()) {
+  value.readInt = readInt;
+  return value;
+}
+constexpr PropertyValue writeOnly(bool (*write)(const char*)) {
+  return {PropertyType::Text, nullptr, write, nullptr, nullptr};
+}
+
+constexpr Access none = kNoAccess, R = kRead, W = kWrite, RW = kReadWrite;
+
 }  // namespace
 
-const PropertyEntry kPageProperties[kPropertyCount] = {
-    {"ReaderName", PropertyType::Text, card_get_ReaderName, nullptr, card_put_ReaderName, nullptr},
-    {"ReaderType", PropertyType::Int, nullptr, card_get_ReaderType, nullptr, card_put_ReaderType},
-    {"ReaderInsert", PropertyType::Text, readerInsertText, nullptr, card_put_ReaderInsert, nullptr},
-    {"custId", PropertyType::Text, card_get_ID, nullptr, card_put_ID, nullptr},
-    {"CTelNo", PropertyType::Text, card_get_CTelNo, nullptr, card_put_CTelNo, nullptr},
-    {"ApplyType", PropertyType::Int, nullptr, card_get_ApplyType, nullptr, card_put_ApplyType},
-    {"aSetData", PropertyType::Text, card_get_aSetData, nullptr, card_put_aSetData, nullptr},
-    {"aAccountNo0", PropertyType::Text, card_get_aAccountNo0, nullptr, card_put_aAccountNo0, nullptr},
-    {"aAccountNo1", PropertyType::Text, card_get_aAccountNo1, nullptr, card_put_aAccountNo1, nullptr},
-    {"aAccountNo2", PropertyType::Text, card_get_aAccountNo2, nullptr, card_put_aAccountNo2, nullptr},
-    {"aAccountNo3", PropertyType::Text, card_get_aAccountNo3, nullptr, card_put_aAccountNo3, nullptr},
-    {"aAccountNo4", PropertyType::Text, card_get_aAccountNo4, nullptr, card_put_aAccountNo4, nullptr},
-    {"aAccountNo5", PropertyType::Text, card_get_aAccountNo5, nullptr, card_put_aAccountNo5, nullptr},
-    {"aAccountNo6", PropertyType::Text, card_get_aAccountNo6, nullptr, card_put_aAccountNo6, nullptr},
-    {"aAccountNo7", PropertyType::Text, card_get_aAccountNo7, nullptr, card_put_aAccountNo7, nullptr},
-    {"aAuthInAccountNo0", PropertyType::Text, card_get_aAuthInAccountNo0, nullptr, card_put_aAuthInAccountNo0, nullptr},
-    {"aAuthInAccountNo1", PropertyType::Text, card_get_aAuthInAccountNo1, nullptr, card_put_aAuthInAccountNo1, nullptr},
-    {"aAuthInAccountNo2", PropertyType::Text, card_get_aAuthInAccountNo2, nullptr, card_put_aAuthInAccountNo2, nullptr},
-    {"aAuthInAccountNo3", PropertyType::Text, card_get_aAuthInAccountNo3, nullptr, card_put_aAuthInAccountNo3, nullptr},
-    {"aAuthInAccountNo4", PropertyType::Text, card_get_aAuthInAccountNo4, nullptr, card_put_aAuthInAccountNo4, nullptr},
-    {"aAuthInAccountNo5", PropertyType::Text, card_get_aAuthInAccountNo5, nullptr, card_put_aAuthInAccountNo5, nullptr},
-    {"aAuthInAccountNo6", PropertyType::Text, card_get_aAuthInAccountNo6, nullptr, card_put_aAuthInAccountNo6, nullptr},
-    {"aAuthInAccountNo7", PropertyType::Text, card_get_aAuthInAccountNo7, nullptr, card_put_aAuthInAccountNo7, nullptr},
-    {"SessionKey", PropertyType::Text, nullptr, nullptr, card_put_SessionKey, nullptr},
-    {"nono", PropertyType::Text, nullptr, nullptr, card_put_nono, nullptr},
-    {"PCode", PropertyType::Text, nullptr, nullptr, card_put_PCode, nullptr},
-    {"FdId", PropertyType::Text, nullptr, nullptr, card_put_FdId, nullptr},
-    {"FdChkCode", PropertyType::Text, nullptr, nullptr, card_put_FdChkCode, nullptr},
-    {"AccountNo", PropertyType::Text, nullptr, nullptr, card_put_AccountNo, nullptr},
-    {"InBankNo", PropertyType::Text, nullptr, nullptr, card_put_InBankNo, nullptr},
-    {"ServerDateTime", PropertyType::Text, nullptr, nullptr, card_put_ServerDateTime, nullptr},
-    {"InAccountNo", PropertyType::Text, nullptr, nullptr, card_put_InAccountNo, nullptr},
-    {"AgentBankNo", PropertyType::Text, nullptr, nullptr, card_put_AgentBankNo, nullptr},
-    {"FeeName", PropertyType::Text, nullptr, nullptr, card_put_FeeName, nullptr},
-    {"FeeType", PropertyType::Text, nullptr, nullptr, card_put_FeeType, nullptr},
-    {"Kind", PropertyType::Text, nullptr, nullptr, card_put_Kind, nullptr},
-    {"AccountName", PropertyType::Text, nullptr, nullptr, card_put_AccountName, nullptr},
-    {"MerchantId", PropertyType::Text, nullptr, nullptr, card_put_MerchantId, nullptr},
-    {"Key", PropertyType::Text, nullptr, nullptr, card_put_Key, nullptr},
-    {"aPIN", PropertyType::Text, nullptr, nullptr, card_put_aPIN, nullptr},
-    {"Amount", PropertyType::Text, nullptr, nullptr, card_put_Amount, nullptr},
-    {"ErrorInfo", PropertyType::Text, card_get_ErrorInfo, nullptr, nullptr, nullptr},
-    {"shSW12", PropertyType::Text, shSW12Text, nullptr, nullptr, nullptr},
-    {"ReaderCount", PropertyType::Int, nullptr, card_get_ReaderCount, nullptr, nullptr},
-    {"Reader0", PropertyType::Text, card_get_Reader0, nullptr, nullptr, nullptr},
-    {"Reader1", PropertyType::Text, card_get_Reader1, nullptr, nullptr, nullptr},
-    {"Reader2", PropertyType::Text, card_get_Reader2, nullptr, nullptr, nullptr},
-    {"Reader3", PropertyType::Text, card_get_Reader3, nullptr, nullptr, nullptr},
-    {"Reader4", PropertyType::Text, card_get_Reader4, nullptr, nullptr, nullptr},
-    {"Reader5", PropertyType::Text, card_get_Reader5, nullptr, nullptr, nullptr},
-    {"Reader6", PropertyType::Text, card_get_Reader6, nullptr, nullptr, nullptr},
-    {"Reader7", PropertyType::Text, card_get_Reader7, nullptr, nullptr, nullptr},
-    {"Reader8", PropertyType::Text, card_get_Reader8, nullptr, nullptr, nullptr},
-    {"Reader9", PropertyType::Text, card_get_Reader9, nullptr, nullptr, nullptr},
-    {"CardChange", PropertyType::Text, card_get_CardChange, nullptr, nullptr, nullptr},
-    {"CardNo", PropertyType::Text, card_get_CardNo, nullptr, nullptr, nullptr},
-    {"IssuerBankNo", PropertyType::Text, card_get_IssuerBankNo, nullptr, nullptr, nullptr},
-    {"CardRemark", PropertyType::Text, card_get_CardRemark, nullptr, nullptr, nullptr},
-    {"MasterAccountNo", PropertyType::Text, card_get_MasterAccountNo, nullptr, nullptr, nullptr},
-    {"AccountNo0", PropertyType::Text, card_get_AccountNo0, nullptr, nullptr, nullptr},
-    {"AccountNo1", PropertyType::Text, card_get_AccountNo1, nullptr, nullptr, nullptr},
-    {"AccountNo2", PropertyType::Text, card_get_AccountNo2, nullptr, nullptr, nullptr},
-    {"AccountNo3", PropertyType::Text, card_get_AccountNo3, nullptr, nullptr, nullptr},
-    {"AccountNo4", PropertyType::Text, card_get_AccountNo4, nullptr, nullptr, nullptr},
-    {"AccountNo5", PropertyType::Text, card_get_AccountNo5, nullptr, nullptr, nullptr},
-    {"AccountNo6", PropertyType::Text, card_get_AccountNo6, nullptr, nullptr, nullptr},
-    {"AccountNo7", PropertyType::Text, card_get_AccountNo7, nullptr, nullptr, nullptr},
-    {"AccountCount", PropertyType::Int, nullptr, card_get_AccountCount, nullptr, nullptr},
-    {"AuthInBankNo0", PropertyType::Text, card_get_AuthInBankNo0, nullptr, nullptr, nullptr},
-    {"AuthInBankNo1", PropertyType::Text, card_get_AuthInBankNo1, nullptr, nullptr, nullptr},
-    {"AuthInBankNo2", PropertyType::Text, card_get_AuthInBankNo2, nullptr, nullptr, nullptr},
-    {"AuthInBankNo3", PropertyType::Text, card_get_AuthInBankNo3, nullptr, nullptr, nullptr},
-    {"AuthInBankNo4", PropertyType::Text, card_get_AuthInBankNo4, nullptr, nullptr, nullptr},
-    {"AuthInBankNo5", PropertyType::Text, card_get_AuthInBankNo5, nullptr, nullptr, nullptr},
-    {"AuthInBankNo6", PropertyType::Text, card_get_AuthInBankNo6, nullptr, nullptr, nullptr},
-    {"AuthInBankNo7", PropertyType::Text, card_get_AuthInBankNo7, nullptr, nullptr, nullptr},
-    {"AuthInAccountNo0", PropertyType::Text, card_get_AuthInAccountNo0, nullptr, nullptr, nullptr},
-    {"AuthInAccountNo1", PropertyType::Text, card_get_AuthInAccountNo1, nullptr, nullptr, nullptr},
-    {"AuthInAccountNo2", PropertyType::Text, card_get_AuthInAccountNo2, nullptr, nullptr, nullptr},
-    {"AuthInAccountNo3", PropertyType::Text, card_get_AuthInAccountNo3, nullptr, nullptr, nullptr},
-    {"AuthInAccountNo4", PropertyType::Text, card_get_AuthInAccountNo4, nullptr, nullptr, nullptr},
-    {"AuthInAccountNo5", PropertyType::Text, card_get_AuthInAccountNo5, nullptr, nullptr, nullptr},
-    {"AuthInAccountNo6", PropertyType::Text, card_get_AuthInAccountNo6, nullptr, nullptr, nullptr},
-    {"AuthInAccountNo7", PropertyType::Text, card_get_AuthInAccountNo7, nullptr, nullptr, nullptr},
-    {"AuthInCount", PropertyType::Int, nullptr, card_get_AuthInCount, nullptr, nullptr},
-    {"TAC", PropertyType::Text, card_get_TAC, nullptr, nullptr, nullptr},
-    {"IccSeqNo", PropertyType::Text, card_get_IccSeqNo, nullptr, nullptr, nullptr},
-    {"EncOutAccountNo", PropertyType::Text, card_get_EncOutAccountNo, nullptr, nullptr, nullptr},
-    {"SessionTAC", PropertyType::Text, card_get_SessionTAC, nullptr, nullptr, nullptr},
-    {"TACLog0", PropertyType::Text, card_get_TACLog0, nullptr, nullptr, nullptr},
-    {"TACLog1", PropertyType::Text, card_get_TACLog1, nullptr, nullptr, nullptr},
-    {"TACLog2", PropertyType::Text, card_get_TACLog2, nullptr, nullptr, nullptr},
-    {"TACLog3", PropertyType::Text, card_get_TACLog3, nullptr, nullptr, nullptr},
-    {"TACLog4", PropertyType::Text, card_get_TACLog4, nullptr, nullptr, nullptr},
-    {"TACLog5", PropertyType::Text, card_get_TACLog5, nullptr, nullptr, nullptr},
-    {"TACLog6", PropertyType::Text, card_get_TACLog6, nullptr, nullptr, nullptr},
-    {"TACLog7", PropertyType::Text, card_get_TACLog7, nullptr, nullptr, nullptr},
-    {"TACLog8", PropertyType::Text, card_get_TACLog8, nullptr, nullptr, nullptr},
-    {"TACLog9", PropertyType::Text, card_get_TACLog9, nullptr, nullptr, nullptr},
-    {"RandomNo", PropertyType::Text, card_get_RandomNo, nullptr, nullptr, nullptr},
-    {"EncID", PropertyType::Text, card_get_EncID, nullptr, nullptr, nullptr},
-    {"Value", PropertyType::Text, card_get_Value, nullptr, nullptr, nullptr},
-    {"ValueTAC", PropertyType::Text, card_get_ValueTAC, nullptr, nullptr, nullptr},
+// name, the page's access, MainFun's access, the field (and slot); then
+// MainFun's name where it differs, and whether every page may read it.
+constexpr PropertyEntry kProperties[kPropertyRowCount] = {
+    // Read and write.
+    {"ReaderName", RW, RW, textField<&CardContext::ReaderName>()},
+    {"ReaderType", RW, RW, intField<&CardContext::ReaderType>()},
+    {"ReaderInsert", RW, RW, writtenBy(flagField<&CardContext::ReaderInsert>(), card_put_ReaderInsert)},
+    {"custId", RW, RW, writtenBy(textField<&CardContext::custId>(), card_put_ID), "ID"},
+    {"CTelNo", RW, RW, writtenBy(textField<&CardContext::CTelNo>(), card_put_CTelNo)},
+    {"ApplyType", RW, RW, readBy(intField<&CardContext::ApplyType>(), card_get_ApplyType)},
+    {"aSetData", RW, RW, textField<&CardContext::aSetData>()},
+    {"aAccountNo0", RW, RW, textField<&CardContext::aAccountNo, 0>()},
+    {"aAccountNo1", RW, RW, textField<&CardContext::aAccountNo, 1>()},
+    {"aAccountNo2", RW, RW, textField<&CardContext::aAccountNo, 2>()},
+    {"aAccountNo3", RW, RW, textField<&CardContext::aAccountNo, 3>()},
+    {"aAccountNo4", RW, RW, textField<&CardContext::aAccountNo, 4>()},
+    {"aAccountNo5", RW, RW, textField<&CardContext::aAccountNo, 5>()},
+    {"aAccountNo6", RW, RW, textField<&CardContext::aAccountNo, 6>()},
+    {"aAccountNo7", RW, RW, textField<&CardContext::aAccountNo, 7>()},
+    {"aAuthInAccountNo0", RW, RW, textField<&CardContext::aAuthInAccountNo, 0>()},
+    {"aAuthInAccountNo1", RW, RW, textField<&CardContext::aAuthInAccountNo, 1>()},
+    {"aAuthInAccountNo2", RW, RW, textField<&CardContext::aAuthInAccountNo, 2>()},
+    {"aAuthInAccountNo3", RW, RW, textField<&CardContext::aAuthInAccountNo, 3>()},
+    {"aAuthInAccountNo4", RW, RW, textField<&CardContext::aAuthInAccountNo, 4>()},
+    {"aAuthInAccountNo5", RW, RW, textField<&CardContext::aAuthInAccountNo, 5>()},
+    {"aAuthInAccountNo6", RW, RW, textField<&CardContext::aAuthInAccountNo, 6>()},
+    {"aAuthInAccountNo7", RW, RW, textField<&CardContext::aAuthInAccountNo, 7>()},
+    // Write only: the transaction inputs.
+    {"SessionKey", W, W, writeOnly(card_put_SessionKey)},  // into EncryptedSessionKey
+    {"nono", W, W, writeOnly(card_put_nono)},  // the key index; sets ATM_MasterKey
+    {"PCode", W, W, textField<&CardContext::PCode>()},
+    {"FdId", W, W, textField<&CardContext::FdId>()},
+    {"FdChkCode", W, W, textField<&CardContext::FdChkCode>()},
+    // The transaction's account, apart from the card's own slots AccountNo0..7.
+    {"AccountNo", W, W, textField<&CardContext::AccountNo_>()},
+    {"InBankNo", W, W, textField<&CardContext::InBankNo>()},
+    {"ServerDateTime", W, W, textField<&CardContext::ServerDateTime>()},
+    {"InAccountNo", W, W, textField<&CardContext::InAccountNo>()},
+    {"AgentBankNo", W, W, textField<&CardContext::AgentBankNo>()},
+    {"FeeName", W, W, textField<&CardContext::FeeName>()},
+    {"FeeType", W, W, textField<&CardContext::FeeType>()},
+    {"Kind", W, W, textField<&CardContext::Kind>()},
+    {"AccountName", W, W, textField<&CardContext::AccountName>()},
+    {"MerchantId", W, W, textField<&CardContext::MerchantId>()},
+    {"Key", W, W, textField<&CardContext::Key>()},
+    {"aPIN", W, W, textField<&CardContext::aPIN>()},
+    {"Amount", W, W, writeOnly(card_put_Amount)},
+    // Read only: status, readers, card data and results.
+    {"ErrorInfo", R, R, textField<&CardContext::strError>(), nullptr, true},  // what a refused page learns
+    {"shSW12", R, R, textField<&CardContext::shSW12>()},
+    {"ReaderCount", R, R, intField<&CardContext::ReaderCount>()},
+    {"Reader0", R, R, textField<&CardContext::Reader, 0>()},
+    {"Reader1", R, R, textField<&CardContext::Reader, 1>()},
+    {"Reader2", R, R, textField<&CardContext::Reader, 2>()},
+    {"Reader3", R, R, textField<&CardContext::Reader, 3>()},
+    {"Reader4", R, R, textField<&CardContext::Reader, 4>()},
+    {"Reader5", R, R, textField<&CardContext::Reader, 5>()},
+    {"Reader6", R, R, textField<&CardContext::Reader, 6>()},
+    {"Reader7", R, R, textField<&CardContext::Reader, 7>()},
+    {"Reader8", R, R, textField<&CardContext::Reader, 8>()},
+    {"Reader9", R, R, textField<&CardContext::Reader, 9>()},
+    {"CardChange", R, R, flagField<&CardContext::CardChange>()},
+    {"CardNo", R, R, textField<&CardContext::CardNo>()},
+    {"IssuerBankNo", R, R, textField<&CardContext::IssuerBankNo>()},
+    {"CardRemark", R, R, textField<&CardContext::CardRemark>()},
+    {"MasterAccountNo", R, R, textField<&CardContext::MasterAccountNo>()},
+    {"AccountNo0", R, R, textField<&CardContext::AccountNo, 0>()},
+    {"AccountNo1", R, R, textField<&CardContext::AccountNo, 1>()},
+    {"AccountNo2", R, R, textField<&CardContext::AccountNo, 2>()},
+    {"AccountNo3", R, R, textField<&CardContext::AccountNo, 3>()},
+    {"AccountNo4", R, R, textField<&CardContext::AccountNo, 4>()},
+    {"AccountNo5", R, R, textField<&CardContext::AccountNo, 5>()},
+    {"AccountNo6", R, R, textField<&CardContext::AccountNo, 6>()},
+    {"AccountNo7", R, R, textField<&CardContext::AccountNo, 7>()},
+    {"AccountCount", R, R, intField<&CardContext::AccountCount>()},
+    {"AuthInBankNo0", R, R, textField<&CardContext::AuthInBankNo, 0>()},
+    {"AuthInBankNo1", R, R, textField<&CardContext::AuthInBankNo, 1>()},
+    {"AuthInBankNo2", R, R, textField<&CardContext::AuthInBankNo, 2>()},
+    {"AuthInBankNo3", R, R, textField<&CardContext::AuthInBankNo, 3>()},
+    {"AuthInBankNo4", R, R, textField<&CardContext::AuthInBankNo, 4>()},
+    {"AuthInBankNo5", R, R, textField<&CardContext::AuthInBankNo, 5>()},
+    {"AuthInBankNo6", R, R, textField<&CardContext::AuthInBankNo, 6>()},
+    {"AuthInBankNo7", R, R, textField<&CardContext::AuthInBankNo, 7>()},
+    {"AuthInAccountNo0", R, R, textField<&CardContext::AuthInAccountNo, 0>()},
+    {"AuthInAccountNo1", R, R, textField<&CardContext::AuthInAccountNo, 1>()},
+    {"AuthInAccountNo2", R, R, textField<&CardContext::AuthInAccountNo, 2>()},
+    {"AuthInAccountNo3", R, R, textField<&CardContext::AuthInAccountNo, 3>()},
+    {"AuthInAccountNo4", R, R, textField<&CardContext::AuthInAccountNo, 4>()},
+    {"AuthInAccountNo5", R, R, textField<&CardContext::AuthInAccountNo, 5>()},
+    {"AuthInAccountNo6", R, R, textField<&CardContext::AuthInAccountNo, 6>()},
+    {"AuthInAccountNo7", R, R, textField<&CardContext::AuthInAccountNo, 7>()},
+    {"AuthInCount", R, R, intField<&CardContext::AuthInCount>()},
+    {"TAC", R, R, textField<&CardContext::TAC>()},
+    {"IccSeqNo", R, R, textField<&CardContext::IccSeqNo>()},
+    {"EncOutAccountNo", R, R, textField<&CardContext::EncOutAccountNo>()},
+    {"SessionTAC", R, R, textField<&CardContext::SessionTAC>()},
+    {"TACLog0", R, R, textField<&CardContext::TACLog, 0>()},
+    {"TACLog1", R, R, textField<&CardContext::TACLog, 1>()},
+    {"TACLog2", R, R, textField<&CardContext::TACLog, 2>()},
+    {"TACLog3", R, R, textField<&CardContext::TACLog, 3>()},
+    {"TACLog4", R, R, textField<&CardContext::TACLog, 4>()},
+    {"TACLog5", R, R, textField<&CardContext::TACLog, 5>()},
+    {"TACLog6", R, R, textField<&CardContext::TACLog, 6>()},
+    {"TACLog7", R, R, textField<&CardContext::TACLog, 7>()},
+    {"TACLog8", R, R, textField<&CardContext::TACLog, 8>()},
+    {"TACLog9", R, R, textField<&CardContext::TACLog, 9>()},
+    {"RandomNo", R, R, textField<&CardContext::RandomNo>()},
+    {"EncID", R, R, textField<&CardContext::EncID>()},
+    {"Value", R, R, textField<&CardContext::Value>()},
+    {"ValueTAC", R, R, textField<&CardContext::ValueTAC>()},
+    // MainFun only.
+    {"EncTAC", none, R, textField<&CardContext::EncTAC>()},
+    {"DispTitle", none, W, textField<&CardContext::DispTitle>()},
+    {"TransactionType", none, W, textField<&CardContext::TransactionType>()},
+    {"ApplyKind", none, W, textField<&CardContext::ApplyKind>()},
 };
 
-const PropertyEntry kVectorGets[] = {
-    {"ID", PropertyType::Text, card_get_ID, nullptr, card_put_ID, nullptr},
-    {"EncTAC", PropertyType::Text, card_get_EncTAC, nullptr, nullptr, nullptr},
-    {"ErrorInfo", PropertyType::Text, card_get_ErrorInfo, nullptr, nullptr, nullptr},
-    {"ReaderCount", PropertyType::Int, nullptr, card_get_ReaderCount, nullptr, nullptr},
-    {"Reader0", PropertyType::Text, card_get_Reader0, nullptr, nullptr, nullptr},
-    {"Reader1", PropertyType::Text, card_get_Reader1, nullptr, nullptr, nullptr},
-    {"Reader2", PropertyType::Text, card_get_Reader2, nullptr, nullptr, nullptr},
-    {"Reader3", PropertyType::Text, card_get_Reader3, nullptr, nullptr, nullptr},
-    {"Reader4", PropertyType::Text, card_get_Reader4, nullptr, nullptr, nullptr},
-    {"Reader5", PropertyType::Text, card_get_Reader5, nullptr, nullptr, nullptr},
-    {"Reader6", PropertyType::Text, card_get_Reader6, nullptr, nullptr, nullptr},
-    {"Reader7", PropertyType::Text, card_get_Reader7, nullptr, nullptr, nullptr},
-    {"Reader8", PropertyType::Text, card_get_Reader8, nullptr, nullptr, nullptr},
-    {"Reader9", PropertyType::Text, card_get_Reader9, nullptr, nullptr, nullptr},
-    {"ReaderName", PropertyType::Text, card_get_ReaderName, nullptr, nullptr, nullptr},
-    {"ReaderType", PropertyType::Int, nullptr, card_get_ReaderType, nullptr, nullptr},
-    {"ReaderInsert", PropertyType::Text, readerInsertText, nullptr, nullptr, nullptr},
-    {"CardChange", PropertyType::Text, card_get_CardChange, nullptr, nullptr, nullptr},
-    {"shSW12", PropertyType::Text, shSW12Text, nullptr, nullptr, nullptr},
-    {"IssuerBankNo", PropertyType::Text, card_get_IssuerBankNo, nullptr, nullptr, nullptr},
-    {"CardRemark", PropertyType::Text, card_get_CardRemark, nullptr, nullptr, nullptr},
-    {"AccountNo0", PropertyType::Text, card_get_AccountNo0, nullptr, nullptr, nullptr},
-    {"AccountNo1", PropertyType::Text, card_get_AccountNo1, nullptr, nullptr, nullptr},
-    {"AccountNo2", PropertyType::Text, card_get_AccountNo2, nullptr, nullptr, nullptr},
-    {"AccountNo3", PropertyType::Text, card_get_AccountNo3, nullptr, nullptr, nullptr},
-    {"AccountNo4", PropertyType::Text, card_get_AccountNo4, nullptr, nullptr, nullptr},
-    {"AccountNo5", PropertyType::Text, card_get_AccountNo5, nullptr, nullptr, nullptr},
-    {"AccountNo6", PropertyType::Text, card_get_AccountNo6, nullptr, nullptr, nullptr},
-    {"AccountNo7", PropertyType::Text, card_get_AccountNo7, nullptr, nullptr, nullptr},
-    {"CardNo", PropertyType::Text, card_get_CardNo, nullptr, nullptr, nullptr},
-    {"AuthInBankNo0", PropertyType::Text, card_get_AuthInBankNo0, nullptr, nullptr, nullptr},
-    {"AuthInBankNo1", PropertyType::Text, card_get_AuthInBankNo1, nullptr, nullptr, nullptr},
-    {"AuthInBankNo2", PropertyType::Text, card_get_AuthInBankNo2, nullptr, nullptr, nullptr},
-    {"AuthInBankNo3", PropertyType::Text, card_get_AuthInBankNo3, nullptr, nullptr, nullptr},
-    {"AuthInBankNo4", PropertyType::Text, card_get_AuthInBankNo4, nullptr, nullptr, nullptr},
-    {"AuthInBankNo5", PropertyType::Text, card_get_AuthInBankNo5, nullptr, nullptr, nullptr},
-    {"AuthInBankNo6", PropertyType::Text, card_get_AuthInBankNo6, nullptr, nullptr, nullptr},
-    {"AuthInBankNo7", PropertyType::Text, card_get_AuthInBankNo7, nullptr, nullptr, nullptr},
-    {"AuthInAccountNo0", PropertyType::Text, card_get_AuthInAccountNo0, nullptr, nullptr, nullptr},
-    {"AuthInAccountNo1", PropertyType::Text, card_get_AuthInAccountNo1, nullptr, nullptr, nullptr},
-    {"AuthInAccountNo2", PropertyType::Text, card_get_AuthInAccountNo2, nullptr, nullptr, nullptr},
-    {"AuthInAccountNo3", PropertyType::Text, card_get_AuthInAccountNo3, nullptr, nullptr, nullptr},
-    {"AuthInAccountNo4", PropertyType::Text, card_get_AuthInAccountNo4, nullptr, nullptr, nullptr},
-    {"AuthInAccountNo5", PropertyType::Text, card_get_AuthInAccountNo5, nullptr, nullptr, nullptr},
-    {"AuthInAccountNo6", PropertyType::Text, card_get_AuthInAccountNo6, nullptr, nullptr, nullptr},
-    {"AuthInAccountNo7", PropertyType::Text, card_get_AuthInAccountNo7, nullptr, nullptr, nullptr},
-    {"AuthInCount", PropertyType::Int, nullptr, card_get_AuthInCount, nullptr, nullptr},
-    {"SessionTAC", PropertyType::Text, card_get_SessionTAC, nullptr, nullptr, nullptr},
-    {"AccountCount", PropertyType::Int, nullptr, card_get_AccountCount, nullptr, nullptr},
-    {"IccSeqNo", PropertyType::Text, card_get_IccSeqNo, nullptr, nullptr, nullptr},
-    {"TAC", PropertyType::Text, card_get_TAC, nullptr, nullptr, nullptr},
-    {"TACLog0", PropertyType::Text, card_get_TACLog0, nullptr, nullptr, nullptr},
-    {"TACLog1", PropertyType::Text, card_get_TACLog1, nullptr, nullptr, nullptr},
-    {"TACLog2", PropertyType::Text, card_get_TACLog2, nullptr, nullptr, nullptr},
-    {"TACLog3", PropertyType::Text, card_get_TACLog3, nullptr, nullptr, nullptr},
-    {"TACLog4", PropertyType::Text, card_get_TACLog4, nullptr, nullptr, nullptr},
-    {"TACLog5", PropertyType::Text, card_get_TACLog5, nullptr, nullptr, nullptr},
-    {"TACLog6", PropertyType::Text, card_get_TACLog6, nullptr, nullptr, nullptr},
-    {"TACLog7", PropertyType::Text, card_get_TACLog7, nullptr, nullptr, nullptr},
-    {"TACLog8", PropertyType::Text, card_get_TACLog8, nullptr, nullptr, nullptr},
-    {"TACLog9", PropertyType::Text, card_get_TACLog9, nullptr, nullptr, nullptr},
-    {"MasterAccountNo", PropertyType::Text, card_get_MasterAccountNo, nullptr, nullptr, nullptr},
-    {"EncOutAccountNo", PropertyType::Text, card_get_EncOutAccountNo, nullptr, nullptr, nullptr},
-    {"RandomNo", PropertyType::Text, card_get_RandomNo, nullptr, nullptr, nullptr},
-    {"EncID", PropertyType::Text, card_get_EncID, nullptr, nullptr, nullptr},
-    {"Value", PropertyType::Text, card_get_Value, nullptr, nullptr, nullptr},
-    {"ValueTAC", PropertyType::Text, card_get_ValueTAC, nullptr, nullptr, nullptr},
-    {"aSetData", PropertyType::Text, card_get_aSetData, nullptr, nullptr, nullptr},
-    {"aAccountNo0", PropertyType::Text, card_get_aAccountNo0, nullptr, nullptr, nullptr},
-    {"aAccountNo1", PropertyType::Text, card_get_aAccountNo1, nullptr, nullptr, nullptr},
-    {"aAccountNo2", PropertyType::Text, card_get_aAccountNo2, nullptr, nullptr, nullptr},
-    {"aAccountNo3", PropertyType::Text, card_get_aAccountNo3, nullptr, nullptr, nullptr},
-    {"aAccountNo4", PropertyType::Text, card_get_aAccountNo4, nullptr, nullptr, nullptr},
-    {"aAccountNo5", PropertyType::Text, card_get_aAccountNo5, nullptr, nullptr, nullptr},
-    {"aAccountNo6", PropertyType::Text, card_get_aAccountNo6, nullptr, nullptr, nullptr},
-    {"aAccountNo7", PropertyType::Text, card_get_aAccountNo7, nullptr, nullptr, nullptr},
-    {"aAuthInAccountNo0", PropertyType::Text, card_get_aAuthInAccountNo0, nullptr, nullptr, nullptr},
-    {"aAuthInAccountNo1", PropertyType::Text, card_get_aAuthInAccountNo1, nullptr, nullptr, nullptr},
-    {"aAuthInAccountNo2", PropertyType::Text, card_get_aAuthInAccountNo2, nullptr, nullptr, nullptr},
-    {"aAuthInAccountNo3", PropertyType::Text, card_get_aAuthInAccountNo3, nullptr, nullptr, nullptr},
-    {"aAuthInAccountNo4", PropertyType::Text, card_get_aAuthInAccountNo4, nullptr, nullptr, nullptr},
-    {"aAuthInAccountNo5", PropertyType::Text, card_get_aAuthInAccountNo5, nullptr, nullptr, nullptr},
-    {"aAuthInAccountNo6", PropertyType::Text, card_get_aAuthInAccountNo6, nullptr, nullptr, nullptr},
-    {"aAuthInAccountNo7", PropertyType::Text, card_get_aAuthInAccountNo7, nullptr, nullptr, nullptr},
-    {"CTelNo", PropertyType::Text, card_get_CTelNo, nullptr, nullptr, nullptr},
-    {"ApplyType", PropertyType::Int, nullptr, card_get_ApplyType, nullptr, nullptr},
-};
-const std::size_t kVectorGetCount = sizeof kVectorGets / sizeof kVectorGets[0];
+namespace {
 
-const PropertyEntry kVectorSets[] = {
-    {"ID", PropertyType::Text, nullptr, nullptr, card_put_ID, nullptr},
-    {"ReaderName", PropertyType::Text, nullptr, nullptr, card_put_ReaderName, nullptr},
-    {"ReaderInsert", PropertyType::Text, nullptr, nullptr, card_put_ReaderInsert, nullptr},
-    {"SessionKey", PropertyType::Text, nullptr, nullptr, card_put_SessionKey, nullptr},
-    {"PCode", PropertyType::Text, nullptr, nullptr, card_put_PCode, nullptr},
-    {"FdId", PropertyType::Text, nullptr, nullptr, card_put_FdId, nullptr},
-    {"FdChkCode", PropertyType::Text, nullptr, nullptr, card_put_FdChkCode, nullptr},
-    {"AccountNo", PropertyType::Text, nullptr, nullptr, card_put_AccountNo, nullptr},
-    {"Amount", PropertyType::Text, nullptr, nullptr, card_put_Amount, nullptr},
-    {"InBankNo", PropertyType::Text, nullptr, nullptr, card_put_InBankNo, nullptr},
-    {"ServerDateTime", PropertyType::Text, nullptr, nullptr, card_put_ServerDateTime, nullptr},
-    {"InAccountNo", PropertyType::Text, nullptr, nullptr, card_put_InAccountNo, nullptr},
-    {"AgentBankNo", PropertyType::Text, nullptr, nullptr, card_put_AgentBankNo, nullptr},
-    {"FeeName", PropertyType::Text, nullptr, nullptr, card_put_FeeName, nullptr},
-    {"FeeType", PropertyType::Text, nullptr, nullptr, card_put_FeeType, nullptr},
-    {"Kind", PropertyType::Text, nullptr, nullptr, card_put_Kind, nullptr},
-    {"AccountName", PropertyType::Text, nullptr, nullptr, card_put_AccountName, nullptr},
-    {"MerchantId", PropertyType::Text, nullptr, nullptr, card_put_MerchantId, nullptr},
-    {"nono", PropertyType::Text, nullptr, nullptr, card_put_nono, nullptr},
-    {"aPIN", PropertyType::Text, nullptr, nullptr, card_put_aPIN, nullptr},
-    {"Key", PropertyType::Text, nullptr, nullptr, card_put_Key, nullptr},
-    {"CTelNo", PropertyType::Text, nullptr, nullptr, card_put_CTelNo, nullptr},
-    {"aSetData", PropertyType::Text, nullptr, nullptr, card_put_aSetData, nullptr},
-    {"aAccountNo0", PropertyType::Text, nullptr, nullptr, card_put_aAccountNo0, nullptr},
-    {"aAccountNo1", PropertyType::Text, nullptr, nullptr, card_put_aAccountNo1, nullptr},
-    {"aAccountNo2", PropertyType::Text, nullptr, nullptr, card_put_aAccountNo2, nullptr},
-    {"aAccountNo3", PropertyType::Text, nullptr, nullptr, card_put_aAccountNo3, nullptr},
-    {"aAccountNo4", PropertyType::Text, nullptr, nullptr, card_put_aAccountNo4, nullptr},
-    {"aAccountNo5", PropertyType::Text, nullptr, nullptr, card_put_aAccountNo5, nullptr},
-    {"aAccountNo6", PropertyType::Text, nullptr, nullptr, card_put_aAccountNo6, nullptr},
-    {"aAccountNo7", PropertyType::Text, nullptr, nullptr, card_put_aAccountNo7, nullptr},
-    {"aAuthInAccountNo0", PropertyType::Text, nullptr, nullptr, card_put_aAuthInAccountNo0, nullptr},
-    {"aAuthInAccountNo1", PropertyType::Text, nullptr, nullptr, card_put_aAuthInAccountNo1, nullptr},
-    {"aAuthInAccountNo2", PropertyType::Text, nullptr, nullptr, card_put_aAuthInAccountNo2, nullptr},
-    {"aAuthInAccountNo3", PropertyType::Text, nullptr, nullptr, card_put_aAuthInAccountNo3, nullptr},
-    {"aAuthInAccountNo4", PropertyType::Text, nullptr, nullptr, card_put_aAuthInAccountNo4, nullptr},
-    {"aAuthInAccountNo5", PropertyType::Text, nullptr, nullptr, card_put_aAuthInAccountNo5, nullptr},
-    {"aAuthInAccountNo6", PropertyType::Text, nullptr, nullptr, card_put_aAuthInAccountNo6, nullptr},
-    {"aAuthInAccountNo7", PropertyType::Text, nullptr, nullptr, card_put_aAuthInAccountNo7, nullptr},
-    {"ReaderType", PropertyType::Int, nullptr, nullptr, nullptr, card_put_ReaderType},
-    {"ApplyType", PropertyType::Int, nullptr, nullptr, nullptr, card_put_ApplyType},
-    {"DispTitle", PropertyType::Text, nullptr, nullptr, card_put_DispTitle, nullptr},
-    {"TransactionType", PropertyType::Text, nullptr, nullptr, card_put_TransactionType, nullptr},
-    {"ApplyKind", PropertyType::Text, nullptr, nullptr, card_put_ApplyKind, nullptr},
-};
-const std::size_t kVectorSetCount = sizeof kVectorSets / sizeof kVectorSets[0];
+// No name is offered twice, and the page has its 103.
+constexpr bool namesAreWhole() {
+  std::size_t pageNames = 0;
+  for (std::size_t i = 0; i < kPropertyRowCount; ++i) {
+    const PropertyEntry& row = kProperties[i];
+    if (row.page != kNoAccess) ++pageNames;
+    for (std::size_t j = 0; j < i; ++j) {
+      const PropertyEntry& earlier = kProperties[j];
+      if (row.page && earlier.page && std::string_view(row.name) == earlier.name) return false;
+      if (row.vector && earlier.vector && std::string_view(row.vector_name()) == earlier.vector_name()) return false;
+    }
+  }
+  return pageNames == 103;
+}
+static_assert(namesAreWhole());
 
-const PropertyEntry* property_find(const PropertyEntry* table, std::size_t count, const char* name) {
+}  // namespace
+
+const PropertyEntry* property_find_vector(const char* name, Access direction) {
   if (!name) return nullptr;
-  for (std::size_t i = 0; i < count; ++i)
-    if (std::strcmp(table[i].name, name) == 0) return &table[i];
+  for (const auto& row : kProperties)
+    if ((row.vector & direction) && std::strcmp(row.vector_name(), name) == 0) return &row;
   return nullptr;
 }
-
-bool property_is_error_info(const PropertyEntry* entry) { return entry && entry->getText == card_get_ErrorInfo; }

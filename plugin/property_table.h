@@ -1,5 +1,5 @@
-// The page's properties and MainFun's "get" and "set" names: each a view of
-// one card context field through its card_get_/card_put_ accessor.
+// The one property table: the page's properties and MainFun's "get" and "set"
+// names, a row per value, each a view of one card context field.
 #pragma once
 
 #include <cstddef>
@@ -7,27 +7,33 @@
 
 enum class PropertyType { Text, Int };
 
-struct PropertyEntry {
-  const char* name;
-  PropertyType type;
-  char* (*getText)();  // new text from NPN_MemAlloc; nullptr when out of memory
-  int32_t (*getInt)();
-  bool (*putText)(const char* text);
-  void (*putInt)(int32_t value);
+// Directions: for the page, read and write; for MainFun, "get" and "set".
+enum Access : unsigned { kNoAccess = 0, kRead = 1, kWrite = 2, kReadWrite = kRead | kWrite };
 
-  bool readable() const { return getText || getInt; }
-  bool writable() const { return putText || putInt; }
+// How a row reaches its field: read and write for a Text row, readInt and
+// writeInt for an Int row. A direction the row does not offer may be nullptr.
+struct PropertyValue {
+  PropertyType type;
+  const char* (*read)();  // the text as it stands; the caller copies it
+  bool (*write)(const char* text);  // whether the text was stored
+  int32_t (*readInt)();
+  void (*writeInt)(int32_t value);
 };
 
-inline constexpr std::size_t kPropertyCount = 103;
-extern const PropertyEntry kPageProperties[kPropertyCount];
+struct PropertyEntry {
+  const char* name;  // the page's name; MainFun's for the rows the page lacks
+  Access page;
+  Access vector;
+  PropertyValue value;
+  const char* vectorName = nullptr;  // MainFun's name where it differs from name
+  bool everyPage = false;            // readable by pages the origin check refuses
 
-// MainFun: "get" reads, "set" writes ("ID" is the page's custId).
-extern const PropertyEntry kVectorGets[];
-extern const std::size_t kVectorGetCount;
-extern const PropertyEntry kVectorSets[];
-extern const std::size_t kVectorSetCount;
+  constexpr const char* vector_name() const { return vectorName ? vectorName : name; }
+};
 
-const PropertyEntry* property_find(const PropertyEntry* table, std::size_t count, const char* name);
-// The page's ErrorInfo: the one property that every page may read.
-bool property_is_error_info(const PropertyEntry* entry);
+inline constexpr std::size_t kPropertyRowCount = 107;
+extern const PropertyEntry kProperties[kPropertyRowCount];
+
+// The row MainFun knows by this name in this direction (kRead for "get",
+// kWrite for "set"), or nullptr. Names are case-sensitive.
+const PropertyEntry* property_find_vector(const char* name, Access direction);

@@ -5,8 +5,8 @@
 #include "property_table.h"
 
 namespace {
-NPIdentifier g_methods[kMethodCount] = {};
-NPIdentifier g_properties[kPropertyCount] = {};
+NPIdentifier g_methods[kMethodRowCount] = {};  // nullptr for the rows the page lacks
+NPIdentifier g_properties[kPropertyRowCount] = {};  // nullptr for the rows the page lacks
 
 template <std::size_t N>
 int indexOf(const NPIdentifier (&ids)[N], NPIdentifier name) {
@@ -18,9 +18,10 @@ int indexOf(const NPIdentifier (&ids)[N], NPIdentifier name) {
 }  // namespace
 
 void script_names_refresh() {
-  for (std::size_t i = 0; i < kMethodCount; ++i) g_methods[i] = NPN_GetStringIdentifier(kPageMethods[i].name);
-  for (std::size_t i = 0; i < kPropertyCount; ++i)
-    g_properties[i] = NPN_GetStringIdentifier(kPageProperties[i].name);
+  for (std::size_t i = 0; i < kMethodRowCount; ++i)
+    g_methods[i] = kMethods[i].page ? NPN_GetStringIdentifier(kMethods[i].page) : nullptr;
+  for (std::size_t i = 0; i < kPropertyRowCount; ++i)
+    g_properties[i] = kProperties[i].page ? NPN_GetStringIdentifier(kProperties[i].name) : nullptr;
 }
 
 int script_method_index(NPIdentifier name) { return indexOf(g_methods, name); }

@@ -8,6 +8,6 @@
 #include "npapi.h"
 
 void script_names_refresh();
-// Index of the method or property whose identifier this is, or -1.
+// The row of kMethods or kProperties whose page name has this identifier, or -1.
 int script_method_index(NPIdentifier name);
 int script_property_index(NPIdentifier name);

@@ -21,9 +21,9 @@ bool scriptableInvoke(NPObject* npobj, NPIdentifier name, const NPVariant* args,
     NPN_SetException(npobj, "KEL WebATM: no such method");
     return false;
   }
-  const MethodEntry& method = kPageMethods[index];
+  const MethodEntry& method = kMethods[index];
 
-  if (!method.run) {  // GetComVersion: a text, for every page
+  if (method.answer == MethodAnswer::Version) {
     char* version = card_GetComVersion();
     if (!version) return false;
     STRINGN_TO_NPVARIANT(version, static_cast<uint32_t>(std::strlen(version)), *result);

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "browser_memory.h"
 #include "npn_gate.h"
 #include "npvariant_text.h"
 #include "property_table.h"
@@ -12,7 +13,7 @@ namespace {
 
 const PropertyEntry* entryFor(NPIdentifier name) {
   const int index = script_property_index(name);
-  return index < 0 ? nullptr : &kPageProperties[index];
+  return index < 0 ? nullptr : &kProperties[index];
 }
 
 // Scripts hand over numbers as doubles or int32s; a double counts when it is a
@@ -39,19 +40,19 @@ bool scriptableHasProperty(NPObject*, NPIdentifier name) { return script_propert
 bool scriptableGetProperty(NPObject* npobj, NPIdentifier name, NPVariant* result) {
   const PropertyEntry* entry = entryFor(name);
   if (!entry) return false;
-  if (!entry->readable()) {
+  if (!(entry->page & kRead)) {
     NPN_SetException(npobj, "KEL WebATM: this property can only be written");
     return false;
   }
-  if (!property_is_error_info(entry) && !scriptable_origin_allowed(npobj)) {
+  if (!entry->everyPage && !scriptable_origin_allowed(npobj)) {
     NPN_SetException(npobj, "KEL WebATM: this page may not use the card");
     return false;
   }
-  if (entry->type == PropertyType::Int) {
-    INT32_TO_NPVARIANT(entry->getInt(), *result);
+  if (entry->value.type == PropertyType::Int) {
+    INT32_TO_NPVARIANT(entry->value.readInt(), *result);
     return true;
   }
-  char* text = entry->getText();
+  char* text = card_NewText(entry->value.read());
   if (!text) return false;
   STRINGN_TO_NPVARIANT(text, static_cast<uint32_t>(std::strlen(text)), *result);
   return true;
@@ -60,7 +61,7 @@ bool scriptableGetProperty(NPObject* npobj, NPIdentifier name, NPVariant* result
 bool scriptableSetProperty(NPObject* npobj, NPIdentifier name, const NPVariant* value) {
   const PropertyEntry* entry = entryFor(name);
   if (!entry) return false;
-  if (!entry->writable()) {
+  if (!(entry->page & kWrite)) {
     NPN_SetException(npobj, "KEL WebATM: this property can only be read");
     return false;
   }
@@ -69,14 +70,14 @@ bool scriptableSetProperty(NPObject* npobj, NPIdentifier name, const NPVariant* 
     return false;
   }
   // A value of another type than the property's is ignored, as an over-long text is.
-  if (entry->type == PropertyType::Int) {
+  if (entry->value.type == PropertyType::Int) {
     int32_t number = 0;
-    if (value && intOf(*value, &number)) entry->putInt(number);
+    if (value && intOf(*value, &number)) entry->value.writeInt(number);
     return true;
   }
   if (!variant_is_text(value, 1, 0)) return true;
   ArgumentTexts text;
   if (!text.convert(value, 1)) return false;
-  entry->putText(text.texts()[0]);
+  entry->value.write(text.texts()[0]);
   return true;
 }

@@ -3,13 +3,17 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "card_context.h"
 #include "clock.h"
+#include "expected_names.h"
 #include "main_fun.h"
+#include "method_table.h"
 #include "pcsc_double.h"
+#include "property_table.h"
 #include "virtual_card.h"
 
 namespace {
@@ -109,6 +113,52 @@ TEST_F(MainFunTest, Answers) {
   }
   EXPECT_EQ(cardContext.ApplyType, -4);
   EXPECT_EQ(cardContext.intAmount, 1500);
+}
+
+TEST_F(MainFunTest, KnowsExactlyItsOwnNames) {
+  std::set<std::pair<std::string, uint32_t>> listedMethods, tabledMethods;
+  for (const auto& m : expected::kVectorMethods) {
+    listedMethods.insert({m.name, m.args});
+    // One argument short is refused, which also shows that the name is known.
+    if (m.args == 0) continue;
+    std::vector<std::string> shortBy1{"mth", m.name};
+    shortBy1.resize(1 + m.args, "1");
+    EXPECT_EQ(run(shortBy1), std::to_string(static_cast<int32_t>(0x80100004))) << m.name;
+  }
+  for (const auto& row : kMethods)
+    if (row.vector) tabledMethods.insert({row.vector, row.argCount});
+  EXPECT_EQ(tabledMethods, listedMethods);
+
+  std::set<std::string> listedGets, tabledGets, listedSets, tabledSets;
+  for (const char* name : expected::kVectorGets) {
+    listedGets.insert(name);
+    EXPECT_NE(run({"get", name}), "<nothing>") << name;
+  }
+  for (const char* name : expected::kVectorSets) {
+    listedSets.insert(name);
+    EXPECT_EQ(run({"set", name, "1"}), "0") << name;
+  }
+  for (const auto& row : kProperties) {
+    if (row.vector & kRead) tabledGets.insert(row.vector_name());
+    if (row.vector & kWrite) tabledSets.insert(row.vector_name());
+  }
+  EXPECT_EQ(tabledGets, listedGets);
+  EXPECT_EQ(tabledSets, listedSets);
+  for (const char* name : {"custId", "PCode", "Amount", "SessionKey", "nono", "DispTitle", "aPIN", "EncTAC2"})
+    EXPECT_EQ(run({"get", name}), "<nothing>") << name;
+  for (const char* name : {"DoNBTransferTAC", "SetCardActive", "SetPinActive", "SetCardData", "DoApplyTAC"})
+    EXPECT_EQ(run({"mth", name, "1", "2", "3", "4"}), "<nothing>") << name;
+}
+
+TEST_F(MainFunTest, AnOperationNotBuiltYetSaysSo) {
+  for (const auto& row : kMethods) {
+    if (!row.vector || row.run != notAvailable) continue;
+    std::vector<std::string> vector{"mth", row.vector};
+    vector.resize(2 + row.argCount, "1234");
+    EXPECT_EQ(run(vector), std::to_string(static_cast<int32_t>(0x8010001F))) << row.vector;
+    EXPECT_EQ(run({"get", "ErrorInfo"}), "This smart card does not support the requested feature. (8010001f)");
+  }
+  EXPECT_EQ(pcsc_double::calls(pcsc_double::Call::Transmit), 0);
 }
 
 TEST_F(MainFunTest, SetsTheFieldsThatHaveNoProperty) {

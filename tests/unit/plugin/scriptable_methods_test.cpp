@@ -1,4 +1,9 @@
 // Method dispatch through the class operations, as page script reaches it.
+#include <set>
+#include <string>
+#include <utility>
+
+#include "expected_names.h"
 #include "method_table.h"
 #include "plugin_fixture.h"
 
@@ -8,9 +13,21 @@ constexpr int32_t kRefusedArgument = static_cast<int32_t>(0x80100004);  // SCARD
 
 using MethodTest = PluginTest;
 
-TEST_F(MethodTest, ExactlyThe28NamesAreMethods) {
-  for (const auto& m : kPageMethods) EXPECT_TRUE(object->_class->hasMethod(object, id(m.name))) << m.name;
-  for (const char* name : {"getcomversion", "GETCOMVERSION", "DoInquiryTAC2", "GenTransferAccData", "ReaderName", ""})
+TEST_F(MethodTest, ExactlyThe28NamesAreMethodsWithTheirArgumentCounts) {
+  std::set<std::pair<std::string, uint32_t>> listed, tabled;
+  for (const auto& m : expected::kPageMethods) {
+    listed.insert({m.name, m.args});
+    EXPECT_TRUE(object->_class->hasMethod(object, id(m.name))) << m.name;
+    // One argument short is refused; no method runs with a missing argument.
+    if (m.args == 0) continue;
+    const std::vector<NPVariant> shortBy1(m.args - 1, text("1"));
+    EXPECT_EQ(call(m.name, shortBy1).status, kRefusedArgument) << m.name;
+  }
+  for (const auto& row : kMethods)
+    if (row.page) tabled.insert({row.page, row.argCount});
+  EXPECT_EQ(tabled, listed);
+  for (const char* name : {"getcomversion", "GETCOMVERSION", "DoInquiryTAC2", "DoCheckTAC", "GenTransferAccData",
+                           "DoATMCardSetTAC", "ReaderName", ""})
     EXPECT_FALSE(object->_class->hasMethod(object, id(name))) << name;
 }
 
@@ -38,10 +55,10 @@ TEST_F(MethodTest, ForeignPageTouchesNothingWithAnyMethod) {
   fake::Page foreign(kForeignPage);
   NPObject* other = open(foreign);
   const NPVariant texts[4] = {text("1"), text("1234"), text("3"), text("4")};
-  for (const auto& m : kPageMethods) {
-    if (!m.run) continue;
+  for (const auto& m : expected::kPageMethods) {
+    if (std::string(m.name) == "GetComVersion") continue;
     cardContext.strError.set("before");
-    const auto a = call(other, m.name, std::vector<NPVariant>(texts, texts + m.argCount));
+    const auto a = call(other, m.name, std::vector<NPVariant>(texts, texts + m.args));
     ASSERT_TRUE(a.ok) << m.name;
     EXPECT_EQ(a.type, NPVariantType_Int32) << m.name;
     EXPECT_EQ(a.status, 5004) << m.name;
@@ -110,12 +127,33 @@ TEST_F(MethodTest, AllowedPageDrivesTheCard) {
   EXPECT_EQ(get("ReaderCount").status, 2);
   EXPECT_EQ(get("Reader0").text, pcsc_double::kReader0);
   ASSERT_TRUE(set("ReaderName", std::string(pcsc_double::kReader0)));
-  // No card in the reader: the status says so; a PC/SC code arrives negative.
+  // No card in the reader: the page passes the origin check and hears so.
   const auto a = call("ConnectCard");
   EXPECT_EQ(a.type, NPVariantType_Int32);
-  EXPECT_NE(a.status, 0);
-  EXPECT_NE(a.status, 5004);
+  EXPECT_EQ(a.status, 5013);
+  EXPECT_EQ(get("ErrorInfo").text,
+            "The operation requires a smart card, but no smart card is currently in the device. (8010000c)");
+  EXPECT_EQ(pcsc_double::calls(pcsc_double::Call::Connect), 1);
   EXPECT_EQ(call("DisconnectDriver").status, 0);
+}
+
+TEST_F(MethodTest, AMethodNotBuiltYetSaysSoAndTouchesNothing) {
+  constexpr const char* kMessage = "This smart card does not support the requested feature. (8010001f)";
+  int64_t status = 0;
+  notAvailable(nullptr, &status);
+  EXPECT_EQ(status, static_cast<int32_t>(0x8010001F));
+  EXPECT_EQ(cardContext.strError.view(), kMessage);
+  const std::vector<NPVariant> texts(4, text("1234"));
+  for (const auto& row : kMethods) {
+    if (!row.page || row.run != notAvailable) continue;
+    cardContext.strError.set("before");
+    const auto a = call(row.page, std::vector<NPVariant>(texts.begin(), texts.begin() + row.argCount));
+    ASSERT_TRUE(a.ok) << row.page;
+    EXPECT_EQ(a.status, static_cast<int32_t>(0x8010001F)) << row.page;
+    EXPECT_EQ(get("ErrorInfo").text, kMessage) << row.page;
+  }
+  EXPECT_EQ(pcsc_double::calls(pcsc_double::Call::Establish), 0);
+  EXPECT_EQ(pcsc_double::calls(pcsc_double::Call::Transmit), 0);
 }
 
 TEST_F(MethodTest, ObjectAsFunctionAndTheInertOperations) {

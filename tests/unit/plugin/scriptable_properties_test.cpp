@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "expected_names.h"
 #include "plugin_fixture.h"
 #include "property_table.h"
 
@@ -11,13 +12,25 @@ namespace {
 using PropertyTest = PluginTest;
 
 TEST_F(PropertyTest, ExactlyThe103NamesAreProperties) {
-  std::set<std::string> names;
-  for (const auto& p : kPageProperties) {
-    names.insert(p.name);
+  std::set<std::string> listed, tabled;
+  for (const auto& p : expected::kPageProperties) {
+    listed.insert(p.name);
     EXPECT_TRUE(object->_class->hasProperty(object, id(p.name))) << p.name;
+    const auto read = get(p.name);
+    EXPECT_EQ(read.ok, (p.direction & expected::kR) != 0) << p.name;
+    if (read.ok) {
+      EXPECT_EQ(read.type, p.type == expected::kInt ? NPVariantType_Int32 : NPVariantType_String) << p.name;
+    }
+    const NPVariant value = p.type == expected::kInt ? int32(1) : text("1");
+    EXPECT_EQ(set(p.name, value), (p.direction & expected::kW) != 0) << p.name;
+    fake::takeException();
   }
-  EXPECT_EQ(names.size(), 103u);
-  for (const char* name : {"readername", "ID", "EncTAC", "DispTitle", "ConnectCard", "AccountNo8"})
+  EXPECT_EQ(listed.size(), 103u);
+  for (const auto& row : kProperties)
+    if (row.page) tabled.insert(row.name);
+  EXPECT_EQ(tabled, listed);
+  for (const char* name : {"readername", "ID", "EncTAC", "DispTitle", "TransactionType", "ApplyKind", "ConnectCard",
+                           "AccountNo8", "Reader10"})
     EXPECT_FALSE(object->_class->hasProperty(object, id(name))) << name;
 }
 
