@@ -18,4 +18,6 @@ KELWEBATM_EXPORT NPError NP_GetValue(void* future, NPPVariable variable, void* v
 }
 
 inline constexpr const char* kPluginName = "KEL WebATM";
+// Looks like a leftover, but browsers and pages know the plug-in by it: kept
+// as the system's own text.
 inline constexpr const char* kMimeDescription = "application/kel-webatm-plugin:bsp:Basic Example Plug-in for Mozilla";
