@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <sys/wait.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,25 +18,39 @@ namespace {
 using vcard::testsupport::kReader0;
 using Clock = std::chrono::steady_clock;
 
-// Feeds the lines to one webatm process and returns its answer lines.
-std::vector<std::string> session(const std::vector<std::string>& lines) {
+struct WebatmRun {
+  std::vector<std::string> lines;  // standard output
+  int exitStatus = -1;
+};
+
+WebatmRun runWebatm(const std::string& arguments, const std::string& input = "/dev/null") {
+  const std::string command =
+      std::string("'") + WEBATM_PATH + "' --module '" + MODULE_PATH + "' " + arguments + " < '" + input + "' 2>/dev/null";
+  WebatmRun run;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return run;
+  char buf[2048];
+  while (fgets(buf, sizeof buf, p)) {
+    std::string line(buf);
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    run.lines.push_back(line);
+  }
+  const int status = pclose(p);
+  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// Feeds the lines to one webatm process and returns its answer lines; the
+// exit status is the worst of the lines' (0 all well, 1 a failure, 2 a refusal).
+std::vector<std::string> session(const std::vector<std::string>& lines, int expectedExit = 0) {
   const std::string input = ::testing::TempDir() + "webatm-input.txt";
   {
     std::ofstream f(input);
     for (const auto& l : lines) f << l << "\n";
   }
-  const std::string command = std::string("'") + WEBATM_PATH + "' --module '" + MODULE_PATH + "' < '" + input + "'";
-  FILE* p = popen(command.c_str(), "r");
-  std::vector<std::string> answers;
-  if (!p) return answers;
-  char buf[2048];
-  while (fgets(buf, sizeof buf, p)) {
-    std::string line(buf);
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    answers.push_back(line);
-  }
-  EXPECT_EQ(pclose(p), 0);
-  return answers;
+  const WebatmRun run = runWebatm("", input);
+  EXPECT_EQ(run.exitStatus, expectedExit);
+  return run.lines;
 }
 
 class WebatmTest : public ::testing::Test {
@@ -57,9 +73,11 @@ TEST_F(WebatmTest, OneVectorFromTheCommandLine) {
 TEST_F(WebatmTest, ValuesAndReaderType) {
   const auto a = session({"get ReaderType", "mth SetReaderType 3", "mth SetReaderType 5", "get ErrorInfo",
                           "set Amount 1500", "get ErrorInfo", "set custId X", "get custId", "get ID",
-                          "set ID \"A1 2\"", "get ID", "mth DoNBTransferTAC 1234"});
+                          "set ID \"A1 2\"", "get ID", "mth DoNBTransferTAC 1234"},
+                         2);
+  // custId is the page's name of ID: MainFun does not know it.
   const std::vector<std::string> expected = {"1", "0", "5042", "ReaderType is not valid. (5042)", "0",
-                                             "ReaderType is not valid. (5042)", "0", "", "", "0",
+                                             "ReaderType is not valid. (5042)", "", "", "", "0",
                                              "A1 2            ", ""};
   EXPECT_EQ(a, expected);
 }
@@ -67,7 +85,8 @@ TEST_F(WebatmTest, ValuesAndReaderType) {
 TEST_F(WebatmTest, ConnectCardWithoutCardTriesTwiceAfterASecond) {
   const auto start = Clock::now();
   const auto a = session({"mth ConnectDriver", "set ReaderName \"" + std::string(kReader0) + "\"", "mth ConnectCard",
-                          "get ErrorInfo"});
+                          "get ErrorInfo"},
+                         1);
   const auto elapsed = Clock::now() - start;
   ASSERT_EQ(a.size(), 4u);
   EXPECT_EQ(a[0], "0");
@@ -94,6 +113,49 @@ TEST_F(WebatmTest, CardSessionLastsAcrossLines) {
   EXPECT_EQ(a[8].size(), 32u);
   EXPECT_EQ(a[10], "0");
   EXPECT_EQ(a[11], "0");
+}
+
+// What an operator meets: exit statuses and the answers of the host's own verbs.
+TEST_F(WebatmTest, ExitStatusSaysWhatHappened) {
+  struct Case {
+    const char* arguments;
+    int exitStatus;
+  } cases[] = {
+      {"mth GetComVersion", 0},
+      {"mth SetReaderType 5", 1},        // a status other than 0
+      {"frobnicate ReaderType", 2},      // no such verb
+      {"mth DoNBTransferTAC 1234", 2},   // the page's method, not MainFun's
+      {"get SessionKey", 2},             // write-only
+      {"set ReaderType 3", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(runWebatm(c.arguments).exitStatus, c.exitStatus) << c.arguments;
+}
+
+TEST_F(WebatmTest, ListShowsMethodsAndValuesFromTheModulesTables) {
+  const WebatmRun run = runWebatm("list");
+  EXPECT_EQ(run.exitStatus, 0);
+  auto has = [&](const std::string& start) {
+    for (const auto& line : run.lines)
+      if (line.rfind(start, 0) == 0) return true;
+    return false;
+  };
+  EXPECT_TRUE(has("  ChangePIN "));
+  EXPECT_TRUE(has("  GenTransferAccData "));
+  EXPECT_FALSE(has("  DoNBTransferTAC"));
+  EXPECT_TRUE(has("  SessionKey ")) << "write-only values are listed too";
+}
+
+TEST_F(WebatmTest, DoctorFindsTheCardOrSaysItIsMissing) {
+  WebatmRun run = runWebatm("doctor");
+  EXPECT_EQ(run.exitStatus, 1) << "no card in any reader";
+  vcard::testsupport::TestCard card("default");
+  ASSERT_TRUE(card.insert());
+  ASSERT_TRUE(vcard::testsupport::waitForCard(kReader0, true, std::chrono::seconds(5)));
+  run = runWebatm("doctor");
+  std::string all;
+  for (const auto& line : run.lines) all += line + "\n";
+  EXPECT_EQ(run.exitStatus, 0) << all;
+  EXPECT_NE(all.find("answers the bank card application"), std::string::npos) << all;
 }
 
 }  // namespace

@@ -1,0 +1,231 @@
+#include "doctor.h"
+
+#include <PCSC/winscard.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Report {
+  std::ostream& out;
+  bool allWell = true;
+
+  void ok(const std::string& what) { out << "ok      " << what << "\n"; }
+  void problem(const std::string& what, const std::string& hint = {}) {
+    allWell = false;
+    out << "PROBLEM " << what << "\n";
+    if (!hint.empty()) out << "        " << hint << "\n";
+  }
+};
+
+bool executable(const fs::path& p) { return ::access(p.c_str(), X_OK) == 0 && fs::is_regular_file(p); }
+
+std::string hex(const unsigned char* bytes, DWORD n) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string text;
+  for (DWORD i = 0; i < n; ++i) {
+    text += digits[bytes[i] >> 4];
+    text += digits[bytes[i] & 15];
+  }
+  return text;
+}
+
+void checkSettings(Report& r) {
+  const Settings s = card_read_settings_file(card_settings_path());
+  if (s.problems.empty()) {
+    r.ok("settings: " + s.path + " (allowed domain " + *s.allow_domain + ", key pool and session-key head set)");
+    return;
+  }
+  const std::string where = s.path.empty() ? "settings" : "settings " + s.path;
+  for (const auto& p : s.problems) r.problem(where + ": " + p);
+  r.out << "        see /etc/kel-webatm/plugin.conf.example; the key pool and the head come from the bank\n";
+}
+
+std::string pcscSocket() {
+  if (const char* env = std::getenv("PCSCLITE_CSOCK_NAME"); env && *env) return env;
+  return "/run/pcscd/pcscd.comm";
+}
+
+bool socketAnswers(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+  const bool answered = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  ::close(fd);
+  return answered;
+}
+
+// Why pcscd cannot be reached, in the operator's words.
+void explainNoPcscd(Report& r, LONG rv) {
+  const std::string socket = pcscSocket();
+  const bool installed = fs::exists("/usr/sbin/pcscd") || fs::exists("/sbin/pcscd");
+  if (!installed) {
+    r.problem("card service: pcscd is not installed", "apt-get install pcscd");
+  } else if (!fs::exists(socket)) {
+    r.problem("card service: pcscd is not running (no socket " + socket + ")",
+              "start it: systemctl start pcscd.socket (or run pcscd)");
+  } else if (!socketAnswers(socket)) {
+    r.problem("card service: pcscd is not running (" + socket + " does not answer)",
+              "restart it: systemctl restart pcscd");
+  } else {
+    r.problem("card service: pcscd refused the connection (" + std::string(pcsc_stringify_error(rv)) + ")");
+  }
+}
+
+std::vector<std::string> listReaders(SCARDCONTEXT ctx, LONG* rv) {
+  DWORD length = 0;
+  *rv = SCardListReaders(ctx, nullptr, nullptr, &length);
+  if (*rv != SCARD_S_SUCCESS) return {};
+  std::string buffer(length, '\0');
+  *rv = SCardListReaders(ctx, nullptr, buffer.data(), &length);
+  std::vector<std::string> names;
+  for (std::size_t at = 0; *rv == SCARD_S_SUCCESS && at < buffer.size() && buffer[at] != '\0';) {
+    names.emplace_back(buffer.c_str() + at);
+    at += names.back().size() + 1;
+  }
+  return names;
+}
+
+// The card application answers its SELECT with 90 00.
+void checkCard(Report& r, SCARDCONTEXT ctx, const std::string& reader, bool* anyApplication) {
+  SCARDHANDLE card = 0;
+  DWORD protocol = 0;
+  LONG rv = SCardConnect(ctx, reader.c_str(), SCARD_SHARE_SHARED, SCARD_PROTOCOL_T1 | SCARD_PROTOCOL_T0, &card,
+                         &protocol);
+  if (rv == static_cast<LONG>(SCARD_E_NO_SMARTCARD) || rv == static_cast<LONG>(SCARD_W_REMOVED_CARD)) {
+    r.out << "        reader \"" << reader << "\": no card\n";
+    return;
+  }
+  if (rv != SCARD_S_SUCCESS) {
+    r.out << "        reader \"" << reader << "\": cannot reach the card (" << pcsc_stringify_error(rv) << ")\n";
+    return;
+  }
+  unsigned char atr[MAX_ATR_SIZE];
+  DWORD atrLength = sizeof atr, state = 0, nameLength = 0;
+  rv = SCardStatus(card, nullptr, &nameLength, &state, &protocol, atr, &atrLength);
+  const std::string atrText = rv == SCARD_S_SUCCESS ? hex(atr, atrLength) : "unknown";
+  static const unsigned char kSelect[] = {0x00, 0xA4, 0x04, 0x00, 0x08, 0xA0, 0x00, 0x00,
+                                          0x01, 0x72, 0x95, 0x00, 0x01, 0x00};
+  unsigned char answer[258];
+  DWORD answerLength = sizeof answer;
+  const SCARD_IO_REQUEST* pci = protocol == SCARD_PROTOCOL_T0 ? SCARD_PCI_T0 : SCARD_PCI_T1;
+  rv = SCardTransmit(card, pci, kSelect, sizeof kSelect, nullptr, answer, &answerLength);
+  SCardDisconnect(card, SCARD_LEAVE_CARD);
+  const bool selected = rv == SCARD_S_SUCCESS && answerLength >= 2 && answer[answerLength - 2] == 0x90 &&
+                        answer[answerLength - 1] == 0x00;
+  if (selected) {
+    *anyApplication = true;
+    r.ok("card in \"" + reader + "\" (ATR " + atrText + ") answers the bank card application");
+  } else {
+    const std::string sw = rv == SCARD_S_SUCCESS && answerLength >= 2 ? hex(answer + answerLength - 2, 2) : "none";
+    r.out << "        reader \"" << reader << "\": a card (ATR " << atrText
+          << ") without the bank card application (SELECT answered " << sw << ")\n";
+  }
+}
+
+void checkCardService(Report& r) {
+  SCARDCONTEXT ctx = 0;
+  LONG rv = SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &ctx);
+  if (rv != SCARD_S_SUCCESS) {
+    explainNoPcscd(r, rv);
+    r.out << "        (readers and card not checked)\n";
+    return;
+  }
+  r.ok("card service: pcscd answers on " + pcscSocket());
+  const auto readers = listReaders(ctx, &rv);
+  if (readers.empty()) {
+    r.problem("readers: none listed", "plug the reader in; if it is plugged in, its driver may be missing");
+  } else {
+    std::string names;
+    for (const auto& n : readers) names += (names.empty() ? "\"" : ", \"") + n + "\"";
+    r.ok("readers: " + names);
+    bool anyApplication = false;
+    for (const auto& reader : readers) checkCard(r, ctx, reader, &anyApplication);
+    if (!anyApplication) r.problem("card: no reader holds a bank card that answers", "put the card in a reader");
+  }
+  SCardReleaseContext(ctx);
+}
+
+void checkBesideModule(Report& r, const std::string& modulePath) {
+  if (modulePath.empty()) {
+    r.problem("module: libkelwebatm.so not found", "install the package, or give --module PATH");
+    return;
+  }
+  r.ok("module: " + modulePath);
+  const fs::path dir = fs::path(modulePath).parent_path();
+  const fs::path renderer = [&] {
+    if (const char* env = std::getenv("KELWEBATM_RENDERER"); env && *env) return fs::path(env);
+    for (const fs::path& p : {dir / "kel-webatm-dialogs", dir / ".." / "toolkit" / "renderer" / "kel-webatm-dialogs"})
+      if (executable(p)) return p;
+    return dir / "kel-webatm-dialogs";
+  }();
+  if (executable(renderer))
+    r.ok("dialog program: " + fs::weakly_canonical(renderer).string());
+  else
+    r.problem("dialog program: " + renderer.string() + " is missing", "the confirmation windows cannot open");
+  const fs::path resources = [&] {
+    if (const char* env = std::getenv("KELWEBATM_RESOURCES"); env && *env) return fs::path(env);
+    return dir / "resources";
+  }();
+  std::vector<std::string> images;
+  for (int d = 0; d <= 9; ++d) images.push_back(std::to_string(d) + "_c.jpg");
+  images.push_back("Btn_Clean_c.jpg");
+  std::string missing;
+  for (const auto& image : images)
+    if (!fs::exists(resources / image)) missing += " " + image;
+  if (missing.empty())
+    r.ok("keypad images: " + resources.string());
+  else
+    r.problem("keypad images missing in " + resources.string() + ":" + missing);
+}
+
+void checkDisplay(Report& r) {
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((!display || !*display) && (!wayland || !*wayland)) {
+    r.problem("display: none (DISPLAY is not set)", "the confirmation windows need the desktop's display");
+    return;
+  }
+  if (!display || !*display) {
+    r.ok(std::string("display: Wayland ") + wayland);
+    return;
+  }
+  // A local display ":N" has its socket in /tmp/.X11-unix; others are taken on trust.
+  std::string d = display;
+  if (d.rfind(':', 0) == 0) {
+    const std::string number = d.substr(1, d.find('.') == std::string::npos ? std::string::npos : d.find('.') - 1);
+    const std::string socket = "/tmp/.X11-unix/X" + number;
+    if (!socketAnswers(socket)) {
+      r.problem("display: " + d + " does not answer (" + socket + ")", "is the desktop session running?");
+      return;
+    }
+  }
+  r.ok("display: " + d);
+}
+
+}  // namespace
+
+int webatm_doctor(const std::string& modulePath, std::ostream& out) {
+  Report r{out};
+  checkSettings(r);
+  checkCardService(r);
+  checkBesideModule(r, modulePath);
+  checkDisplay(r);
+  out << (r.allWell ? "all is well: a page can use the card\n" : "not ready: mend the problems above, in order\n");
+  return r.allWell ? 0 : 1;
+}
