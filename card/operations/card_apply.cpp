@@ -1,0 +1,68 @@
+// The application confirmation: labels and values, each text split at runs of
+// '&', shown in DoApplyTACDlg; on confirmation TAC is the MAC of the whole
+// values text, separators included.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "DoApplyTACDlg.h"
+#include "card_context.h"
+#include "card_mac_field.h"
+#include "card_operations.h"
+#include "card_setup.h"
+
+namespace {
+
+constexpr int kPairs = 3;  // further pieces are not shown
+
+// Gives the first three pieces of text to the dialog's lines firstLine,
+// firstLine + 2, firstLine + 4. Every run of '&' separates; empty pieces are skipped.
+void showPieces(DoApplyTACDlg& dialog, std::string_view text, int firstLine) {
+  int shown = 0;
+  while (shown < kPairs) {
+    const std::size_t start = text.find_first_not_of('&');
+    if (start == std::string_view::npos) return;
+    text.remove_prefix(start);
+    const std::size_t end = std::min(text.find('&'), text.size());
+    dialog.setFieldMsg(firstLine + 2 * shown, text.substr(0, end));
+    text.remove_prefix(end);
+    ++shown;
+  }
+}
+
+}  // namespace
+
+bool card_DoApplyTAC(const char*, const char* labels, const char* values, const char* fourth,
+                     int64_t* status) {
+  *status = card_pcsc_stringify_error(card_calcSessionKey());
+  if (*status != kStatusSuccess) return true;
+  if (!labels || !values || !fourth) {
+    // The code this system gives a text it cannot take (6002).
+    *status = card_pcsc_stringify_error(kStatusPinTooLong);
+    return true;
+  }
+  // Refused before the window: its TAC could not be given back whole.
+  if (!card_MacFits(cardContext.TAC, std::strlen(values))) {
+    *status = card_pcsc_stringify_error(kStatusMacDoesNotFit);
+    return true;
+  }
+
+  DoApplyTACDlg dialog;
+  dialog.settitleMsg("請確認");
+  showPieces(dialog, labels, 1);
+  const std::string copy(values);
+  showPieces(dialog, copy, 2);
+  switch (dialog.runModal()) {
+    case dlg::kCancelled:
+      *status = card_pcsc_stringify_error(kStatusUserCancel);
+      return true;
+    case dlg::kTimedOut:
+      *status = card_pcsc_stringify_error(kStatusUserTimeout);
+      return true;
+    default:
+      break;
+  }
+  *status = card_pcsc_stringify_error(card_PutMac(cardContext.TAC, values));
+  return true;
+}

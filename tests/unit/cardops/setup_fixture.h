@@ -1,0 +1,103 @@
+// The card setup and input operations on the PC/SC double: a card of a chosen
+// profile connected in reader 0, the headless toolkit for their windows, and
+// a session key from a "bank server" made here with OpenSSL.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../card/card_fixture.h"
+#include "card_operations.h"
+#include "card_setup.h"
+#include "hex_bytes.h"
+#include "settings.h"
+#include "tk_headless.h"
+
+namespace setup_test {
+
+// AES-128-ECB without padding: the reference, apart from the code under test.
+inline std::vector<uint8_t> aesEcb(const std::string& key, const std::string& data) {
+  std::vector<uint8_t> out(data.size() + 16);
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  int n = 0, m = 0;
+  EVP_EncryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, reinterpret_cast<const uint8_t*>(key.data()), nullptr);
+  EVP_CIPHER_CTX_set_padding(ctx, 0);
+  EVP_EncryptUpdate(ctx, out.data(), &n, reinterpret_cast<const uint8_t*>(data.data()),
+                    static_cast<int>(data.size()));
+  EVP_EncryptFinal_ex(ctx, out.data() + n, &m);
+  EVP_CIPHER_CTX_free(ctx);
+  out.resize(static_cast<std::size_t>(n + m));
+  return out;
+}
+
+inline constexpr const char* kSessionKey = "ATM0123456789ABC";
+
+// The MAC as the bank's server checks it: '0' padding, ECB under the session key.
+inline std::string macOf(std::string text) {
+  if (text.size() % 16) text.append(16 - text.size() % 16, '0');
+  return test_support::hexOf(aesEcb(kSessionKey, text));
+}
+
+}  // namespace setup_test
+
+class SetupTest : public CardTest {
+ protected:
+  void SetUp() override {
+    CardTest::SetUp();
+    ui = &tk::headless::install();
+    ui->setTimeLimit(600);
+    // One settings file per process: ctest runs the cases side by side.
+    settingsPath = ::testing::TempDir() + "setup_test." + std::to_string(::getpid()) + ".conf";
+    std::ofstream(settingsPath) << "key_pool = " << pool() << "\nsession_key_head = ATM\n";
+    ::setenv("KELWEBATM_CONFIG", settingsPath.c_str(), 1);
+    card_reload_settings();
+  }
+  void TearDown() override {
+    tk::headless::uninstall();
+    ::unsetenv("KELWEBATM_CONFIG");
+    card_reload_settings();
+    std::remove(settingsPath.c_str());
+    CardTest::TearDown();
+  }
+
+  static std::string pool() {
+    std::string p;
+    const std::string letters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    for (std::size_t i = 0; i < 1000; ++i) p += letters[(i * 11 + i / 62) % letters.size()];
+    return p;
+  }
+  // The page hands over the key index and the session key encrypted under
+  // the master key it picks (pool characters 1 to 16).
+  void giveSessionKey(const std::string& sessionKey = setup_test::kSessionKey) {
+    ASSERT_TRUE(card_put_nono("001002003004005006007008009010011012013014015016"));
+    const std::string master = pool().substr(1, 16);
+    card_put_SessionKey(test_support::hexOf(setup_test::aesEcb(master, sessionKey)).c_str());
+  }
+
+  // A card of this profile in reader 0 (in place of the one there), connected, its log cleared.
+  void connectWith(const vcard::CardProfile& profile) {
+    int64_t status = -1;
+    card_DisconnectCard(&status);
+    pcsc_double::removeCard(pcsc_double::kReader0);
+    card = std::make_unique<vcard::VirtualCard>(profile);
+    connect();
+    card->clearLog();
+  }
+  // The APDUs the card received since connectWith, as hex.
+  std::vector<std::string> sent() const {
+    std::vector<std::string> out;
+    for (const auto& apdu : card->apduLog()) out.push_back(test_support::hexOf(apdu));
+    return out;
+  }
+
+  tk::headless::HeadlessBackend* ui = nullptr;
+  std::string settingsPath;
+};
