@@ -7,6 +7,7 @@
 
 #include "card_access.h"
 #include "card_operations.h"
+#include "card_setup.h"
 #include "card_status.h"
 #include "main_fun.h"
 
@@ -66,15 +67,15 @@ constexpr MethodEntry kMethods[kMethodRowCount] = {
     {"DoPayFeeTAC", "DoPayFeeTAC", 1, notAvailable},
     {"DoPayMoneyTAC", "DoPayMoneyTAC", 1, notAvailable},
     {nullptr, "GenTransferAccData", 1, notAvailable},
-    {"ReadTACLog", "ReadTACLog", 0, notAvailable},
-    {"GetAtmCode", "GetAtmCode", 3, notAvailable},
-    {"DoActiveTAC", "DoActiveTAC", 0, notAvailable},
-    {"SetCardActive", nullptr, 0, notAvailable},
-    {"SetPinActive", nullptr, 0, notAvailable},
-    {"SetCardData", nullptr, 0, notAvailable},
+    {"ReadTACLog", "ReadTACLog", 0, run0<card_ReadTACLog>},
+    {"GetAtmCode", "GetAtmCode", 3, run3<card_GetAtmCode>},
+    {"DoActiveTAC", "DoActiveTAC", 0, run0<card_DoActiveTAC>},
+    {"SetCardActive", nullptr, 0, run0<card_SetCardActive>},
+    {"SetPinActive", nullptr, 0, run0<card_SetPinActive>},
+    {"SetCardData", nullptr, 0, run0<card_SetCardData>},
     {nullptr, "DoATMCardSetTAC", 1, notAvailable},
-    {"DoApplyTAC", nullptr, 4, notAvailable},
-    {"DoInput", "DoInput", 0, notAvailable},
+    {"DoApplyTAC", nullptr, 4, run4<card_DoApplyTAC>},
+    {"DoInput", "DoInput", 0, run0<card_DoInput>},
 };
 
 namespace {
