@@ -24,6 +24,9 @@
 //   destroy W
 //   activate                bring our visible windows to the front
 //   ping N                  answered by pong N once all before it is applied
+//   measure W N             answered by extents W N ... after W's next frame
+//                           on screen (at once, with no controls, while W is
+//                           hidden or unknown)
 //
 // Renderer -> toolkit
 //   hello V                 ready, protocol version V
@@ -32,6 +35,13 @@
 //                           Return 36, -1 unknown) and the text it types
 //   mapped W                window W is on screen
 //   pong N
+//   extents W N (C x y w h size)...
+//                           the texts of window W as drawn, one group of six
+//                           fields per control that shows text: the text's
+//                           rectangle in the content area (origin at its
+//                           lower-left corner, y up, pixels; ink and advance
+//                           together) and its font size; a text too wide for
+//                           its room is drawn smaller than the size set
 #pragma once
 
 #include <string>
@@ -40,7 +50,7 @@
 
 namespace tk::protocol {
 
-inline constexpr int kVersion = 1;
+inline constexpr int kVersion = 2;  // 2: measure and extents
 
 std::string escapeField(std::string_view field);
 std::string unescapeField(std::string_view field);

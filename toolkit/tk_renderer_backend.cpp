@@ -67,11 +67,15 @@ class RendererBackendImpl final : public RendererBackend, public std::enable_sha
   void activateApplication() override {
     if (ensureRunning()) send({"activate"});
   }
-  void modalStarted(Window&) override {
+  void modalStarted(Window& window) override {
     ensureRunning();
     inModal_ = true;
+    modalWindow_ = &window;
   }
-  void modalEnded(Window&) override { inModal_ = false; }
+  void modalEnded(Window&) override {
+    inModal_ = false;
+    modalWindow_ = nullptr;
+  }
   ModalEvent waitForEvent(Window& window, std::optional<double> deadline) override;
 
   // RendererBackend
@@ -80,6 +84,8 @@ class RendererBackendImpl final : public RendererBackend, public std::enable_sha
   }
   std::optional<double> lastShowLatency() const override { return lastShowLatency_; }
   bool sync(double timeoutSeconds) override;
+  std::optional<std::vector<DrawnText>> drawnTexts(const Window& window, double timeoutSeconds) override;
+  const Window* modalWindow() const override { return modalWindow_; }
 
   // For the peers.
   // A renderer is running (started now if needed: never inside a modal loop,
@@ -108,12 +114,14 @@ class RendererBackendImpl final : public RendererBackend, public std::enable_sha
   int generation_ = 0;
   int nextWindowId_ = 1;
   bool inModal_ = false;
+  const Window* modalWindow_ = nullptr;
   std::string inbuf_;
   std::deque<std::vector<std::string>> inbox_;
   std::map<int, double> showSent_;
   std::optional<double> lastShowLatency_;
   int pingSeq_ = 0;
   int lastPong_ = 0;
+  std::optional<std::vector<std::string>> extents_;  // the answer awaited
 };
 
 // Mirrors one window in the renderer; replays the whole window when the
@@ -291,6 +299,8 @@ void RendererBackendImpl::note(const std::vector<std::string>& m) {
     }
   } else if (m[0] == "pong" && m.size() >= 2) {
     lastPong_ = protocol::toInt(m[1], lastPong_);
+  } else if (m[0] == "extents" && m.size() >= 3) {
+    if (protocol::toInt(m[2]) == pingSeq_) extents_ = m;
   } else if (m[0] == "press" || m[0] == "key") {
     inbox_.push_back(m);
   }
@@ -306,6 +316,31 @@ bool RendererBackendImpl::sync(double timeoutSeconds) {
     if (left <= 0 || !readSome(static_cast<int>(std::ceil(left * 1000)))) return false;
   }
   return true;
+}
+
+std::optional<std::vector<DrawnText>> RendererBackendImpl::drawnTexts(const Window& window, double timeoutSeconds) {
+  auto* peer = dynamic_cast<const RendererPeer*>(window.peer());
+  if (!peer || !ensureRunning()) return std::nullopt;
+  int seq = ++pingSeq_;  // one sequence for pings and measures
+  extents_.reset();
+  send({"measure", std::to_string(peer->id()), std::to_string(seq)});
+  double end = monotonicNow() + timeoutSeconds;
+  while (!extents_) {
+    double left = end - monotonicNow();
+    if (left <= 0 || !readSome(static_cast<int>(std::ceil(left * 1000)))) return std::nullopt;
+  }
+  std::vector<DrawnText> texts;
+  const auto& m = *extents_;
+  for (size_t i = 3; i + 6 <= m.size(); i += 6) {
+    DrawnText t;
+    t.control = protocol::toInt(m[i]);
+    t.text = {protocol::toNumber(m[i + 1]), protocol::toNumber(m[i + 2]), protocol::toNumber(m[i + 3]),
+              protocol::toNumber(m[i + 4])};
+    t.fontSize = protocol::toNumber(m[i + 5]);
+    texts.push_back(t);
+  }
+  extents_.reset();
+  return texts;
 }
 
 ModalEvent RendererBackendImpl::waitForEvent(Window& window, std::optional<double> deadline) {

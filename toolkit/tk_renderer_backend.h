@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tk_backend.h"
 
@@ -26,6 +27,15 @@ std::shared_ptr<RendererBackend> makeRendererBackend();
 // Path the renderer program would be started from; empty if none is found.
 std::string findRendererProgram();
 
+// A control's text as the renderer drew it: its rectangle in the content
+// area (y up, pixels, ink and advance together) and the font size it was
+// drawn in (smaller than the control's font when the text had to shrink).
+struct DrawnText {
+  int control = -1;  // index in the window
+  Rect text;
+  double fontSize = 0;
+};
+
 class RendererBackend : public Backend {
  public:
   // Process id of the running renderer, or nullopt.
@@ -36,6 +46,12 @@ class RendererBackend : public Backend {
   // Round trip to the renderer: true when it answered within timeout seconds
   // (all earlier messages have then been applied).
   virtual bool sync(double timeoutSeconds) = 0;
+  // The texts of window as drawn at its next frame on screen, one per
+  // control that shows text; nullopt when the renderer did not answer
+  // within timeout seconds. Events that arrive meanwhile stay queued.
+  virtual std::optional<std::vector<DrawnText>> drawnTexts(const Window& window, double timeoutSeconds) = 0;
+  // The window whose modal loop runs, or nullptr.
+  virtual const Window* modalWindow() const = 0;
 };
 
 }  // namespace tk

@@ -5,6 +5,8 @@
 
 #include "key_codes.h"
 #include "style.h"
+#include "text_fit.h"
+#include "text_measure.h"
 
 namespace {
 
@@ -54,7 +56,7 @@ GtkWidget* buttonImage(const std::string& path, double width, double height) {
 }  // namespace
 
 DialogWindow::DialogWindow(double x, double y, double width, double height, Callbacks callbacks)
-    : callbacks_(std::move(callbacks)), contentHeight_(height) {
+    : callbacks_(std::move(callbacks)), contentWidth_(width), contentHeight_(height) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   // Title bar only: no close, no resize; the dialog hint keeps minimise away.
   gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
@@ -78,6 +80,8 @@ DialogWindow::DialogWindow(double x, double y, double width, double height, Call
 }
 
 DialogWindow::~DialogWindow() {
+  if (refitSource_) g_source_remove(refitSource_);
+  if (afterPaint_) g_signal_handler_disconnect(paintClock_, afterPaint_);
   for (auto& [index, control] : controls_)
     if (control.css) g_object_unref(control.css);
   gtk_widget_destroy(window_);
@@ -89,6 +93,8 @@ void DialogWindow::addControl(int index, const std::string& kind, double x, doub
   if (controls_.count(index)) return;
   Control c;
   c.kind = kind;
+  c.x = x;
+  c.y = y;
   c.width = width;
   c.height = height;
   if (kind == "button") {
@@ -110,10 +116,11 @@ void DialogWindow::addControl(int index, const std::string& kind, double x, doub
     gtk_label_set_single_line_mode(GTK_LABEL(c.widget), TRUE);
   }
   c.css = gtk_css_provider_new();
-  GtkWidget* box = frameBox(width, height, c.widget);
-  gtk_layout_put(GTK_LAYOUT(content_), box, px(x), px(contentHeight_ - y - height));
-  gtk_widget_show_all(box);
+  c.box = frameBox(width, height, c.widget);
+  gtk_layout_put(GTK_LAYOUT(content_), c.box, px(x), px(contentHeight_ - y - height));
+  gtk_widget_show_all(c.box);
   controls_.emplace(index, c);
+  scheduleRefit();
 }
 
 void DialogWindow::setState(int index, const ControlState& state) {
@@ -136,10 +143,102 @@ void DialogWindow::setState(int index, const ControlState& state) {
     gtk_label_set_text(GTK_LABEL(c.widget), state.text.c_str());
   }
   gtk_widget_set_sensitive(c.widget, state.enabled);
-  applyCss(c.widget, c.css, controlCss(state.font, state.size, state.color));
   c.state = state;
   c.stateSet = true;
+  scheduleRefit();
 }
+
+void DialogWindow::scheduleRefit() {
+  // Above GTK's resize and redraw, below the plug-in's messages.
+  if (!refitSource_) refitSource_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE, &DialogWindow::onRefit, this, nullptr);
+}
+
+gboolean DialogWindow::onRefit(gpointer self) {
+  auto* w = static_cast<DialogWindow*>(self);
+  w->refitSource_ = 0;
+  w->refit();
+  return G_SOURCE_REMOVE;
+}
+
+void DialogWindow::refit() {
+  std::vector<Control*> order;
+  std::vector<FitBox> boxes;
+  for (auto& [index, c] : controls_) {
+    const bool shows = c.kind != "label" || (c.stateSet && !c.state.text.empty());
+    boxes.push_back({c.x, c.y, c.width, c.height, shows});
+    order.push_back(&c);
+  }
+  for (size_t i = 0; i < order.size(); ++i) {
+    Control& c = *order[i];
+    if (!c.stateSet) continue;
+    const double limit = textRightLimit(boxes, i, contentWidth_);
+    const FontFamilies families = fontFamilies(c.state.font);
+    const double base = c.state.size > 0 ? c.state.size : kDefaultFontSize;
+    // A label's text starts at its frame's left edge: ink that reaches left
+    // of it (some CJK glyphs do, by a pixel) is moved in by padding.
+    const bool label = c.kind == "label";
+    auto reach = [&](double s) {
+      TextSpan span = textSpan(c.widget, families.pango, s, c.state.text);
+      return label ? TextSpan{std::ceil(span.overhang), span.right} : span;
+    };
+    double size = base;
+    if (!c.state.text.empty()) {
+      const double room = limit - c.x - (label ? 0 : horizontalInsets(c.widget));
+      size = fittingFontSize(base, room, [&](double s) {
+        TextSpan span = reach(s);
+        return span.overhang + span.right;
+      });
+    }
+    const int indent = label && !c.state.text.empty() ? static_cast<int>(reach(size).overhang) : 0;
+    // Again after a new text too: a button makes a new label for its title.
+    std::string look = controlCss(families, size, c.state.color, indent);
+    if (look + c.state.text != c.applied) {
+      applyCss(c.widget, c.css, look);
+      setTextFont(c.widget, families.pango, size);
+      c.applied = look + c.state.text;
+    }
+    c.fontSize = size;
+    // What does not fit even at the smallest size is cut where the next
+    // text begins, not drawn over it.
+    if (c.kind == "label") gtk_widget_set_size_request(c.box, std::max(0, px(limit - c.x)), px(c.height));
+  }
+}
+
+std::vector<DrawnText> DialogWindow::drawnTexts() const {
+  std::vector<DrawnText> texts;
+  for (const auto& [index, c] : controls_) {
+    auto r = drawnTextRect(c.widget, content_);
+    if (!r) continue;
+    texts.push_back({index, r->x, px(contentHeight_) - (r->y + r->height), r->width, r->height, c.fontSize});
+  }
+  return texts;
+}
+
+void DialogWindow::measure(std::function<void(const std::vector<DrawnText>&)> reply) {
+  GdkFrameClock* clock = gtk_widget_get_visible(window_) ? gtk_widget_get_frame_clock(window_) : nullptr;
+  if (!clock) {
+    reply({});
+    return;
+  }
+  measures_.push_back(std::move(reply));
+  if (!afterPaint_) {
+    paintClock_ = clock;
+    afterPaint_ = g_signal_connect(clock, "after-paint", G_CALLBACK(&DialogWindow::onAfterPaint), this);
+  }
+  gtk_widget_queue_draw(window_);
+}
+
+void DialogWindow::answerMeasures() {
+  if (afterPaint_) g_signal_handler_disconnect(paintClock_, afterPaint_);
+  afterPaint_ = 0;
+  paintClock_ = nullptr;
+  const std::vector<DrawnText> texts = gtk_widget_get_visible(window_) ? drawnTexts() : std::vector<DrawnText>{};
+  auto replies = std::move(measures_);
+  measures_.clear();
+  for (auto& reply : replies) reply(texts);
+}
+
+void DialogWindow::onAfterPaint(GdkFrameClock*, gpointer self) { static_cast<DialogWindow*>(self)->answerMeasures(); }
 
 void DialogWindow::setFocus(int index) {
   focus_ = index;
@@ -162,7 +261,10 @@ void DialogWindow::show() {
   present();
 }
 
-void DialogWindow::hide() { gtk_widget_hide(window_); }
+void DialogWindow::hide() {
+  gtk_widget_hide(window_);
+  if (!measures_.empty()) answerMeasures();  // no frame is coming
+}
 
 void DialogWindow::present() {
   if (gtk_widget_get_visible(window_)) gtk_window_present_with_time(GTK_WINDOW(window_), GDK_CURRENT_TIME);

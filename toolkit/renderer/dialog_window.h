@@ -5,8 +5,17 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtk/gtk.h>
+
+// A control's text as drawn: its rectangle in the content area (origin at
+// the lower left, y up, pixels; ink and advance together) and its font size.
+struct DrawnText {
+  int control = -1;
+  int x = 0, y = 0, width = 0, height = 0;
+  double size = 0;
+};
 
 struct ControlState {
   std::string text, font, color = "default", image;
@@ -39,26 +48,46 @@ class DialogWindow {
   void hide();
   void present();
   bool isVisible() const;
+  // Answers, after the window's next frame on screen, with the texts as
+  // drawn; at once with none while the window is hidden.
+  void measure(std::function<void(const std::vector<DrawnText>&)> reply);
 
  private:
   struct Control {
     std::string kind;
     GtkWidget* widget = nullptr;
+    GtkWidget* box = nullptr;  // clips the control to its frame
     GtkCssProvider* css = nullptr;
-    double width = 0, height = 0;
+    double x = 0, y = 0, width = 0, height = 0;
     ControlState state;
     bool stateSet = false;
+    std::string applied;  // the look and text refit last gave it
+    double fontSize = 0;  // as drawn, after fitting
   };
 
+  // Font sizes and clips so that every text keeps to its frame (text_fit.h);
+  // after any control's change, as a text's room depends on its neighbours.
+  // Asked for per change, done once for all the changes that came together,
+  // before the window is laid out and drawn.
+  void scheduleRefit();
+  void refit();
+  static gboolean onRefit(gpointer self);
+  std::vector<DrawnText> drawnTexts() const;
+  void answerMeasures();
   void applyFocus();
   static void onClicked(GtkButton* button, gpointer self);
   static gboolean onKey(GtkWidget*, GdkEventKey* event, gpointer self);
   static gboolean onMap(GtkWidget*, GdkEvent*, gpointer self);
+  static void onAfterPaint(GdkFrameClock*, gpointer self);
 
   Callbacks callbacks_;
   GtkWidget* window_ = nullptr;
   GtkWidget* content_ = nullptr;
-  double contentHeight_ = 0;
+  double contentWidth_ = 0, contentHeight_ = 0;
   std::map<int, Control> controls_;
   int focus_ = -1;
+  std::vector<std::function<void(const std::vector<DrawnText>&)>> measures_;
+  guint refitSource_ = 0;
+  GdkFrameClock* paintClock_ = nullptr;
+  gulong afterPaint_ = 0;
 };

@@ -62,6 +62,21 @@ class Renderer {
       return;
     }
     DialogWindow* w = find(m[1]);
+    if (verb == "measure" && m.size() >= 3) {
+      auto reply = [this, id = m[1], n = m[2]](const std::vector<DrawnText>& texts) {
+        Message extents{"extents", id, n};
+        for (const DrawnText& t : texts) {
+          for (int v : {t.control, t.x, t.y, t.width, t.height}) extents.push_back(std::to_string(v));
+          extents.push_back(tk::protocol::number(t.size));
+        }
+        link_.send(extents);
+      };
+      if (w)
+        w->measure(std::move(reply));
+      else
+        reply({});
+      return;
+    }
     if (!w) return;
     if (verb == "title" && m.size() >= 3) {
       w->setTitle(m[2]);
