@@ -1,86 +1,37 @@
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "../card/card_fixture.h"
+#include "Rijndael.h"
+#include "bank_side.h"
 #include "browser_memory.h"
 #include "card_operations.h"
-#include "hex_bytes.h"
-#include "Rijndael.h"
-#include "settings.h"
 
 namespace {
 
-using test_support::hexOf;
+using bank_side::encryptedSessionKey;
+using bank_side::masterKeyOf;
+using bank_side::nonoOf;
+using bank_side::pool;
 
-// AES-128-ECB without padding, by OpenSSL: the independent reference.
-std::vector<uint8_t> aesEcb(const std::string& key, const std::string& data) {
-  std::vector<uint8_t> out(data.size() + 16);
-  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-  int n = 0, m = 0;
-  EVP_EncryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, reinterpret_cast<const uint8_t*>(key.data()), nullptr);
-  EVP_CIPHER_CTX_set_padding(ctx, 0);
-  EVP_EncryptUpdate(ctx, out.data(), &n, reinterpret_cast<const uint8_t*>(data.data()), static_cast<int>(data.size()));
-  EVP_EncryptFinal_ex(ctx, out.data() + n, &m);
-  EVP_CIPHER_CTX_free(ctx);
-  out.resize(static_cast<std::size_t>(n + m));
-  return out;
-}
-
-std::string macByOpenSsl(const std::string& key, std::string text) {
-  if (text.size() % 16) text.append(16 - text.size() % 16, '0');
-  return hexOf(aesEcb(key, text));
-}
+std::string macByOpenSsl(const std::string& key, const std::string& text) { return bank_side::mac(key, text); }
 
 class SessionKey : public CardTest {
  protected:
   void SetUp() override {
     CardTest::SetUp();
-    useSettings(std::string("key_pool = ") + pool() + "\nsession_key_head = ATM\nallow_domain = bank.example\n");
+    settings = std::make_unique<bank_side::Settings>("session_key_test");
   }
   void TearDown() override {
-    unsetenv("KELWEBATM_CONFIG");
-    card_reload_settings();
+    settings.reset();
     CardTest::TearDown();
   }
-  void useSettings(const std::string& text) {
-    // One file per process: ctest runs the cases side by side.
-    const std::string path = ::testing::TempDir() + "session_key_test." + std::to_string(::getpid()) + ".conf";
-    std::ofstream(path) << text;
-    setenv("KELWEBATM_CONFIG", path.c_str(), 1);
-    card_reload_settings();
-  }
-  static std::string pool() {
-    std::string p;
-    for (int i = 0; i < 1000; ++i) p += static_cast<char>('A' + (i * 7 + i / 26) % 26);
-    return p;
-  }
-  // The master key that a nono of these sixteen indexes picks.
-  static std::string masterKeyOf(const std::vector<int>& indexes) {
-    std::string key;
-    for (int i : indexes) key += pool()[static_cast<std::size_t>(i)];
-    return key;
-  }
-  static std::string nonoOf(const std::vector<int>& indexes) {
-    std::string text;
-    char group[4];
-    for (int i : indexes) {
-      std::snprintf(group, sizeof group, "%03d", i);
-      text += group;
-    }
-    return text;
-  }
-  // The server's side: the session key encrypted under the master key.
-  static std::string encryptedSessionKey(const std::string& master, const std::string& sessionKey) {
-    return hexOf(aesEcb(master, sessionKey));
-  }
+  void useSettings(const std::string& text) { settings->use(text); }
 
+  std::unique_ptr<bank_side::Settings> settings;
   const std::vector<int> indexes{1, 22, 333, 444, 555, 666, 777, 888, 999, 0, 10, 20, 30, 40, 50, 60};
   const std::string sessionKey = "ATM0123456789ABC";
 };

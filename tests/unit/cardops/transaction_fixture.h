@@ -1,0 +1,152 @@
+// The transactions on the PC/SC double: the default virtual card connected in
+// reader 0, a session from the bank's side, the inputs of a valid transfer,
+// the results of an earlier transaction, and the headless toolkit on the
+// virtual clock that also carries the confirmation loop's one-second waits.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../card/card_fixture.h"
+#include "bank_side.h"
+#include "card_operations.h"
+#include "card_pin.h"
+#include "card_properties.h"
+#include "card_transactions.h"
+#include "hex_bytes.h"
+#include "tk_headless.h"
+
+namespace txn_test {
+
+using test_support::hexOf;
+using Operation = std::function<bool(const char*, int64_t*)>;
+
+inline const char* const kPin = "1234";  // the default card's PIN
+inline const char* const kSelectAid = "00A4040008A00000017295000100";
+inline const char* const kVerifyOnPad = "0020001008FFFFFFFFFFFFFFFF";
+inline const char* const kOk = "Command successful. (0)";
+
+// VERIFY with a PIN block written out by hand.
+inline std::string verifyWith(const std::string& block) { return "0020001008" + block; }
+
+// The TAC command over data: 00 E2 10 80 Lc data 00.
+inline std::string tacCommand(const std::string& data) {
+  char lc[3];
+  std::snprintf(lc, sizeof lc, "%02X", static_cast<unsigned>(data.size()));
+  return "00E21080" + std::string(lc) + hexOf(std::vector<uint8_t>(data.begin(), data.end())) + "00";
+}
+
+inline std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+class TransactionTest : public CardTest {
+ protected:
+  void SetUp() override {
+    CardTest::SetUp();
+    settings = std::make_unique<bank_side::Settings>("transaction_test");
+    ui = &tk::headless::install();
+    ui->setTimeLimit(600);
+    connect();
+    // What card_ReadBasicData sends, to find it in the sequences.
+    card->clearLog();
+    int64_t status = -1;
+    card_ReadBasicData(&status);
+    ASSERT_EQ(status, 0);
+    for (const auto& apdu : card->apduLog()) reads.push_back(hexOf(apdu));
+    card->clearLog();
+
+    card_put_nono(bank_side::nonoOf(indexes).c_str());
+    card_put_SessionKey(bank_side::encryptedSessionKey(bank_side::masterKeyOf(indexes), sessionKey).c_str());
+    cardContext.PCode.set("2500");
+    card_put_Amount("1234567");
+    cardContext.FdId.set("12345678");
+    cardContext.FdChkCode.set("87654321");
+    cardContext.ServerDateTime.set("20240131235959");
+    cardContext.InBankNo.set("12300000");
+    cardContext.InAccountNo.set("9999999999999999");
+    cardContext.AccountNo_.set("0050123456789012");  // the default card's first account
+    cardContext.FeeType.set("12345");
+    cardContext.FeeName.set("TAX");
+    cardContext.MerchantId.set("MERCHANT-000000000000000000001");
+    // Results of an earlier transaction, which a failure must leave alone.
+    cardContext.TAC.set("EARLIER-TAC");
+    cardContext.IccSeqNo.set("EARLIER");
+    cardContext.EncOutAccountNo.set("EARLIER-ACCOUNT");
+    cardContext.EncTAC.set("EARLIER-ENCTAC");
+    cardContext.SessionTAC.set("EARLIER-SESSION");
+  }
+  void TearDown() override {
+    tk::headless::uninstall();
+    settings.reset();
+    CardTest::TearDown();
+  }
+
+  void setReaderType(int type) { cardContext.ReaderType = type; }
+
+  // The customer at a PIN pad: types pin, then answers the reader's confirmation.
+  void padCustomer(const std::string& pin, vcard::PinPad::Answer answer = vcard::PinPad::Answer::Confirm,
+                   vcard::PinPad::Outcome outcome = vcard::PinPad::Outcome::Typed) {
+    vcard::PinPad pad;
+    pad.typedPin = pin;
+    pad.outcome = outcome;
+    pad.confirmation = answer;
+    card->setPinPad(pad);
+  }
+  // The customer at an ordinary reader: the card out at 3, back at 5 (the
+  // tick at 5 enables confirm), confirm pressed at 7.
+  void outBackAndPress(const char* confirmTitle, vcard::VirtualCard* cardBack = nullptr) {
+    ui->at(3, [] { pcsc_double::removeCard(pcsc_double::kReader0); });
+    ui->at(5, [this, cardBack] { insert(cardBack ? cardBack : card.get()); });
+    ui->pressButton(7, confirmTitle);
+  }
+
+  // The card's commands since the set-up, as hex.
+  std::vector<std::string> log() const {
+    std::vector<std::string> out;
+    for (const auto& apdu : card->apduLog()) out.push_back(hexOf(apdu));
+    return out;
+  }
+  double now() const { return ui->clock().now(); }
+
+  std::string in(const Text256& field) const { return std::string(field.view()); }
+  std::string transferData() const {
+    const CardContext& c = cardContext;
+    return in(c.PCode) + in(c.Amount) + in(c.FdId) + in(c.FdChkCode) + in(c.ServerDateTime) + in(c.InAccountNo) +
+           in(c.AccountNo_);
+  }
+
+  // The five results against the card's TAC over data and the bank's MACs.
+  void expectSealedResults(const std::string& data, uint32_t seqNo, const vcard::VirtualCard& by) const {
+    char seq[9];
+    std::snprintf(seq, sizeof seq, "%08u", seqNo);
+    const std::string tac = bank_side::cardTac(by.profile().tacKey, data);
+    EXPECT_STREQ(cardContext.IccSeqNo.c_str(), seq);
+    EXPECT_STREQ(cardContext.TAC.c_str(), tac.c_str());
+    EXPECT_EQ(in(cardContext.EncOutAccountNo), bank_side::mac(sessionKey, in(cardContext.AccountNo_)));
+    EXPECT_EQ(in(cardContext.EncTAC), bank_side::mac(sessionKey, tac));
+    EXPECT_EQ(std::string(cardContext.SessionTAC.view()), bank_side::mac(sessionKey, sessionKey));
+  }
+  void expectSealedResults(const std::string& data, uint32_t seqNo) const { expectSealedResults(data, seqNo, *card); }
+  void expectEarlierResults() const {
+    EXPECT_STREQ(cardContext.TAC.c_str(), "EARLIER-TAC");
+    EXPECT_STREQ(cardContext.IccSeqNo.c_str(), "EARLIER");
+    EXPECT_STREQ(cardContext.EncOutAccountNo.c_str(), "EARLIER-ACCOUNT");
+    EXPECT_STREQ(cardContext.EncTAC.c_str(), "EARLIER-ENCTAC");
+    EXPECT_STREQ(cardContext.SessionTAC.c_str(), "EARLIER-SESSION");
+  }
+
+  std::unique_ptr<bank_side::Settings> settings;
+  tk::headless::HeadlessBackend* ui = nullptr;
+  std::vector<std::string> reads;  // the commands of card_ReadBasicData
+  const std::vector<int> indexes{5, 990, 17, 123, 456, 789, 321, 654, 987, 111, 222, 333, 444, 555, 666, 777};
+  const std::string sessionKey = "ATM0123456789ABC";
+};
+
+}  // namespace txn_test
