@@ -1,15 +1,40 @@
 #include "card_seal.h"
 
+#include <cstring>
+
 #include "browser_memory.h"
 #include "card_context.h"
 #include "card_operations.h"
+#include "hex_text.h"
 
-bool card_SealTAC() {
+namespace {
+constexpr int kSeqNoAt = 1;
+constexpr int kSeqNoLength = 8;
+constexpr int kTacAt = 11;
+constexpr int kTacLength = 8;
+}  // namespace
+
+bool card_CutTacAnswer(TacAnswer* answer) {
+  uint8_t* seqNo = GetValues(cardContext.RecvBuffer, kSeqNoAt, kSeqNoLength);  // zero-terminated
+  char* tac = ByteToStr(kTacLength, cardContext.RecvBuffer + kTacAt);
+  const bool ok = seqNo && tac;
+  if (ok) {
+    answer->IccSeqNo.set(reinterpret_cast<const char*>(seqNo));
+    answer->TAC.set(tac);
+  }
+  NPN_MemFree(seqNo);
+  NPN_MemFree(tac);
+  return ok;
+}
+
+bool card_SealTAC(const TacAnswer& answer) {
   char* account = card_SelfMAC(cardContext.AccountNo_.c_str());
-  char* tac = card_SelfMAC(cardContext.TAC.c_str());
+  char* tac = card_SelfMAC(answer.TAC.c_str());
   char* session = card_SelfMAC(cardContext.SessionKey.c_str());
   const bool ok = account && tac && session;
   if (ok) {
+    cardContext.IccSeqNo.set(answer.IccSeqNo.view());
+    cardContext.TAC.set(answer.TAC.view());
     cardContext.EncOutAccountNo.set_cut(account);
     cardContext.EncTAC.set_cut(tac);
     cardContext.SessionTAC.set_cut(session);

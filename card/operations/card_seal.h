@@ -1,6 +1,20 @@
-// Sealing a finished transaction: MACs of the payer account, the TAC and the
-// session key under the session key.
+// The end of every TAC transaction: the card's answer cut into IccSeqNo and
+// TAC, then the sealing step (MACs of the payer account, the TAC and the
+// session key under the session key).
 #pragma once
 
-// False (and nothing written) when a MAC could not be made.
-bool card_SealTAC();
+#include "fixed_text.h"
+
+// The card's answer to the TAC command.
+struct TacAnswer {
+  FixedText<9> IccSeqNo;  // bytes 1 to 8 as characters, up to a zero byte
+  FixedText<17> TAC;      // bytes 11 to 18 as 16 upper-case hex digits
+};
+
+// Cuts the answer from the last response in RecvBuffer; false when no
+// memory could be had for the cut.
+bool card_CutTacAnswer(TacAnswer* answer);
+
+// Writes IccSeqNo and TAC of the answer and EncOutAccountNo, EncTAC and
+// SessionTAC together; false, and nothing written, when a MAC could not be made.
+bool card_SealTAC(const TacAnswer& answer);

@@ -1,0 +1,36 @@
+// How a transaction has the customer confirm: reader type 1 by pulling the
+// card out, putting it back and pressing confirm in a window of ours;
+// reader types 2 and 3 on the reader, while a PIN-pad window sends the
+// commands. Used by the one sequence (card_transaction.cpp).
+#pragma once
+
+#include <cstdint>
+
+#include "card_transaction.h"
+#include "fixed_text.h"
+
+namespace txn {
+
+// The TAC command of a transaction: CLA 00, INS E2, P1 10, P2 80, Le 00.
+struct TacCommand {
+  FixedText<3> Lc;      // two hex digits
+  FixedText<511> Data;  // the input data as hex text, two digits a character
+};
+
+// The passes of the confirmation loop that may find no card at opening in a
+// row (no window is shown then) before the loop gives up with 5021: about
+// 30 seconds, the window's own countdown, at two seconds a pass.
+inline constexpr int kMaxPassesWithoutCard = 15;
+
+// Reader type 1: fills the row's confirmation window and runs the loop until
+// the customer has confirmed and the card is connected again (0), cancelled
+// (5036), let the countdown run out (5037), or no confirmed reconnection came
+// within the row's passes (5021). The status is not yet converted.
+int64_t card_ConfirmOnScreen(const Transaction& t);
+
+// Reader types 2 and 3: the row's PIN-pad window for PCode, filled and run;
+// its result as the transaction's status, converted. On 0 the card's answer
+// to the TAC command is in RecvBuffer.
+int64_t card_ConfirmOnPinPad(const Transaction& t, const char* pin, const TacCommand& command);
+
+}  // namespace txn
