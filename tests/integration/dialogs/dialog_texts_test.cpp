@@ -2,6 +2,7 @@
 // the renderer drew it, stays inside its control's frame and the window, and
 // no two texts overlap. A picture of each is kept in the build tree
 // (texts_<case>.png).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
