@@ -1,0 +1,160 @@
+// kelwebatm-bridge-host: the browsers' native-messaging host that runs the
+// card plug-in for one page. The extension starts one per page connection;
+// the host loads libkelwebatm.so, plays its browser (the page's address is
+// the origin the browser gave for the sender) and answers the page's calls,
+// reads and writes until the browser closes the pipe.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "message_frames.h"
+#include "page_instance.h"
+#include "requests.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: kelwebatm-bridge-host [--module PATH]\n"
+    "\n"
+    "The browsers' native-messaging host of the KEL WebATM extension: it runs the\n"
+    "card module (libkelwebatm.so) for one page and talks to the browser over\n"
+    "standard input and output (a 32-bit length, then JSON). Browsers start it\n"
+    "themselves; it is not a program to run by hand.\n"
+    "\n"
+    "The module is taken from --module PATH, else from $KELWEBATM_MODULE, else\n"
+    "libkelwebatm.so beside this program, else from the build tree. The host does\n"
+    "not start without the module's settings file ($KELWEBATM_CONFIG, else\n"
+    "${XDG_CONFIG_HOME:-$HOME/.config}/kel-webatm/plugin.conf, else\n"
+    "/etc/kel-webatm/plugin.conf).\n";
+
+std::string programDir() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  const std::string exe(path, static_cast<std::size_t>(n));
+  const auto slash = exe.rfind('/');
+  return slash == std::string::npos ? "." : exe.substr(0, slash);
+}
+
+bool readableFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
+}
+
+// The places the module reads its settings from, in its order.
+std::vector<std::string> settingsCandidates() {
+  if (const char* explicitPath = std::getenv("KELWEBATM_CONFIG"); explicitPath && *explicitPath) return {explicitPath};
+  std::vector<std::string> paths;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+    paths.push_back(std::string(xdg) + "/kel-webatm/plugin.conf");
+  else if (const char* home = std::getenv("HOME"); home && *home)
+    paths.push_back(std::string(home) + "/.config/kel-webatm/plugin.conf");
+  paths.push_back("/etc/kel-webatm/plugin.conf");
+  return paths;
+}
+
+std::string missingSettings() {
+  std::string looked;
+  for (const auto& path : settingsCandidates()) {
+    if (readableFile(path)) return {};
+    looked += (looked.empty() ? "" : ", ") + path;
+  }
+  return "no readable settings file (looked at " + looked + ")";
+}
+
+std::vector<std::string> moduleCandidates(const std::string& chosen) {
+  if (!chosen.empty()) return {chosen};
+  if (const char* env = std::getenv("KELWEBATM_MODULE"); env && *env) return {env};
+  const std::string dir = programDir();
+  return {dir + "/libkelwebatm.so", dir + "/../../plugin/libkelwebatm.so"};
+}
+
+// The pipes to the browser get descriptors of their own that no child
+// inherits; 0 becomes /dev/null and 1 the error stream, where the module's
+// own printing and the dialogs' renderer go.
+bool takeBrowserPipes(int* in, int* out) {
+  *in = fcntl(0, F_DUPFD_CLOEXEC, 3);
+  *out = fcntl(1, F_DUPFD_CLOEXEC, 3);
+  if (*in < 0 || *out < 0) return false;
+  const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (null < 0 || dup2(null, 0) < 0 || dup2(2, 1) < 0) return false;
+  close(null);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string modulePath;
+  // Browsers add arguments of their own (the caller's origin, a manifest
+  // path, an extension id): only our options are read.
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--module" && i + 1 < argc) modulePath = argv[++i];
+  }
+  signal(SIGPIPE, SIG_IGN);
+
+  int in = -1, out = -1;
+  if (!takeBrowserPipes(&in, &out)) {
+    std::perror("kelwebatm-bridge-host: standard input and output");
+    return 2;
+  }
+  bridge::FrameChannel channel(in, out);
+  auto refuse = [&](const std::string& name, const std::string& message) {
+    std::fprintf(stderr, "kelwebatm-bridge-host: %s\n", message.c_str());
+    channel.write(bridge::Conversation::hostError(name, message));
+    return 1;
+  };
+
+  if (const std::string problem = missingSettings(); !problem.empty()) return refuse("no-settings", problem);
+
+  bridge::PluginModule module;
+  std::string tried;
+  bool loaded = false;
+  for (const auto& path : moduleCandidates(modulePath)) {
+    std::string error;
+    if (access(path.c_str(), R_OK) != 0) {
+      tried += (tried.empty() ? "" : "; ") + path + ": not found";
+      continue;
+    }
+    if (module.load(path, &error)) {
+      loaded = true;
+      break;
+    }
+    tried += (tried.empty() ? "" : "; ") + error;
+  }
+  if (!loaded) return refuse("no-module", "cannot load libkelwebatm.so: " + tried);
+
+  int status = 0;
+  {
+    bridge::Conversation conversation(module);
+    for (;;) {
+      bridge::Frame frame = channel.read(bridge::kMaxRequestBytes);
+      if (frame.status == bridge::Frame::End) break;
+      if (frame.status == bridge::Frame::Broken) {
+        std::fputs("kelwebatm-bridge-host: the browser's pipe broke inside a message\n", stderr);
+        status = 1;
+        break;
+      }
+      const std::string reply = frame.status == bridge::Frame::TooLarge
+                                    ? bridge::Conversation::tooLarge(frame.declared)
+                                    : conversation.handle(frame.body);
+      // The request may have carried a PIN.
+      volatile char* p = frame.body.data();
+      for (std::size_t i = 0; i < frame.body.size(); ++i) p[i] = 0;
+      if (!channel.write(reply)) break;  // the browser has gone
+    }
+  }
+  return status;
+}

@@ -1,0 +1,39 @@
+// The browsers' native-messaging frames: a 32-bit length in the machine's
+// byte order, then that many bytes of UTF-8 JSON.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace bridge {
+
+struct Frame {
+  enum Status {
+    Message,   // body holds the message
+    End,       // the browser closed the pipe between frames
+    TooLarge,  // declared bigger than the limit; its bytes were skipped, the stream goes on
+    Broken,    // the pipe ended or failed inside a frame
+  };
+  Status status = End;
+  std::string body;
+  uint32_t declared = 0;
+};
+
+class FrameChannel {
+ public:
+  FrameChannel(int in, int out) : in_(in), out_(out) {}
+  Frame read(std::size_t limit);
+  bool write(const std::string& body);
+
+ private:
+  int in_;
+  int out_;
+};
+
+// What the browsers take from a host in one message.
+inline constexpr std::size_t kMaxReplyBytes = 1024 * 1024;
+// More than any request needs; a page's bigger message is refused whole.
+inline constexpr std::size_t kMaxRequestBytes = 64 * 1024;
+
+}  // namespace bridge

@@ -1,0 +1,46 @@
+// One page's conversation with the host: the browser's "open" with the
+// page's origin, then requests by id, each answered in order.
+//
+//   {"open": {"origin": "https://bank.example"}}      -> {"ready": {"protocol": 1}}
+//   {"id": 1, "call": "ConnectCard", "args": []}      -> {"id": 1, "value": 0}
+//   {"id": 2, "get": "ErrorInfo"}                     -> {"id": 2, "value": "..."}
+//   {"id": 3, "set": "Amount", "value": "1500"}       -> {"id": 3, "value": null}
+//   {"id": 4, "has": "TAC"}                           -> {"id": 4, "value": {"method": false, "property": true}}
+//   {"id": 5, "batch": [{"get": "CardNo"}, ...]}      -> {"id": 5, "value": [{"value": "..."}, {"error": {...}}]}
+//   a refusal: {"id": N, "error": {"name": "refused", "message": "KEL WebATM: ..."}}
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "page_instance.h"
+
+namespace bridge {
+
+inline constexpr int kProtocol = 1;
+inline constexpr std::size_t kMaxBatch = 256;
+inline constexpr std::size_t kMaxOriginBytes = 2048;
+
+class Conversation {
+ public:
+  explicit Conversation(const PluginModule& module) : module_(module) {}
+
+  // The reply to one message (a JSON text).
+  std::string handle(const std::string& body);
+  // The reply to a message that was too large to read.
+  static std::string tooLarge(std::size_t declared);
+  // A message of the host's own, not an answer to a request.
+  static std::string hostError(const std::string& name, const std::string& message);
+
+ private:
+  nlohmann::json open(const nlohmann::json& request);
+  nlohmann::json run(const nlohmann::json& request, bool inBatch);
+
+  const PluginModule& module_;
+  std::unique_ptr<PageInstance> page_;
+};
+
+// Any JSON value as text; bytes that are not UTF-8 come out replaced.
+std::string toText(const nlohmann::json& value);
+
+}  // namespace bridge
