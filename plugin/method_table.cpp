@@ -9,6 +9,7 @@
 #include "card_operations.h"
 #include "card_setup.h"
 #include "card_status.h"
+#include "card_transactions.h"
 #include "main_fun.h"
 
 namespace {
@@ -73,7 +74,7 @@ constexpr MethodEntry kMethods[kMethodRowCount] = {
     {"SetCardActive", nullptr, 0, run0<card_SetCardActive>},
     {"SetPinActive", nullptr, 0, run0<card_SetPinActive>},
     {"SetCardData", nullptr, 0, run0<card_SetCardData>},
-    {nullptr, "DoATMCardSetTAC", 1, notAvailable},
+    {nullptr, "DoATMCardSetTAC", 1, run1<card_DoATMCardSetTAC>},
     {"DoApplyTAC", nullptr, 4, run4<card_DoApplyTAC>},
     {"DoInput", "DoInput", 0, run0<card_DoInput>},
 };

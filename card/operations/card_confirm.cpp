@@ -63,6 +63,8 @@ std::string shownText(Shown value) {
     case Shown::InAccountNo: return std::string(c.InAccountNo.view());
     case Shown::MerchantId: return std::string(c.MerchantId.view());
     case Shown::Purchase: return "消費購物";
+    case Shown::TransactionType: return std::string(c.TransactionType.view());
+    case Shown::ApplyKind: return std::string(c.ApplyKind.view());
   }
   return {};
 }
@@ -179,6 +181,9 @@ int64_t card_ConfirmOnPinPad(const Transaction& t, const char* pin, const TacCom
     setCommand(*detailed, command);
     setValues(*detailed, d.details);
     window = std::move(detailed);
+  } else if (!t.detailed && !t.shortCodes.empty() && !isShortCode(t)) {
+    // No window for this code: nothing is sent, and no stale answer is cut as results.
+    return card_pcsc_stringify_error(kStatusBadReaderType);
   } else {
     const ShortWindow& s = t.shortWindows[kind];
     window = makeShortWindow(s.window);

@@ -26,6 +26,8 @@ const Text256& inputText(Input input) {
     case Input::FeeType: return c.FeeType;
     case Input::FeeName: return c.FeeName;
     case Input::MerchantId: return c.MerchantId;
+    case Input::TransactionType: return c.TransactionType;
+    case Input::ApplyKind: return c.ApplyKind;
   }
   return c.PCode;
 }

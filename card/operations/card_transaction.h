@@ -21,7 +21,7 @@
 namespace txn {
 
 // The page's inputs a transaction reads (card-context fields).
-enum class Input { PCode, Amount, FdId, FdChkCode, ServerDateTime, InAccountNo, AccountNo, InBankNo, FeeType, FeeName, MerchantId };
+enum class Input { PCode, Amount, FdId, FdChkCode, ServerDateTime, InAccountNo, AccountNo, InBankNo, FeeType, FeeName, MerchantId, TransactionType, ApplyKind };
 
 const Text256& inputText(Input input);
 
@@ -68,6 +68,8 @@ enum class Shown {
   InAccountNo,
   MerchantId,
   Purchase,      // the fixed text "消費購物"
+  TransactionType,
+  ApplyKind,
 };
 
 // Four label/value pairs: labels in fields 1, 3, 5, 7, values in 2, 4, 6, 8.
@@ -111,6 +113,7 @@ struct Transaction {
 
   // Reader types 2 and 3, path PinPad: the short window for the short codes,
   // the detailed one (when the row has one) for every other code.
+  // Without a detailed window, only these codes have a window (5042 for the others).
   std::span<const std::string_view> shortCodes = {};
   std::array<ShortWindow, 2> shortWindows = {};
   const DetailedWindow* detailed = nullptr;

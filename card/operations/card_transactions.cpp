@@ -288,6 +288,47 @@ constexpr Transaction kPurchase{
     .detailed = &kPurchaseDetailed,
 };
 
+// --- Service application ----------------------------------------------------
+
+// The account is not checked against the card's.
+constexpr Check kCardSetChecks[] = {
+    length(I::PCode, 4, kStatusBadPCode),
+    length(I::Amount, 14, kStatusBadAmount),
+    length(I::AccountNo, 16, kStatusBadAccountNo),
+    length(I::FdChkCode, 8, kStatusBadFdChkCode),
+    length(I::ServerDateTime, 14, kStatusBadServerDateTime),
+    length(I::TransactionType, 2, kStatusBadTransactionType),
+    length(I::ApplyKind, 3, kStatusBadApplyKind),
+    sessionKey(),
+};
+constexpr Input kCardSetData[] = {I::PCode, I::Amount, I::AccountNo, I::FdChkCode, I::ServerDateTime, I::TransactionType, I::ApplyKind};
+// Reader types 2 and 3 have a window for this code only.
+constexpr std::string_view kCardSetShortCodes[] = {"2566"};
+
+constexpr Details kCardSetConfirmDetails = {{
+    {"轉出帳號", Shown::PayerAccount},
+    {"交易類別", Shown::TransactionType},
+    {"交易日期", Shown::Date},
+    {"申辦業務", Shown::ApplyKind},
+}};
+
+constexpr Transaction kCardSet{
+    .name = "DoATMCardSetTAC",
+    .refusesLongPin = true,
+    .checks = kCardSetChecks,
+    .tacData = kCardSetData,
+    .lc = 0x3D,
+    .paths = {Path::Confirm, Path::PinPad, Path::PinPad},
+    .confirmWindow = ConfirmWindow::transferdlg,
+    .confirmTitle = kTransferTitle,
+    .confirmDetails = &kCardSetConfirmDetails,
+    .shortCodes = kCardSetShortCodes,
+    .shortWindows = {{
+        {PadWindow::TwoReaderShow5, kTransferTitle, nullptr},
+        {PadWindow::TwoReaderShow1, kTransferTitle, kInstructionB},
+    }},
+};
+
 static_assert(checkedDataLength(kInquiry) == kInquiry.lc);
 static_assert(checkedDataLength(kInquiry2) == kInquiry2.lc);
 static_assert(checkedDataLength(kCheck) == kCheck.lc);
@@ -295,6 +336,7 @@ static_assert(checkedDataLength(kTransfer) == kTransfer.lc);
 static_assert(checkedDataLength(kTax) == kTax.lc);
 static_assert(checkedDataLength(kFee) == kFee.lc);
 static_assert(checkedDataLength(kPurchase) == kPurchase.lc);
+static_assert(checkedDataLength(kCardSet) == kCardSet.lc);
 
 }  // namespace
 }  // namespace txn
@@ -333,5 +375,9 @@ bool card_DoPayFeeTAC(const char* pin, int64_t* status) {
 }
 bool card_DoPayMoneyTAC(const char* pin, int64_t* status) {
   txn::card_RunTransaction(txn::kPurchase, pin, status);
+  return true;
+}
+bool card_DoATMCardSetTAC(const char* pin, int64_t* status) {
+  txn::card_RunTransaction(txn::kCardSet, pin, status);
   return true;
 }

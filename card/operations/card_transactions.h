@@ -21,3 +21,7 @@ bool card_GenTransferAccData(const char* pin, int64_t* status);
 bool card_DoPayTaxTAC(const char* pin, int64_t* status);
 bool card_DoPayFeeTAC(const char* pin, int64_t* status);
 bool card_DoPayMoneyTAC(const char* pin, int64_t* status);
+
+// The service application made with the card: PCode, Amount, AccountNo,
+// FdChkCode, ServerDateTime, TransactionType, ApplyKind.
+bool card_DoATMCardSetTAC(const char* pin, int64_t* status);
