@@ -1,0 +1,289 @@
+// What the bridge demo, its tests and its benchmark share: the demo site's
+// files, the virtual card, the bank's half of a session, QtWebKit with the
+// plug-in (browser-host), and headless Chromium and Firefox with the
+// extension and the card host.
+import { spawn } from "node:child_process";
+import crypto from "node:crypto";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+import { chromium } from "playwright-core";
+import puppeteer from "puppeteer-core";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const repo = path.resolve(here, "../..");
+export const extensionDir = path.join(repo, "tools/extension");
+export const HOST_NAME = "kel.webatm.bridge";
+export const CHROMIUM_EXTENSION_ID = "plkbdhnnecfnffkgbhchdajepfdbcjhf";
+export const FIREFOX_EXTENSION_ID = "webatm-bridge@kel-webatm.invalid";
+export const DEMO_ORIGIN = "https://webatm.bank.example";
+export const READER = "Virtual PCD 00 00";
+
+export function tempDir(prefix) {
+  return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+}
+
+// The demo page with the library and the style it borrows from the plug-in's demo.
+export function demoFiles() {
+  return {
+    "/": path.join(here, "index.html"),
+    "/index.html": path.join(here, "index.html"),
+    "/demo.js": path.join(here, "demo.js"),
+    "/kelwebatm-bridge.js": path.join(extensionDir, "kelwebatm-bridge.js"),
+    "/demo.css": path.join(repo, "tools/demo/demo.css"),
+  };
+}
+
+// A folder holding `files` (URL path -> file or {body}), for browser-host's --map.
+export function siteFolder(files) {
+  const dir = tempDir("bridge-site-");
+  for (const [urlPath, source] of Object.entries(files)) {
+    if (urlPath === "/") continue;
+    const body = typeof source === "string" ? fs.readFileSync(source) : source.body;
+    fs.writeFileSync(path.join(dir, urlPath.slice(1)), body);
+  }
+  return dir;
+}
+
+const TYPES = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css" };
+
+function typeOf(urlPath) {
+  const ext = path.extname(urlPath === "/" ? "/index.html" : urlPath);
+  return TYPES[ext] || "application/octet-stream";
+}
+
+// sites: {origin: {path: file or {body}}}; the answer for a URL or null.
+function answer(sites, url) {
+  const u = new URL(url);
+  const files = sites[u.origin];
+  const source = files && files[u.pathname];
+  if (!source) return null;
+  return {
+    body: typeof source === "string" ? fs.readFileSync(source, "utf8") : source.body,
+    contentType: source.contentType || typeOf(u.pathname),
+  };
+}
+
+// --- the bank's half ---------------------------------------------------------
+
+function setting(file, name) {
+  for (const line of fs.readFileSync(file, "utf8").split("\n")) {
+    if (/^\s*#/.test(line)) continue;
+    const eq = line.indexOf("=");
+    if (eq > 0 && line.slice(0, eq).trim() === name) return line.slice(eq + 1).trim();
+  }
+  return "";
+}
+
+// The key index picks 16 characters of the pool (three digits each); the
+// session key is the head plus 13 characters, encrypted under them.
+export function bankSession(settingsFile, tail13 = "DEMO-SESSION1") {
+  const pool = setting(settingsFile, "key_pool");
+  const head = setting(settingsFile, "session_key_head");
+  if (pool.length !== 1000 || head.length !== 3) return null;
+  const indexes = [17, 123, 456, 789, 321, 654, 987, 111, 222, 333, 444, 555, 666, 777, 888, 999];
+  const nono = indexes.map((i) => String(i).padStart(3, "0")).join("");
+  const master = Buffer.from(indexes.map((i) => pool[i]).join(""), "latin1");
+  const cipher = crypto.createCipheriv("aes-128-ecb", master, null).setAutoPadding(false);
+  const sessionKey = Buffer.concat([cipher.update(head + tail13, "latin1"), cipher.final()]);
+  return { nono, SessionKey: sessionKey.toString("hex").toUpperCase() };
+}
+
+// --- the virtual card --------------------------------------------------------
+
+// vcard in "Virtual PCD 00 00", driven through its control FIFO. Other runs
+// may hold the reader's port for a while: the start is tried again.
+export async function startCard({ vcard, profile = "default", tries = 20 }) {
+  const profileFile = profile.includes("/") ? profile : path.join(repo, "tools/vcard/profiles", profile + ".conf");
+  const dir = tempDir("bridge-card-");
+  const fifo = path.join(dir, "control");
+  for (let attempt = 1; ; attempt++) {
+    const child = spawn(vcard, ["--profile", profileFile, "--control", fifo], { stdio: ["ignore", "pipe", "pipe"] });
+    let output = "";
+    child.stdout.on("data", (d) => (output += d));
+    child.stderr.on("data", (d) => (output += d));
+    const inserted = await new Promise((resolve) => {
+      const timer = setTimeout(() => resolve(false), 5000);
+      const check = () => {
+        if (/^inserted/m.test(output)) {
+          clearTimeout(timer);
+          resolve(true);
+        }
+      };
+      child.stdout.on("data", check);
+      child.on("exit", () => {
+        clearTimeout(timer);
+        resolve(false);
+      });
+    });
+    if (inserted) {
+      return {
+        async send(command) {
+          await fs.promises.appendFile(fifo, command + "\n");
+        },
+        async stop() {
+          if (child.exitCode !== null) return;
+          const gone = new Promise((r) => child.once("exit", r));
+          const quit = fs.promises.appendFile(fifo, "quit\n").catch(() => {});
+          const late = setTimeout(() => child.kill("SIGKILL"), 3000);
+          await Promise.race([gone, quit.then(() => gone)]);
+          clearTimeout(late);
+          fs.rmSync(dir, { recursive: true, force: true });
+        },
+        log: () => output,
+      };
+    }
+    if (child.exitCode === null) child.kill("SIGKILL");
+    if (attempt >= tries) throw new Error("the virtual card did not get into " + READER + ":\n" + output);
+    await new Promise((r) => setTimeout(r, 1000));
+  }
+}
+
+// --- QtWebKit with the plug-in -----------------------------------------------
+
+// Runs one page in browser-host; resolves with its exit code and output.
+export function runQtWebKit({ browserHost, pluginDir, origin, folder, url, timeout = 90, env = {} }) {
+  return new Promise((resolve) => {
+    const args = ["--plugin-dir", pluginDir, "--map", origin + "/=" + folder, "--timeout", String(timeout), url];
+    const child = spawn(browserHost, args, { env: { ...process.env, ...env }, stdio: ["ignore", "pipe", "pipe"] });
+    let output = "";
+    child.stdout.on("data", (d) => (output += d));
+    child.stderr.on("data", (d) => (output += d));
+    child.on("exit", (code, signal) => resolve({ code: signal ? 128 : code, output }));
+  });
+}
+
+// The page's RESULT line in browser-host's output.
+export function resultIn(output) {
+  const line = output.split("\n").find((l) => l.includes("RESULT {"));
+  return line ? JSON.parse(line.slice(line.indexOf("RESULT {") + 7)) : null;
+}
+
+// --- Chromium and Firefox with the extension -----------------------------------
+
+function hostManifest(hostPath, allowed) {
+  return JSON.stringify({ name: HOST_NAME, description: "KEL WebATM card bridge", path: hostPath, type: "stdio", ...allowed });
+}
+
+// The card hosts this browser started: they carry the run's mark in their environment.
+function hostPids(hostPath, mark) {
+  const real = fs.realpathSync(hostPath);
+  const pids = [];
+  for (const entry of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (fs.readlinkSync(`/proc/${entry}/exe`) !== real) continue;
+      if (fs.readFileSync(`/proc/${entry}/environ`, "latin1").split("\0").includes(mark)) pids.push(Number(entry));
+    } catch {
+      // gone meanwhile, or not ours to read
+    }
+  }
+  return pids;
+}
+
+// A page as the tests see it, the same for both browsers.
+class BridgePage {
+  constructor(page, kind) {
+    this.page = page;
+    this.kind = kind;
+    this.console = [];
+    page.on("console", (m) => this.console.push(typeof m.text === "function" ? m.text() : String(m.text)));
+  }
+  goto(url) {
+    return this.page.goto(url);
+  }
+  evaluate(fn, arg) {
+    return this.page.evaluate(fn, arg);
+  }
+  // Waits until the title is PASS or starts with FAIL.
+  async verdict(timeoutMs = 90000) {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      const title = await this.page.title();
+      if (title === "PASS" || title.startsWith("FAIL")) return title;
+      if (Date.now() > deadline) return "FAIL: no verdict within " + timeoutMs + " ms";
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  }
+  close() {
+    return this.page.close();
+  }
+}
+
+// Starts kind ("chromium" or "firefox") headless with the extension and a
+// host manifest for hostPath; sites are served at their origins without a
+// network. env goes to the browser and so to the card host.
+export async function launchBrowser(kind, { hostPath, sites, env = {}, headless = true }) {
+  const mark = "KELWEBATM_BRIDGE_RUN=" + crypto.randomUUID();
+  const browserEnv = { ...process.env, ...env, KELWEBATM_BRIDGE_RUN: mark.split("=")[1] };
+  const profile = tempDir(`bridge-${kind}-`);
+  let manifestFile;
+  let close;
+  let newPage;
+
+  if (kind === "chromium") {
+    // Chromium looks for hosts of its own in the profile folder.
+    const userData = path.join(profile, "user-data");
+    fs.mkdirSync(path.join(userData, "NativeMessagingHosts"), { recursive: true });
+    manifestFile = path.join(userData, "NativeMessagingHosts", HOST_NAME + ".json");
+    fs.writeFileSync(manifestFile, hostManifest(hostPath, { allowed_origins: [`chrome-extension://${CHROMIUM_EXTENSION_ID}/`] }));
+    const args = [`--disable-extensions-except=${extensionDir}`, `--load-extension=${extensionDir}`];
+    if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+    const context = await chromium.launchPersistentContext(userData, {
+      executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+      headless,
+      args,
+      env: browserEnv,
+    });
+    await context.route("**/*", (route) => {
+      const found = answer(sites, route.request().url());
+      if (found) return route.fulfill({ status: 200, body: found.body, contentType: found.contentType });
+      return route.fulfill({ status: 404, body: "not here", contentType: "text/plain" });
+    });
+    newPage = async () => new BridgePage(await context.newPage(), kind);
+    close = () => context.close();
+  } else if (kind === "firefox") {
+    const hostsDir = path.join(profile, "home/.mozilla/native-messaging-hosts");
+    fs.mkdirSync(hostsDir, { recursive: true });
+    manifestFile = path.join(hostsDir, HOST_NAME + ".json");
+    fs.writeFileSync(manifestFile, hostManifest(hostPath, { allowed_extensions: [FIREFOX_EXTENSION_ID] }));
+    browserEnv.HOME = path.join(profile, "home");
+    const browser = await puppeteer.launch({
+      browser: "firefox",
+      executablePath: process.env.FIREFOX || "/usr/bin/firefox-esr",
+      headless,
+      env: browserEnv,
+      userDataDir: path.join(profile, "user-data"),
+    });
+    await browser.installExtension(extensionDir);
+    newPage = async () => {
+      const page = await browser.newPage();
+      await page.setRequestInterception(true);
+      page.on("request", (request) => {
+        const found = answer(sites, request.url());
+        if (found) return request.respond({ status: 200, body: found.body, contentType: found.contentType });
+        return request.respond({ status: 404, body: "not here", contentType: "text/plain" });
+      });
+      return new BridgePage(page, kind);
+    };
+    close = () => browser.close();
+  } else {
+    throw new Error("no such browser: " + kind);
+  }
+
+  return {
+    kind,
+    newPage,
+    // The card hosts running for this browser now.
+    hostPids: () => hostPids(hostPath, mark),
+    // Takes the host manifest away (a browser without the card host) and back.
+    hideHost: () => fs.renameSync(manifestFile, manifestFile + ".hidden"),
+    showHost: () => fs.renameSync(manifestFile + ".hidden", manifestFile),
+    async close() {
+      await close().catch(() => {});
+      fs.rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
