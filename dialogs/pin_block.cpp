@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "secure_wipe.h"
+
 namespace dlg {
 
 bool PinBlock::fits(const char* pin) { return !pin || std::strlen(pin) <= kDigits; }
@@ -18,9 +20,6 @@ bool PinBlock::build(const char* pin) {
   return true;
 }
 
-void PinBlock::wipe() {
-  volatile char* p = text_;
-  for (std::size_t i = 0; i < sizeof text_; ++i) p[i] = 0;
-}
+void PinBlock::wipe() { secure_wipe(text_, sizeof text_); }
 
 }  // namespace dlg

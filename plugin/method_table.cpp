@@ -7,6 +7,7 @@
 
 #include "card_access.h"
 #include "card_operations.h"
+#include "card_pin.h"
 #include "card_setup.h"
 #include "card_status.h"
 #include "card_transactions.h"
@@ -56,18 +57,18 @@ constexpr MethodEntry kMethods[kMethodRowCount] = {
     {"ReadBasicData", "ReadBasicData", 0, run0<card_ReadBasicData>},
     {"ReadAuthInAcctNo", "ReadAuthInAcctNo", 0, run0<card_ReadAuthInAcctNo>},
     {"SetReaderType", "SetReaderType", 1, run1<card_SetReaderType>},
-    {"VerifyPIN", "VerifyPIN", 1, notAvailable},
-    {"ChangePIN", "ChangePIN", 2, notAvailable},
+    {"VerifyPIN", "VerifyPIN", 1, run1<card_VerifyPIN>},
+    {"ChangePIN", "ChangePIN", 2, run2<card_ChangePIN>},
     {"DoLoginTAC", "DoLoginTAC", 0, run0<card_DoLoginTAC>},
-    {"DoInquiryTAC", "DoInquiryTAC", 1, notAvailable},
-    {nullptr, "DoInquiryTAC2", 1, notAvailable},
-    {nullptr, "DoCheckTAC", 1, notAvailable},
-    {"DoTransferTAC", "DoTransferTAC", 1, notAvailable},
-    {"DoNBTransferTAC", nullptr, 1, notAvailable},
-    {"DoPayTaxTAC", "DoPayTaxTAC", 1, notAvailable},
-    {"DoPayFeeTAC", "DoPayFeeTAC", 1, notAvailable},
-    {"DoPayMoneyTAC", "DoPayMoneyTAC", 1, notAvailable},
-    {nullptr, "GenTransferAccData", 1, notAvailable},
+    {"DoInquiryTAC", "DoInquiryTAC", 1, run1<card_DoInquiryTAC>},
+    {nullptr, "DoInquiryTAC2", 1, run1<card_DoInquiryTAC2>},
+    {nullptr, "DoCheckTAC", 1, run1<card_DoCheckTAC>},
+    {"DoTransferTAC", "DoTransferTAC", 1, run1<card_DoTransferTAC>},
+    {"DoNBTransferTAC", nullptr, 1, run1<card_DoNBTransferTAC>},
+    {"DoPayTaxTAC", "DoPayTaxTAC", 1, run1<card_DoPayTaxTAC>},
+    {"DoPayFeeTAC", "DoPayFeeTAC", 1, run1<card_DoPayFeeTAC>},
+    {"DoPayMoneyTAC", "DoPayMoneyTAC", 1, run1<card_DoPayMoneyTAC>},
+    {nullptr, "GenTransferAccData", 1, run1<card_GenTransferAccData>},
     {"ReadTACLog", "ReadTACLog", 0, run0<card_ReadTACLog>},
     {"GetAtmCode", "GetAtmCode", 3, run3<card_GetAtmCode>},
     {"DoActiveTAC", "DoActiveTAC", 0, run0<card_DoActiveTAC>},

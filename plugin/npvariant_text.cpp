@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "browser_memory.h"
+#include "secure_wipe.h"
 
 bool variant_is_text(const NPVariant* args, uint32_t argCount, uint32_t index) {
   return args && index < argCount && args[index].type == NPVariantType_String &&
@@ -39,8 +40,7 @@ bool ArgumentTexts::convert(const NPVariant* args, uint32_t count) {
 void ArgumentTexts::release() {
   for (uint32_t i = 0; i < kMax; ++i) {
     if (!texts_[i]) continue;
-    volatile char* p = texts_[i];
-    for (uint32_t k = 0; k < sizes_[i]; ++k) p[k] = 0;
+    secure_wipe(texts_[i], sizes_[i]);
     NPN_MemFree(texts_[i]);
     texts_[i] = nullptr;
     sizes_[i] = 0;
