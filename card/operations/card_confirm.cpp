@@ -11,6 +11,7 @@
 #include "card_display_text.h"
 #include "card_sleep.h"
 #include "dialogs.h"
+#include "secure_wipe.h"
 
 namespace txn {
 
@@ -196,7 +197,10 @@ int64_t card_ConfirmOnPinPad(const Transaction& t, const char* pin, const TacCom
     window->set_PIN(pin);
     setCommand(*window, command);
   }
-  return card_pcsc_stringify_error(meaningOf(true, window->runModal()).status);
+  const int32_t result = window->runModal();
+  // The window may have sent a PIN block; only the card's answer is needed.
+  secure_wipe(cardContext.SendBuffer, sizeof cardContext.SendBuffer);
+  return card_pcsc_stringify_error(meaningOf(true, result).status);
 }
 
 }  // namespace txn

@@ -49,7 +49,10 @@ int64_t changeOnPinPad(const char* oldPin, const char* newPin) {
     window.set_NewPIN(orEmpty(newPin));
     window.set_changePin(true);
   }
-  return card_pcsc_stringify_error(window.runModal());
+  const int32_t result = window.runModal();
+  // The window sent the PIN blocks; nothing of them stays behind.
+  secure_wipe(cardContext.SendBuffer, sizeof cardContext.SendBuffer);
+  return card_pcsc_stringify_error(result);
 }
 
 }  // namespace

@@ -148,6 +148,7 @@ TEST_F(Pin, ChangeOnTheSecondKindOfReaderVerifiesThenWritesInItsWindow) {
                                              "00D2010408" "24FFFFFFFFFFFFFF"}));
   EXPECT_EQ(card->profile().pin, "24");
   EXPECT_STREQ(cardContext.Pin.c_str(), "24");
+  for (uint8_t b : cardContext.SendBuffer) ASSERT_EQ(b, 0) << "a PIN block stayed in the send buffer";
   const auto& window = ui->lastWindow();
   EXPECT_EQ(window.className, "TwoReaderShow");
   EXPECT_EQ(window.title, "密碼變更");
