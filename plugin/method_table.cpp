@@ -1,7 +1,5 @@
 #include "method_table.h"
 
-#include <PCSC/pcsclite.h>
-
 #include <cstring>
 #include <string_view>
 
@@ -9,7 +7,6 @@
 #include "card_operations.h"
 #include "card_pin.h"
 #include "card_setup.h"
-#include "card_status.h"
 #include "card_transactions.h"
 #include "main_fun.h"
 
@@ -38,11 +35,6 @@ void run4(char* const* a, int64_t* s) {
 
 constexpr auto kVersion = MethodAnswer::Version;
 }  // namespace
-
-// "This smart card does not support the requested feature. (8010001f)"
-void notAvailable(char* const*, int64_t* s) {
-  *s = card_pcsc_stringify_error(static_cast<int64_t>(SCARD_E_UNSUPPORTED_FEATURE));
-}
 
 constexpr MethodEntry kMethods[kMethodRowCount] = {
     // page name, MainFun name, arguments, runner

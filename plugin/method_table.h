@@ -24,10 +24,6 @@ struct MethodEntry {
   MethodRun vectorRun = nullptr;
 };
 
-// The runner of the operations this build does not carry yet: a clear
-// failure status, the card untouched.
-void notAvailable(char* const* args, int64_t* status);
-
 inline constexpr std::size_t kMethodRowCount = 32;
 extern const MethodEntry kMethods[kMethodRowCount];
 

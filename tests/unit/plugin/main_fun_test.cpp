@@ -150,15 +150,14 @@ TEST_F(MainFunTest, KnowsExactlyItsOwnNames) {
     EXPECT_EQ(run({"mth", name, "1", "2", "3", "4"}), "<nothing>") << name;
 }
 
-TEST_F(MainFunTest, AnOperationNotBuiltYetSaysSo) {
+TEST_F(MainFunTest, EveryNameReachesItsOperation) {
+  // No name answers "not supported" for want of its operation.
   for (const auto& row : kMethods) {
-    if (!row.vector || row.run != notAvailable) continue;
+    if (!row.vector || row.answer != MethodAnswer::Status) continue;
     std::vector<std::string> vector{"mth", row.vector};
     vector.resize(2 + row.argCount, "1234");
-    EXPECT_EQ(run(vector), std::to_string(static_cast<int32_t>(0x8010001F))) << row.vector;
-    EXPECT_EQ(run({"get", "ErrorInfo"}), "This smart card does not support the requested feature. (8010001f)");
+    EXPECT_NE(run(vector), std::to_string(static_cast<int32_t>(0x8010001F))) << row.vector;
   }
-  EXPECT_EQ(pcsc_double::calls(pcsc_double::Call::Transmit), 0);
 }
 
 TEST_F(MainFunTest, SetsTheFieldsThatHaveNoProperty) {

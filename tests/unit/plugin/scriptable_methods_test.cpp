@@ -137,23 +137,15 @@ TEST_F(MethodTest, AllowedPageDrivesTheCard) {
   EXPECT_EQ(call("DisconnectDriver").status, 0);
 }
 
-TEST_F(MethodTest, AMethodNotBuiltYetSaysSoAndTouchesNothing) {
-  constexpr const char* kMessage = "This smart card does not support the requested feature. (8010001f)";
-  int64_t status = 0;
-  notAvailable(nullptr, &status);
-  EXPECT_EQ(status, static_cast<int32_t>(0x8010001F));
-  EXPECT_EQ(cardContext.strError.view(), kMessage);
+TEST_F(MethodTest, EveryMethodReachesItsOperation) {
+  // No method answers "not supported" for want of its operation.
   const std::vector<NPVariant> texts(4, text("1234"));
   for (const auto& row : kMethods) {
-    if (!row.page || row.run != notAvailable) continue;
-    cardContext.strError.set("before");
+    if (!row.page || row.answer != MethodAnswer::Status) continue;
     const auto a = call(row.page, std::vector<NPVariant>(texts.begin(), texts.begin() + row.argCount));
     ASSERT_TRUE(a.ok) << row.page;
-    EXPECT_EQ(a.status, static_cast<int32_t>(0x8010001F)) << row.page;
-    EXPECT_EQ(get("ErrorInfo").text, kMessage) << row.page;
+    EXPECT_NE(a.status, static_cast<int32_t>(0x8010001F)) << row.page;
   }
-  EXPECT_EQ(pcsc_double::calls(pcsc_double::Call::Establish), 0);
-  EXPECT_EQ(pcsc_double::calls(pcsc_double::Call::Transmit), 0);
 }
 
 TEST_F(MethodTest, ObjectAsFunctionAndTheInertOperations) {
