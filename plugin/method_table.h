@@ -17,11 +17,28 @@ enum class MethodAnswer {
 struct MethodEntry {
   const char* page;    // the page's method name; nullptr: not on the page
   const char* vector;  // MainFun's "mth" name; nullptr: MainFun lacks it
-  uint32_t argCount;   // text arguments the operation takes
+  const char* args;    // the text arguments' names, blank-separated, in order
+  uint32_t argCount;   // how many: the words of args
   MethodRun run;       // nullptr for a Version row
   MethodAnswer answer = MethodAnswer::Status;
   // What MainFun runs instead of run, when it differs; nullptr: run.
   MethodRun vectorRun = nullptr;
+
+  constexpr MethodEntry(const char* pageName, const char* vectorName, const char* argNames, MethodRun runner,
+                        MethodAnswer answerKind = MethodAnswer::Status, MethodRun vectorRunner = nullptr)
+      : page(pageName), vector(vectorName), args(argNames), argCount(words(argNames)), run(runner),
+        answer(answerKind), vectorRun(vectorRunner) {}
+
+ private:
+  static constexpr uint32_t words(const char* text) {
+    uint32_t n = 0;
+    bool inWord = false;
+    for (const char* c = text; *c; ++c) {
+      if (*c != ' ' && !inWord) ++n;
+      inWord = *c != ' ';
+    }
+    return n;
+  }
 };
 
 inline constexpr std::size_t kMethodRowCount = 32;

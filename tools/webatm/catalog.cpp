@@ -35,7 +35,7 @@ void webatm_list(std::ostream& out) {
   for (const auto& m : kMethods) {
     if (!m.vector) continue;
     out << "  " << m.vector;
-    for (uint32_t i = 0; i < m.argCount; ++i) out << " " << "ARG";
+    if (*m.args) out << " " << m.args;
     out << "\n";
   }
   out << "\nValues (get NAME, set NAME VALUE):\n";
