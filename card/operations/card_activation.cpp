@@ -4,7 +4,6 @@
 #include <PCSC/pcsclite.h>
 
 #include <cstdio>
-#include <cstring>
 #include <span>
 
 #include "card_access.h"
@@ -20,7 +19,7 @@ namespace {
 // as the exchange returned it (a PC/SC failure then records no message).
 enum class Take { Checked, Raw };
 
-// A fixed command (CLA 00); its data comes from the step that sends it.
+// The fixed commands (CLA 00); the data comes from the step that sends one.
 struct Command {
   const char* INS;
   const char* P1;  // nullptr: the record number
@@ -44,7 +43,7 @@ constexpr const char* kPairFile = "1002";
 
 enum class Step {
   Authenticate,       // EXTERNAL AUTHENTICATE with Key
-  KeyTest,            // 5058 unless the card's answer began 90 or went on 00
+  KeyTest,            // 5058 unless the answer's first byte is 90 or its second 00
   SelectPinFile,      // on 5032 (PIN blocked): RESET RETRY COUNTER, SELECT 00C2
   WritePin,           // aPIN into record 1
   OnlyWithSetData,    // ends with 0 unless aSetData is exactly "Y"
@@ -127,7 +126,7 @@ bool run(const StepRow& row, int64_t* status) {
     case Step::Authenticate:
       return send(row.take, *row.command, nullptr, cardContext.Key.c_str(), status);
     case Step::KeyTest: {
-      // The exchange passes 66 02 as success; this card says "refused" so.
+      // The exchange passes 66 02 as success; that is how the card refuses a key.
       const uint8_t* answer = cardContext.RecvBuffer;
       if (answer[0] == 0x90 || answer[1] == 0x00) return true;
       *status = card_pcsc_stringify_error(kStatusKeyAuthError);
