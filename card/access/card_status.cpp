@@ -13,17 +13,9 @@
 
 namespace {
 
-enum class Format { Hex, Dec };  // "%s (%lx)" or "%s (%d)"
-
-struct StatusRow {
-  uint32_t code;
-  const char* message;
-  Format format;
-  int64_t printed;   // value printed; kSame = the code itself
-  int64_t returned;  // code returned; kSame = the code itself
-};
-
-constexpr int64_t kSame = -1;
+using Format = CardStatusRow::Format;
+using StatusRow = CardStatusRow;
+constexpr int64_t kSame = kStatusSame;
 
 constexpr uint32_t code(int64_t value) { return static_cast<uint32_t>(value); }
 
@@ -42,10 +34,13 @@ constexpr StatusRow kPcscRows[] = {
     {code(SCARD_E_NO_MEMORY), "Not enough memory available to complete this command.", Format::Hex, kSame, kSame},
     {code(SCARD_F_WAITED_TOO_LONG), "An internal consistency timer has expired.", Format::Hex, kSame, kSame},
     {code(SCARD_E_INSUFFICIENT_BUFFER), "The data buffer for returned data is too small for the returned data.", Format::Hex, kSame, kSame},
-    {code(SCARD_E_UNKNOWN_READER), "No this reader.", Format::Dec, kStatusNoSuchReader, kStatusNoSuchReader},
+    {code(SCARD_E_UNKNOWN_READER), "No this reader.", Format::Dec, kStatusNoSuchReader, kStatusNoSuchReader,
+     "Call ListReadersName and set ReaderName to one of the readers listed."},
     {code(SCARD_E_TIMEOUT), "The user-specified time-out value has expired.", Format::Hex, kSame, kSame},
-    {code(SCARD_E_SHARING_VIOLATION), " Card is already connect and locked.", Format::Dec, kStatusReaderHeld, kStatusReaderHeld},
-    {code(SCARD_E_NO_SMARTCARD), "The operation requires a smart card, but no smart card is currently in the device.", Format::Hex, kSame, kStatusNoCard},
+    {code(SCARD_E_SHARING_VIOLATION), " Card is already connect and locked.", Format::Dec, kStatusReaderHeld, kStatusReaderHeld,
+     "Another program holds the card: ask the customer to close it, then try again."},
+    {code(SCARD_E_NO_SMARTCARD), "The operation requires a smart card, but no smart card is currently in the device.", Format::Hex, kSame, kStatusNoCard,
+     "Ask the customer to insert the card, then call ConnectCard again."},
     {code(SCARD_E_UNKNOWN_CARD), "The specified smart card name is not recognized.", Format::Hex, kSame, kSame},
     {code(SCARD_E_CANT_DISPOSE), "The system could not dispose of the media in the requested manner.", Format::Hex, kSame, kSame},
     {code(SCARD_E_PROTO_MISMATCH), "The requested protocols are incompatible with the protocol currently in use with the card.", Format::Hex, kSame, kSame},
@@ -61,50 +56,99 @@ constexpr StatusRow kPcscRows[] = {
     {code(SCARD_E_READER_UNSUPPORTED), "The reader driver does not meet minimal requirements for support.", Format::Hex, kSame, kSame},
     {code(SCARD_E_DUPLICATE_READER), "The reader driver did not produce a unique reader name.", Format::Hex, kSame, kSame},
     {code(SCARD_E_CARD_UNSUPPORTED), "The smart card does not meet minimal requirements for support.", Format::Hex, kSame, kSame},
-    {code(SCARD_E_NO_SERVICE), "no pc/sc reader driver installed.", Format::Dec, kStatusNoDriver, kStatusNoDriver},
+    {code(SCARD_E_NO_SERVICE), "no pc/sc reader driver installed.", Format::Dec, kStatusNoDriver, kStatusNoDriver,
+     "The card service (pcscd) does not run on the customer's machine: ask the customer to start it; webatm doctor tells what is missing."},
     {code(SCARD_E_SERVICE_STOPPED), "The smart card resource manager has shut down.", Format::Hex, kSame, kSame},
     {code(SCARD_E_UNSUPPORTED_FEATURE), "This smart card does not support the requested feature.", Format::Hex, kSame, kSame},
     {code(kPcscNotRespondingToReset), "The smart card is not responding to a reset.", Format::Hex, kSame, kSame},
     {code(kPcscPowerRemoved), "Power has been removed from the smart card, so that further communication is not possible.", Format::Hex, kSame, kSame},
-    {code(SCARD_W_RESET_CARD), "The smart card has been reset, so any shared state information is invalid.", Format::Hex, kStatusCardChanged, kStatusCardChanged},
-    {code(SCARD_W_REMOVED_CARD), "Card is Changed or Remove.", Format::Dec, kStatusCardChanged, kStatusCardChanged},
+    {code(SCARD_W_RESET_CARD), "The smart card has been reset, so any shared state information is invalid.", Format::Hex, kStatusCardChanged, kStatusCardChanged,
+     "The card was reset or changed: start again with ConnectCard and ReadBasicData."},
+    {code(SCARD_W_REMOVED_CARD), "Card is Changed or Remove.", Format::Dec, kStatusCardChanged, kStatusCardChanged,
+     "The card was pulled out or changed: start again with ConnectCard and ReadBasicData."},
 };
 
 // Program codes and card status words.
 constexpr StatusRow kProgramRows[] = {
-    {code(kStatusSuccess), "Command successful.", Format::Hex, kSame, kSame},
-    {code(kStatusUrlRefused), "Safari/Firefox Url No Support!", Format::Dec, kSame, kSame},
-    {code(kStatusNoCard), "Fisc card is not inserted.", Format::Dec, kSame, kSame},  // the connect's own message
-    {code(kStatusNotConnected), "Card is not connect", Format::Hex, kSame, kSame},
-    {code(kStatusPinError), "PIN Error.", Format::Dec, kSame, kSame},
-    {code(kStatusCardLocked), "FISC Card Locked (over error try 3 times).", Format::Dec, kSame, kSame},
-    {code(kStatusPinNotVerified), "PIN is not verifyed.", Format::Dec, kSame, kSame},
-    {code(kStatusNotBanksServer), "Web Server is not Bank's (check 'ATM').", Format::Dec, kSame, kSame},
-    {code(kStatusCardChanged), "Card is Changed or Remove.", Format::Dec, kSame, kSame},
-    {code(kStatusUserCancel), "User Cancel to do Txn Tac.", Format::Dec, kSame, kSame},
-    {code(kStatusUserTimeout), "User confirm time out (2nd gen reader input pin).", Format::Dec, kSame, kSame},
-    {code(kStatusNoSuchAccount), "No this AccountNo.", Format::Dec, kSame, kSame},
-    {code(kStatusBadReaderName), "ReaderName is not valid.", Format::Dec, kSame, kSame},
-    {code(kStatusBadReaderType), "ReaderType is not valid.", Format::Dec, kSame, kSame},
-    {code(kStatusBadSessionKey), " SessionKey is not valid.", Format::Dec, kSame, kSame},
-    {code(kStatusBadFdId), " FdId is not valid.", Format::Dec, kSame, kSame},
-    {code(kStatusBadFdChkCode), " FdChkCode is not valid.", Format::Dec, kSame, kSame},
-    {code(kStatusBadAccountNo), " AccountNo is not valid.", Format::Dec, kSame, kSame},
-    {code(kStatusBadPCode), " PCode is not valid.", Format::Dec, kSame, kSame},
-    {code(kStatusBadInBankNo), " InBankNo is not valid.", Format::Dec, kSame, kSame},
-    {code(kStatusBadInAccountNo), " InAccountNo is not valid.", Format::Dec, kSame, kSame},
-    {code(kStatusBadAmount), " Amount is not valid.", Format::Dec, kSame, kSame},
-    {code(kStatusBadServerDateTime), " ServerDateTime is not valid.", Format::Dec, kSame, kSame},
-    {code(kStatusBadFeeType), " FeeType  is not valid.", Format::Dec, kSame, kSame},
-    {code(kStatusBadFeeName), " FeeName is not valid.", Format::Dec, kSame, kSame},
-    {code(kStatusBadMerchantId), " MerchantId is not valid.", Format::Dec, kSame, kSame},
-    {code(kStatusKeyAuthError), " C4 Key Auth Error", Format::Dec, kSame, kSame},
+    {code(kStatusSuccess), "Command successful.", Format::Hex, kSame, kSame,
+     "Read the results the operation left in the properties."},
+    {code(kStatusUrlRefused), "Safari/Firefox Url No Support!", Format::Dec, kSame, kSame,
+     "The page is not on the bank's domain (https only): serve it from the allowed domain."},
+    {code(kStatusNoCard), "Fisc card is not inserted.", Format::Dec, kSame, kSame,
+     "Ask the customer to insert the card, then call ConnectCard again."},  // the connect's own message
+    {code(kStatusNotConnected), "Card is not connect", Format::Hex, kSame, kSame,
+     "Call ConnectCard (after ConnectDriver), then try again."},
+    {code(kStatusPinError), "PIN Error.", Format::Dec, kSame, kSame,
+     "Ask for the PIN again; the card locks itself after three wrong PINs."},
+    {code(kStatusCardLocked), "FISC Card Locked (over error try 3 times).", Format::Dec, kSame, kSame,
+     "The card is locked: send the customer to the bank; do not ask for the PIN again."},
+    {code(kStatusPinNotVerified), "PIN is not verifyed.", Format::Dec, kSame, kSame,
+     "Call VerifyPIN first."},
+    {code(kStatusNotBanksServer), "Web Server is not Bank's (check 'ATM').", Format::Dec, kSame, kSame,
+     "The session key is not the bank's: get nono and SessionKey anew from the bank's server, then set them again."},
+    {code(kStatusCardChanged), "Card is Changed or Remove.", Format::Dec, kSame, kSame,
+     "The card was pulled out or changed: start again with ConnectCard and ReadBasicData."},
+    {code(kStatusUserCancel), "User Cancel to do Txn Tac.", Format::Dec, kSame, kSame,
+     "The customer cancelled: nothing was signed; offer to start again."},
+    {code(kStatusUserTimeout), "User confirm time out (2nd gen reader input pin).", Format::Dec, kSame, kSame,
+     "The customer did not confirm in time: nothing was signed; offer to start again."},
+    {code(kStatusNoSuchAccount), "No this AccountNo.", Format::Dec, kSame, kSame,
+     "AccountNo must be one of the card's accounts (AccountNo0 to AccountNo7 after ReadBasicData)."},
+    {code(kStatusBadReaderName), "ReaderName is not valid.", Format::Dec, kSame, kSame,
+     "Set ReaderName to one of Reader0 to Reader9 after ListReadersName."},
+    {code(kStatusBadReaderType), "ReaderType is not valid.", Format::Dec, kSame, kSame,
+     "Call SetReaderType with 1 (ordinary reader), 2 or 3 (readers with their own PIN pad)."},
+    {code(kStatusBadSessionKey), " SessionKey is not valid.", Format::Dec, kSame, kSame,
+     "Set nono and SessionKey from the bank's server before the transaction."},
+    {code(kStatusBadFdId), " FdId is not valid.", Format::Dec, kSame, kSame,
+     "Set FdId to exactly 8 characters."},
+    {code(kStatusBadFdChkCode), " FdChkCode is not valid.", Format::Dec, kSame, kSame,
+     "Set FdChkCode to exactly 8 characters."},
+    {code(kStatusBadAccountNo), " AccountNo is not valid.", Format::Dec, kSame, kSame,
+     "Set AccountNo to exactly 16 characters, one of the card's accounts."},
+    {code(kStatusBadPCode), " PCode is not valid.", Format::Dec, kSame, kSame,
+     "Set PCode to exactly 4 characters."},
+    {code(kStatusBadInBankNo), " InBankNo is not valid.", Format::Dec, kSame, kSame,
+     "Set InBankNo to exactly 8 characters."},
+    {code(kStatusBadInAccountNo), " InAccountNo is not valid.", Format::Dec, kSame, kSame,
+     "Set InAccountNo to exactly 16 characters."},
+    {code(kStatusBadAmount), " Amount is not valid.", Format::Dec, kSame, kSame,
+     "Set Amount to the amount in whole units, at most 12 digits (it is kept as 14 characters)."},
+    {code(kStatusBadServerDateTime), " ServerDateTime is not valid.", Format::Dec, kSame, kSame,
+     "Set ServerDateTime to exactly 14 digits: yyyymmddhhmmss."},
+    {code(kStatusBadFeeType), " FeeType  is not valid.", Format::Dec, kSame, kSame,
+     "Set FeeType to exactly 5 characters."},
+    {code(kStatusBadFeeName), " FeeName is not valid.", Format::Dec, kSame, kSame,
+     "Set FeeName to the text the customer sees; it must not be empty."},
+    {code(kStatusBadMerchantId), " MerchantId is not valid.", Format::Dec, kSame, kSame,
+     "Set MerchantId to exactly 30 characters."},
+    {code(kStatusKeyAuthError), " C4 Key Auth Error", Format::Dec, kSame, kSame,
+     "The card refused Key: call DoActiveTAC for a new RandomNo and set the server's new answer as Key."},
+    // Codes without a message of their own: they read "Other Error!" with the code in hex.
+    {code(kStatusNoContext), "Other Error!", Format::Hex, kSame, kSame, "Call ConnectDriver first."},
+    {code(kStatusBadTransactionType), "Other Error!", Format::Hex, kSame, kSame,
+     "Set TransactionType to exactly 2 characters."},
+    {code(kStatusBadApplyKind), "Other Error!", Format::Hex, kSame, kSame, "Set ApplyKind to exactly 3 characters."},
+    {code(kStatusPinTooLong), "Other Error!", Format::Hex, kSame, kSame,
+     "A PIN of at most 16 digits, and every argument the method takes."},
     {code(kSwPinError), "PIN Error.", Format::Dec, kStatusPinError, kStatusPinError},
     {code(kSwPinNotVerified), "PIN is not verifyed.", Format::Dec, kStatusPinNotVerified, kStatusPinNotVerified},
     {code(kSwCardLocked), "FISC Card Locked (over error try 3 times).", Format::Dec, kStatusCardLocked, kStatusCardLocked},
     {code(kSwUserCancel), "User Cancel to do Txn Tac.", Format::Dec, kStatusUserCancel, kStatusUserCancel},
     {code(kSwSuccess), "Command successful.", Format::Hex, kStatusSuccess, kStatusSuccess},
 };
+
+}  // namespace
+
+const char* const kPcscAdvice =
+    "The card service or the reader reported a problem: try again; if it stays, ask the customer to check the "
+    "reader and the card (webatm doctor on that machine says what is wrong).";
+
+CardStatusTable card_status_table() {
+  return {kPcscRows, std::size(kPcscRows), kProgramRows, std::size(kProgramRows)};
+}
+
+namespace {
 
 const StatusRow* findRow(uint32_t code) {
   for (const auto& row : kPcscRows)

@@ -1,6 +1,7 @@
 // Status codes: every outcome is a CardStatus plus its message in strError.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 using CardStatus = int64_t;
@@ -56,6 +57,28 @@ enum : int32_t {
 
 // Writes the message of code into strError and returns the normalised status.
 int64_t card_pcsc_stringify_error(int64_t code);
+
+// One row of the status table, as the page's reference shows it.
+struct CardStatusRow {
+  enum class Format { Hex, Dec };  // the code in the message: "%s (%lx)" or "%s (%d)"
+  uint32_t code;
+  const char* message;
+  Format format;
+  int64_t printed;   // value printed; kStatusSame = the code itself
+  int64_t returned;  // code returned; kStatusSame = the code itself
+  const char* advice = nullptr;  // what a page should do; nullptr: the PC/SC codes' common advice
+};
+inline constexpr int64_t kStatusSame = -1;
+// What a page should do about a PC/SC code that has no advice of its own.
+extern const char* const kPcscAdvice;
+
+struct CardStatusTable {
+  const CardStatusRow* pcsc;
+  std::size_t pcscCount;
+  const CardStatusRow* program;  // program codes and card status words
+  std::size_t programCount;
+};
+CardStatusTable card_status_table();
 
 // Status word of the last response, as text in shSW12 and as a number.
 bool card_RetSW12();

@@ -1,0 +1,206 @@
+// page-reference: writes the page author's reference (docs/page-interface.md)
+// from the module's own method, property and status tables, so the document
+// cannot drift from what the module does.
+//
+//   page-reference            the document on standard output
+//   page-reference --check F  exit 1 (and say so) when F is not that document
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "card_status.h"
+#include "method_table.h"
+#include "property_table.h"
+
+namespace {
+
+const char kHead[] = R"(# The page interface
+
+<!-- Written by tools/page-reference from the module's own tables; do not edit
+     by hand: `cmake --build <build> --target page-interface-doc` writes it anew. -->
+
+A bank's page embeds the card plug-in by its MIME type and drives the one
+scriptable object it gets:
+
+```html
+<object id="atm" type="application/kel-webatm-plugin" width="0" height="0"></object>
+```
+
+Every method runs to its end before it returns (a confirmation window may be
+open in the meantime) and answers a status: 0 for success, a code of the
+table below otherwise, with its message in `ErrorInfo`. Inputs are set as
+properties before the call; results are read as properties after it, and
+they change only when the operation succeeded. A page setter ignores a text
+of 200 characters or more. Only pages of the bank's domain (https) may touch
+the card: any other page gets 5004 from `ConnectCard` and every method, and
+can read only `ErrorInfo`.
+
+)";
+
+const char kExample[] = R"(## Example: the road of one transfer
+
+```html
+<object id="atm" type="application/kel-webatm-plugin" width="0" height="0"></object>
+<script>
+var atm = document.getElementById("atm");
+function check(status) { if (status !== 0) throw new Error(status + ": " + atm.ErrorInfo); }
+
+check(atm.ConnectDriver());
+check(atm.ListReadersName());
+atm.ReaderName = atm.Reader0;          // the customer's choice of reader
+check(atm.SetReaderType("1"));         // 1: ordinary reader, 2 or 3: the reader's own PIN pad
+check(atm.ConnectCard());
+check(atm.ReadBasicData());            // CardNo, IssuerBankNo, AccountNo0..7
+
+atm.nono = keyIndexFromServer;         // from the bank's server, for this session
+atm.SessionKey = sessionKeyFromServer;
+
+atm.PCode = "2525";
+atm.Amount = "1500";                   // kept as 14 characters
+atm.FdId = "00000001";
+atm.FdChkCode = "12345678";
+atm.ServerDateTime = "20261224093000";
+atm.AccountNo = atm.AccountNo0;        // one of the card's accounts
+atm.InBankNo = "00700000";
+atm.InAccountNo = "0000123456789012";
+
+// Reader type 1: a window asks the customer to pull the card out, put it
+// back and confirm; with 2 and 3 the customer confirms on the reader.
+check(atm.DoTransferTAC(pinTypedByTheCustomer));
+sendToServer({ TAC: atm.TAC, IccSeqNo: atm.IccSeqNo, EncOutAccountNo: atm.EncOutAccountNo,
+               EncTAC: atm.EncTAC, SessionTAC: atm.SessionTAC });
+</script>
+```
+)";
+
+std::string access(Access a) {
+  switch (a) {
+    case kReadWrite: return "read, write";
+    case kRead: return "read";
+    case kWrite: return "write";
+    case kNoAccess: break;
+  }
+  return "";
+}
+
+std::string message(const CardStatusRow& row) {
+  const int64_t printed = row.printed == kStatusSame ? row.code : row.printed;
+  char text[300];
+  if (row.format == CardStatusRow::Format::Hex)
+    std::snprintf(text, sizeof text, "%s (%" PRIx64 ")", row.message, static_cast<uint64_t>(static_cast<uint32_t>(printed)));
+  else
+    std::snprintf(text, sizeof text, "%s (%" PRId64 ")", row.message, printed);
+  return text;
+}
+
+// What the page receives: the int32 of the returned code.
+int32_t received(const CardStatusRow& row) {
+  return static_cast<int32_t>(row.returned == kStatusSame ? row.code : static_cast<uint32_t>(row.returned));
+}
+
+std::string cell(std::string text) {
+  std::string out;
+  for (char c : text) out += c == '|' ? std::string("\\|") : std::string(1, c);
+  return out;
+}
+
+void methods(std::ostream& out) {
+  out << "## Methods\n\n"
+         "| Method | Arguments | Answers | Command-vector name |\n|---|---|---|---|\n";
+  for (const auto& m : kMethods) {
+    if (!m.page) continue;
+    std::string args = *m.args ? m.args : "none";
+    out << "| `" << m.page << "` | " << args << " | "
+        << (m.answer == MethodAnswer::Version ? "the version text \"1,0,0,2\"" : "status") << " | "
+        << (m.vector ? std::string("`") + m.vector + "`" : std::string("(page only)")) << " |\n";
+  }
+  out << "\nThe command-vector entry (`MainFun`, e.g. through `webatm`) also offers:";
+  for (const auto& m : kMethods)
+    if (!m.page) out << " `" << m.vector << "`" << (*m.args ? std::string(" (") + m.args + ")" : "");
+  out << ". Text arguments are strings; a PIN is the customer's digits.\n\n";
+}
+
+void properties(std::ostream& out) {
+  out << "## Properties\n\n"
+         "| Property | Type | Page | Command vector |\n|---|---|---|---|\n";
+  for (const auto& p : kProperties) {
+    if (p.page == kNoAccess && p.vector == kNoAccess) continue;
+    const std::string vectorName = p.vector == kNoAccess ? "" : std::string(" as `") + p.vector_name() + "`";
+    out << "| `" << p.name << "` | " << (p.value.type == PropertyType::Int ? "number" : "text") << " | "
+        << (p.page == kNoAccess ? std::string("(not on the page)") : access(p.page)) << " | "
+        << (p.vector == kNoAccess ? std::string("(none)") : access(p.vector) + vectorName) << " |\n";
+  }
+  out << "\nA write-only property reads as nothing; a read-only one ignores writes.\n\n";
+}
+
+void statuses(std::ostream& out) {
+  const CardStatusTable table = card_status_table();
+  out << "## Status codes\n\n"
+         "The status a method answers, the message `ErrorInfo` then holds, and what the page should do.\n\n"
+         "| Status | Message | What to do |\n|---|---|---|\n";
+  for (std::size_t i = 0; i < table.programCount; ++i) {
+    const CardStatusRow& row = table.program[i];
+    if (row.returned != kStatusSame) continue;  // a card status word: listed under its code below
+    std::string also;
+    for (std::size_t j = 0; j < table.programCount; ++j) {
+      const CardStatusRow& word = table.program[j];
+      if (row.code != 0 && word.returned != kStatusSame && word.returned == static_cast<int64_t>(row.code) &&
+          word.code >= 0x6000) {
+        char sw[16];
+        std::snprintf(sw, sizeof sw, "%02X %02X", word.code >> 8, word.code & 0xFF);
+        also += (also.empty() ? " The card answered " : " or ") + std::string(sw) + ".";
+      }
+    }
+    out << "| " << received(row) << " | " << cell(message(row)) << " | " << cell(row.advice ? row.advice : "") << also
+        << " |\n";
+  }
+  out << "\nCodes of the card service (PC/SC). Some arrive as a program code; the others as the "
+         "negative number of their 32-bit code.\n\n"
+         "| Status | Message | What to do |\n|---|---|---|\n";
+  for (std::size_t i = 0; i < table.pcscCount; ++i) {
+    const CardStatusRow& row = table.pcsc[i];
+    char shown[64];
+    const int32_t got = received(row);
+    if (got < 0)
+      std::snprintf(shown, sizeof shown, "%" PRId32 " (0x%08" PRIX32 ")", got, static_cast<uint32_t>(got));
+    else
+      std::snprintf(shown, sizeof shown, "%" PRId32, got);
+    out << "| " << shown << " | " << cell(message(row)) << " | " << cell(row.advice ? row.advice : "(below)") << " |\n";
+  }
+  out << "\n(below): " << kPcscAdvice << "\n\nAny other code reads \"Other Error!\" with the code in hexadecimal.\n\n";
+}
+
+std::string document() {
+  std::ostringstream out;
+  out << kHead;
+  methods(out);
+  properties(out);
+  statuses(out);
+  out << kExample;
+  return out.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string text = document();
+  if (argc == 3 && std::string(argv[1]) == "--check") {
+    std::ifstream file(argv[2], std::ios::binary);
+    std::stringstream current;
+    current << file.rdbuf();
+    if (current.str() == text) return 0;
+    std::cerr << argv[2] << " differs from the module's tables: write it anew with "
+              << "cmake --build <build> --target page-interface-doc\n";
+    return 1;
+  }
+  if (argc != 1) {
+    std::cerr << "usage: page-reference [--check FILE]\n";
+    return 2;
+  }
+  std::cout << text;
+  return 0;
+}
