@@ -120,8 +120,12 @@ export async function startCard({ vcard, profile = "default", tries = 20 }) {
     });
     if (inserted) {
       return {
+        // Resolves once the card has answered the command with a line.
         async send(command) {
+          const lines = output.split("\n").length;
           await fs.promises.appendFile(fifo, command + "\n");
+          const deadline = Date.now() + 3000;
+          while (output.split("\n").length <= lines && Date.now() < deadline) await new Promise((r) => setTimeout(r, 10));
         },
         async stop() {
           if (child.exitCode !== null) return;

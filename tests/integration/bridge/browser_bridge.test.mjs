@@ -1,0 +1,293 @@
+// The bridge in a real browser ($BRIDGE_BROWSER: chromium or firefox),
+// headless, with the extension, the real card host, pcscd and the virtual
+// card: the demo page's session gives what the plug-in gives in QtWebKit,
+// other origins are refused by the module's own check with the origin the
+// browser names, and a card host that dies mid-session gives the page a
+// clear error and a reconnect works.
+// $BRIDGE_BUILD: the build folder (module, host, vcard, browser-host);
+// $KELWEBATM_CONFIG: settings allowing bank.example, with a key pool.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { after, before, test } from "node:test";
+
+import {
+  DEMO_ORIGIN,
+  READER,
+  bankSession,
+  demoFiles,
+  launchBrowser,
+  resultIn,
+  runQtWebKit,
+  siteFolder,
+  startCard,
+} from "../../../tools/bridge-demo/drivers.mjs";
+
+const KIND = process.env.BRIDGE_BROWSER;
+const BUILD = process.env.BRIDGE_BUILD;
+const built = {
+  module: path.join(BUILD, "plugin/libkelwebatm.so"),
+  host: path.join(BUILD, "tools/bridge-host/kelwebatm-bridge-host"),
+  vcard: path.join(BUILD, "tools/vcard/vcard"),
+  browserHost: path.join(BUILD, "tools/browser-host/browser-host"),
+};
+const NOT_AVAILABLE = 0x8010001f | 0;
+const LIBRARY = demoFiles()["/kelwebatm-bridge.js"];
+
+function html(script, body = "") {
+  return { body: `<!doctype html><meta charset="utf-8"><script src="/kelwebatm-bridge.js"></script>${body}<script>${script}</script>` };
+}
+
+// A foreign frame tries the card: what it got goes to the page that holds it.
+const FRAME_SCRIPT = `
+  (async () => {
+    const r = {};
+    try {
+      const card = await KelWebAtm.connect();
+      r.driver = await card.ConnectDriver();
+      r.connect = await card.ConnectCard();
+      r.error = await card.get("ErrorInfo");
+      try { r.cardNo = await card.get("CardNo"); } catch (e) { r.cardNo = e.code + ": " + e.message; }
+      r.version = await card.GetComVersion();
+    } catch (e) { r.failure = e.code + ": " + e.message; }
+    parent.postMessage({ frame: r }, "*");
+  })();`;
+
+// A page that talks to the content script itself and names an origin of its choice.
+const FORGER_SCRIPT = `
+  window.forged = new Promise((resolve) => {
+    const channel = new MessageChannel();
+    const replies = [];
+    channel.port1.onmessage = (e) => {
+      const m = JSON.parse(e.data);
+      if (m.ready) {
+        channel.port1.postMessage(JSON.stringify({ id: 1, open: { origin: "${DEMO_ORIGIN}" } }));
+        channel.port1.postMessage(JSON.stringify({ id: 2, call: "ConnectDriver", args: [] }));
+      }
+      if (m.id !== undefined) replies.push(m);
+      if (replies.length === 2) resolve(replies);
+    };
+    window.postMessage({ type: "kelwebatm-bridge-hello" }, "*", [channel.port2]);
+  });`;
+
+const sites = {
+  [DEMO_ORIGIN]: {
+    ...demoFiles(),
+    "/session.html": html(""),
+    "/framed.html": html(
+      `window.frameResult = new Promise((r) => addEventListener("message", (e) => e.data.frame && r(e.data.frame)));`,
+      `<iframe src="https://evil.example/frame.html"></iframe>`,
+    ),
+  },
+  "https://evil.example": {
+    "/kelwebatm-bridge.js": LIBRARY,
+    "/frame.html": html(FRAME_SCRIPT),
+    "/forger.html": html(FORGER_SCRIPT),
+  },
+  "http://plain.example": { "/kelwebatm-bridge.js": LIBRARY, "/page.html": html("") },
+};
+
+let browser;
+const env = { KELWEBATM_CONFIG: process.env.KELWEBATM_CONFIG };
+
+before(async () => {
+  for (const f of [built.module, built.host, built.vcard]) assert.ok(fs.existsSync(f), f + " is not built");
+  browser = await launchBrowser(KIND, { hostPath: built.host, sites, env });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+});
+
+// The statuses of a session without the reader's own hiccups: a card just put
+// in may answer "not ready" to a first ConnectCard, which the page retries.
+function settled(steps) {
+  const out = [];
+  for (let i = 0; i < steps.length; i++) {
+    const [name, status] = steps[i];
+    if (name === "ConnectCard" && status < 0 && steps[i + 1] && steps[i + 1][0] === "DisconnectCard") {
+      i++;
+      continue;
+    }
+    if (name === "CheckCardInsert" && out.length && out[out.length - 1][0] === name) out.pop();
+    out.push(steps[i]);
+  }
+  return out;
+}
+
+// In the page: connects the card of the reader, retrying while it settles.
+const CONNECT = `async (c, reader) => {
+  await c.ConnectDriver();
+  await c.set("ReaderName", reader);
+  let status;
+  for (let i = 0; i < 20; i++) {
+    status = await c.ConnectCard();
+    if (status === 0) break;
+    await c.DisconnectCard();
+    await new Promise((r) => setTimeout(r, 250));
+  }
+  return status;
+}`;
+
+// The card in its reader; with the PIN pad, the pad types the PIN and the
+// customer confirms on the reader.
+async function withCard(body, { pinpad = true } = {}) {
+  const card = await startCard({ vcard: built.vcard });
+  try {
+    if (pinpad) {
+      await card.send("pinpad 1234 300");
+      await card.send("pinpad-confirm yes 300");
+    }
+    return await body(card);
+  } finally {
+    await card.stop();
+  }
+}
+
+test(`${KIND}: the demo session gives what the plug-in gives in QtWebKit`, async (t) => {
+  const session = bankSession(process.env.KELWEBATM_CONFIG);
+  assert.ok(session, "the settings need a key pool and a session key head");
+  const url = `${DEMO_ORIGIN}/?auto=1&nono=${session.nono}&SessionKey=${session.SessionKey}`;
+
+  const bridged = await withCard(async () => {
+    const page = await browser.newPage();
+    await page.goto(url);
+    const verdict = await page.verdict();
+    const result = await page.evaluate(() => window.demoResult);
+    await page.close();
+    assert.equal(verdict, "PASS", page.console.join("\n"));
+    return result;
+  });
+  assert.equal(bridged.transport, "bridge");
+  assert.equal(bridged.values.ReaderName, READER);
+  assert.match(bridged.values.LoginTAC, /^[0-9A-F]{32,}$/);
+  if (bridged.values.TransferStatus !== NOT_AVAILABLE) {
+    assert.equal(bridged.values.TransferStatus, 0);
+    assert.match(bridged.values.TAC, /^[0-9A-F]{16}$/);
+  }
+
+  if (!fs.existsSync(built.browserHost)) return t.skip("no browser-host in this build: no QtWebKit to compare with");
+  if (!process.env.DISPLAY) return t.skip("no X display for QtWebKit");
+  const plugged = await withCard(async () => {
+    const folder = siteFolder(demoFiles());
+    try {
+      const run = await runQtWebKit({ browserHost: built.browserHost, pluginDir: path.dirname(built.module), origin: DEMO_ORIGIN, folder, url, env });
+      const result = resultIn(run.output);
+      assert.ok(result, "QtWebKit gave no result:\n" + run.output);
+      return result;
+    } finally {
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
+  });
+  assert.equal(plugged.transport, "plugin");
+  assert.equal(plugged.verdict, "PASS");
+  assert.deepEqual(settled(bridged.steps), settled(plugged.steps));
+  assert.deepEqual(bridged.values, plugged.values);
+});
+
+test(`${KIND}: a foreign frame and a foreign page are refused by the module, with the origin the browser gives`, async () => {
+  const page = await browser.newPage();
+  await page.goto(`${DEMO_ORIGIN}/framed.html`);
+  const own = await page.evaluate(async () => {
+    const card = await KelWebAtm.connect();
+    return card.ConnectDriver();
+  });
+  assert.equal(own, 0, "the bank's own page may use the card");
+  const framed = await page.evaluate(() => window.frameResult);
+  assert.deepEqual(framed, {
+    driver: 5004,
+    connect: 5004,
+    error: "Safari/Firefox Url No Support! (5004)",
+    cardNo: "refused: KEL WebATM: this page may not use the card",
+    version: "1,0,0,2",
+  });
+  await page.close();
+
+  const forger = await browser.newPage();
+  await forger.goto("https://evil.example/forger.html");
+  const [openReply, driverReply] = await forger.evaluate(() => window.forged);
+  assert.equal(openReply.error.name, "bad-request", "a page cannot send the browser's open");
+  assert.deepEqual(driverReply, { id: 2, value: 5004 });
+  await forger.close();
+});
+
+test(`${KIND}: a card host killed mid-session gives a clear error, and a reconnect works`, async () => {
+  await withCard(async (card) => {
+    // Hosts of pages closed a moment ago may still be on their way out.
+    const earlier = new Set(browser.hostPids());
+    const page = await browser.newPage();
+    await page.goto(`${DEMO_ORIGIN}/session.html`);
+    const started = await page.evaluate(async ([reader, connect]) => {
+      const c = await KelWebAtm.connect();
+      window.card = c;
+      window.connectCard = eval(connect);
+      window.closedWith = new Promise((r) => (c.onclose = (e) => r(e.code)));
+      return window.connectCard(c, reader);
+    }, [READER, CONNECT]);
+    assert.equal(started, 0);
+    const ours = browser.hostPids().filter((p) => !earlier.has(p));
+    assert.equal(ours.length, 1, "the page's card host runs");
+    const pid = ours[0];
+
+    // The card answers slowly: the read is still in the host when it dies.
+    await card.send("slow 3000");
+    await page.evaluate(() => {
+      window.inFlight = window.card.ReadBasicData().then(
+        (s) => ({ status: s }),
+        (e) => ({ code: e.code, message: e.message }),
+      );
+    });
+    await new Promise((r) => setTimeout(r, 800));
+    process.kill(pid, "SIGKILL");
+    const lost = await page.evaluate(() => window.inFlight);
+    assert.equal(lost.code, "host-exited", JSON.stringify(lost) + card.log());
+    assert.match(lost.message, /^The KEL WebATM card program stopped: ./);
+    if (KIND === "chromium") assert.match(lost.message, /Native host has exited\./);
+    assert.equal(await page.evaluate(() => window.closedWith), "host-exited");
+    const afterwards = await page.evaluate(() => window.card.ConnectDriver().then(String, (e) => e.code));
+    assert.equal(afterwards, "closed");
+
+    await card.send("slow 0");
+    const again = await page.evaluate(async (reader) => {
+      const c = window.card;
+      await c.reconnect();
+      const r = { closed: c.closed, connect: await window.connectCard(c, reader) };
+      r.read = await c.ReadBasicData();
+      r.cardNo = await c.get("CardNo");
+      return r;
+    }, READER);
+    assert.deepEqual({ ...again, cardNo: typeof again.cardNo }, { closed: false, connect: 0, read: 0, cardNo: "string" });
+    assert.match(again.cardNo, /^[0-9A-F]{32}$/);
+    const now = browser.hostPids().filter((p) => !earlier.has(p));
+    assert.equal(now.length, 1);
+    assert.notEqual(now[0], pid);
+    await page.close();
+  }, { pinpad: false });
+});
+
+test(`${KIND}: without the card host or the extension the page is told which is missing`, async () => {
+  const page = await browser.newPage();
+  await page.goto(`${DEMO_ORIGIN}/session.html`);
+  browser.hideHost();
+  let missingHost;
+  try {
+    missingHost = await page.evaluate(() => KelWebAtm.connect().then(() => "connected", (e) => [e.code, e.message]));
+  } finally {
+    browser.showHost();
+  }
+  assert.equal(missingHost[0], "no-host");
+  assert.match(missingHost[1], /card program is not installed or could not start/);
+  await page.close();
+
+  // Plain http away from loopback: no content script, as with no extension.
+  const plain = await browser.newPage();
+  await plain.goto("http://plain.example/page.html");
+  const missingExtension = await plain.evaluate(() =>
+    KelWebAtm.connect({ timeout: 300 }).then(() => "connected", (e) => [e.code, e.message]),
+  );
+  assert.deepEqual(missingExtension, [
+    "no-extension",
+    "The KEL WebATM extension is not installed in this browser, and the browser has no KEL WebATM plug-in.",
+  ]);
+  await plain.close();
+});

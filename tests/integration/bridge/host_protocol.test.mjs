@@ -1,0 +1,191 @@
+// The card host as the browsers drive it, without a browser: frames in and
+// out over its pipes, the module loaded and run unchanged, the origin the
+// "open" message names as the page's address. Needs only the built host and
+// module (no card): $BRIDGE_HOST, $KELWEBATM_CONFIG.
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+import test from "node:test";
+import vm from "node:vm";
+
+const HOST = process.env.BRIDGE_HOST;
+const SETTINGS = process.env.KELWEBATM_CONFIG;
+const LIBRARY = process.env.BRIDGE_LIBRARY;
+
+function frame(body) {
+  const bytes = Buffer.isBuffer(body) ? body : Buffer.from(typeof body === "string" ? body : JSON.stringify(body));
+  const head = Buffer.alloc(4);
+  head.writeUInt32LE(bytes.length);
+  return Buffer.concat([head, bytes]);
+}
+
+// One host process; send() writes frames, next() reads the next reply.
+function startHost(env = {}) {
+  const child = spawn(HOST, ["chrome-extension://test/"], {
+    env: { ...process.env, KELWEBATM_CONFIG: SETTINGS, ...env },
+    stdio: ["pipe", "pipe", "pipe"],
+  });
+  let buffer = Buffer.alloc(0);
+  let waiting = [];
+  const replies = [];
+  let stderr = "";
+  child.stderr.on("data", (d) => (stderr += d));
+  child.stdout.on("data", (d) => {
+    buffer = Buffer.concat([buffer, d]);
+    while (buffer.length >= 4 && buffer.length >= 4 + buffer.readUInt32LE(0)) {
+      const n = buffer.readUInt32LE(0);
+      replies.push(JSON.parse(buffer.subarray(4, 4 + n).toString("utf8")));
+      buffer = buffer.subarray(4 + n);
+    }
+    while (waiting.length && replies.length) waiting.shift()(replies.shift());
+  });
+  // A sanitizer's report fails the test whatever the exit status says.
+  const exited = new Promise((resolve) => child.on("close", (code, signal) => resolve({ code, signal }))).then((r) => {
+    assert.doesNotMatch(stderr, /Sanitizer|runtime error:/, "the host under the sanitizers:\n" + stderr);
+    return r;
+  });
+  return {
+    send: (...bodies) => child.stdin.write(Buffer.concat(bodies.map(frame))),
+    raw: (bytes) => child.stdin.write(bytes),
+    next: () => (replies.length ? Promise.resolve(replies.shift()) : new Promise((r) => waiting.push(r))),
+    async ask(body) {
+      this.send(body);
+      return this.next();
+    },
+    end() {
+      child.stdin.end();
+      return exited;
+    },
+    exited,
+    stderr: () => stderr,
+    rest: () => buffer,
+  };
+}
+
+async function openPage(origin) {
+  const host = startHost();
+  assert.deepEqual(await host.ask({ open: { origin } }), { ready: { protocol: 1 } });
+  return host;
+}
+
+test("the host refuses to start without the settings file, and says so to the page", async () => {
+  const missing = path.join(path.dirname(SETTINGS), "no-such-settings.conf");
+  const host = startHost({ KELWEBATM_CONFIG: missing });
+  const reply = await host.next();
+  assert.equal(reply.error.name, "no-settings");
+  assert.match(reply.error.message, /no-such-settings\.conf/);
+  assert.equal((await host.exited).code, 1);
+});
+
+test("an allowed page's session: calls, reads, writes and a batch by name", async () => {
+  const host = await openPage("https://webatm.bank.example");
+  const cases = [
+    [{ id: 1, call: "GetComVersion" }, { id: 1, value: "1,0,0,2" }],
+    [{ id: 2, set: "ReaderName", value: "Virtual PCD 00 01" }, { id: 2, value: null }],
+    [{ id: "s", get: "ReaderName" }, { id: "s", value: "Virtual PCD 00 01" }],
+    [{ id: 3, call: "SetReaderType", args: ["2"] }, { id: 3, value: 0 }],
+    [{ id: 4, get: "ReaderType" }, { id: 4, value: 2 }],
+    [{ id: 5, set: "ReaderType", value: 3 }, { id: 5, value: null }],
+    [{ id: 6, call: "SetReaderType", args: ["9"] }, { id: 6, value: 5042 }],
+    [{ id: 7, get: "ErrorInfo" }, { id: 7, value: "ReaderType is not valid. (5042)" }],
+    [{ id: 8, has: "TAC" }, { id: 8, value: { method: false, property: true } }],
+    [{ id: 9, has: "DoTransferTAC" }, { id: 9, value: { method: true, property: false } }],
+    [
+      { id: 10, batch: [{ get: "ReaderType" }, { set: "Amount", value: "1500" }, { get: "AccountNo3" }, { get: "Nope" }] },
+      {
+        id: 10,
+        value: [
+          { value: 3 },
+          { value: null },
+          { value: "0000000000000000" },
+          { error: { name: "unknown-property", message: "no property named Nope" } },
+        ],
+      },
+    ],
+  ];
+  for (const [request, reply] of cases) assert.deepEqual(await host.ask(request), reply, JSON.stringify(request));
+  assert.deepEqual(await host.end(), { code: 0, signal: null });
+  assert.equal(host.rest().length, 0, "nothing but frames on the host's output");
+});
+
+test("refusals name what was refused, and the module's own words come through", async () => {
+  const host = await openPage("https://webatm.bank.example");
+  const cases = [
+    [{ id: 1, get: "PCode" }, "refused", "KEL WebATM: this property can only be written"],
+    [{ id: 2, set: "CardNo", value: "1" }, "refused", "KEL WebATM: this property can only be read"],
+    [{ id: 3, call: "connectcard" }, "unknown-method", "no method named connectcard"],
+    [{ id: 4, call: "TAC" }, "unknown-method", "no method named TAC"],
+    [{ id: 5, get: "DoTransferTAC" }, "unknown-property", "no property named DoTransferTAC"],
+    [{ id: 6, call: "VerifyPIN", args: [{ pin: "1234" }] }, "bad-request", /argument 0 of VerifyPIN/],
+    [{ id: 7, call: "ConnectCard", args: "x" }, "bad-request", /args must be a list/],
+    [{ id: 8, get: "../ErrorInfo" }, "bad-request", /get needs a property name/],
+    [{ id: 9, set: "Amount" }, "bad-request", /set needs a value/],
+    [{ id: 10, batch: [{ batch: [] }] }, null, null],
+    [{ id: 11, open: { origin: "https://bank.example" } }, "already-open", /one page/],
+    [{ id: 12, frobnicate: 1 }, "bad-request", /one of call, get, set, has, batch/],
+  ];
+  for (const [request, name, message] of cases) {
+    const reply = await host.ask(request);
+    if (name === null) {
+      assert.equal(reply.value[0].error.name, "bad-request", "a batch inside a batch");
+      continue;
+    }
+    assert.equal(reply.error && reply.error.name, name, JSON.stringify(request) + " -> " + JSON.stringify(reply));
+    if (message instanceof RegExp) assert.match(reply.error.message, message);
+    else assert.equal(reply.error.message, message);
+  }
+  // A method's status is a value, not a refusal: the page reads it as in the browser.
+  assert.deepEqual(await host.ask({ id: 13, call: "VerifyPIN", args: [] }), { id: 13, value: 0x80100004 | 0 });
+  await host.end();
+});
+
+test("a page of another origin is refused by the module's own check", async () => {
+  const host = await openPage("https://evil.example");
+  assert.deepEqual(await host.ask({ id: 1, call: "ConnectDriver" }), { id: 1, value: 5004 });
+  assert.deepEqual(await host.ask({ id: 2, call: "ConnectCard" }), { id: 2, value: 5004 });
+  assert.deepEqual(await host.ask({ id: 3, get: "ErrorInfo" }), { id: 3, value: "Safari/Firefox Url No Support! (5004)" });
+  assert.deepEqual(await host.ask({ id: 4, get: "CardNo" }), {
+    id: 4,
+    error: { name: "refused", message: "KEL WebATM: this page may not use the card" },
+  });
+  assert.deepEqual(await host.ask({ id: 5, call: "GetComVersion" }), { id: 5, value: "1,0,0,2" });
+  await host.end();
+});
+
+test("bad and oversized messages get an answer, and the stream goes on", async () => {
+  const host = startHost();
+  assert.equal((await host.ask({ id: 1, get: "ErrorInfo" })).error.name, "not-open");
+  assert.deepEqual(await host.ask({ open: { origin: "https://bank.example/\n" } }), {
+    error: { name: "bad-request", message: "open needs the page's origin" },
+  });
+  assert.deepEqual((await host.ask({ open: { origin: "https://bank.example" } })).ready, { protocol: 1 });
+  for (const body of ["{not json", "[1,2]", "\"text\"", ""]) {
+    host.send(body);
+    const reply = await host.next();
+    assert.equal(reply.error.name, "bad-request", JSON.stringify(body));
+    assert.equal(reply.id, null);
+  }
+  host.send({ id: 2, set: "ReaderName", value: "x".repeat(70 * 1024) });
+  assert.equal((await host.next()).error.name, "too-large");
+  host.send(Buffer.from([0xff, 0xfe, 0x7b]));
+  assert.equal((await host.next()).error.name, "bad-request");
+  assert.deepEqual(await host.ask({ id: 3, call: "GetComVersion" }), { id: 3, value: "1,0,0,2" });
+  // A frame cut short: the host ends, with an error status, without a crash.
+  const head = Buffer.alloc(4);
+  head.writeUInt32LE(100);
+  host.raw(Buffer.concat([head, Buffer.from("{\"id\":")]));
+  assert.deepEqual(await host.end(), { code: 1, signal: null });
+});
+
+test("the page library's 28 methods are the module's methods", async () => {
+  const window = {};
+  vm.runInNewContext(fs.readFileSync(LIBRARY, "utf8"), { window, console });
+  const names = window.KelWebAtm.methods;
+  assert.equal(names.length, 28);
+  const host = await openPage("https://bank.example");
+  host.send(...names.map((name, i) => ({ id: i, has: name })));
+  for (let i = 0; i < names.length; i++)
+    assert.deepEqual(await host.next(), { id: i, value: { method: true, property: false } }, names[i]);
+  await host.end();
+});
