@@ -10,8 +10,6 @@
   "use strict";
 
   var DEFAULT_READER = "Virtual PCD 00 00";
-  // What the module answers for an operation this build does not carry yet.
-  var NOT_AVAILABLE = 0x8010001F | 0;
   var CARD_WAIT_TRIES = 40, CARD_WAIT_MS = 250, CONNECT_TRIES = 4;
   // A transfer of the demo bank: a short-dialog code, so a PIN-pad reader
   // (reader type 2) asks only for the confirmation.
@@ -66,8 +64,7 @@
     return card[name].apply(card, args || []).then(function (status) {
       return card.get("ErrorInfo").then(function (message) {
         result.steps.push([name, status]);
-        log(name + " -> " + statusText(status) + (message ? "  " + message : ""),
-            status !== 0 && status !== NOT_AVAILABLE);
+        log(name + " -> " + statusText(status) + (message ? "  " + message : ""), status !== 0);
         return status;
       });
     });
@@ -150,10 +147,6 @@
       })
       .then(function (s) {
         result.values.TransferStatus = s;
-        if (s === NOT_AVAILABLE) {
-          log("transfer: this build does not carry the transfer yet");
-          return;
-        }
         if (s !== 0) return card.get("ErrorInfo").then(function (m) { fail("DoTransferTAC failed: " + m); });
         return card.getAll(["TAC", "IccSeqNo", "EncOutAccountNo", "SessionTAC"]).then(keep);
       });

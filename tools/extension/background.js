@@ -63,7 +63,7 @@ api.runtime.onConnect.addListener((page) => {
   });
   host.onDisconnect.addListener((port) => {
     const lastError = api.runtime.lastError;
-    const why = (port.error && port.error.message) || (lastError && lastError.message) || "the card host stopped";
+    const why = (port.error && port.error.message) || (lastError && lastError.message) || "it exited";
     if (!open) return;
     open = false;
     page.postMessage(closed(ready ? "host-exited" : "no-host", why));

@@ -31,7 +31,6 @@ const built = {
   vcard: path.join(BUILD, "tools/vcard/vcard"),
   browserHost: path.join(BUILD, "tools/browser-host/browser-host"),
 };
-const NOT_AVAILABLE = 0x8010001f | 0;
 const LIBRARY = demoFiles()["/kelwebatm-bridge.js"];
 
 function html(script, body = "") {
@@ -161,10 +160,9 @@ test(`${KIND}: the demo session gives what the plug-in gives in QtWebKit`, async
   assert.equal(bridged.transport, "bridge");
   assert.equal(bridged.values.ReaderName, READER);
   assert.match(bridged.values.LoginTAC, /^[0-9A-F]{32,}$/);
-  if (bridged.values.TransferStatus !== NOT_AVAILABLE) {
-    assert.equal(bridged.values.TransferStatus, 0);
-    assert.match(bridged.values.TAC, /^[0-9A-F]{16}$/);
-  }
+  assert.equal(bridged.values.TransferStatus, 0);
+  assert.match(bridged.values.TAC, /^[0-9A-F]{16}$/);
+  assert.equal(bridged.values.IccSeqNo, "00000001");
 
   if (!fs.existsSync(built.browserHost)) return t.skip("no browser-host in this build: no QtWebKit to compare with");
   if (!process.env.DISPLAY) return t.skip("no X display for QtWebKit");
