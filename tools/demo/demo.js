@@ -2,7 +2,12 @@
 // With ?auto=1 it runs them all on its own, logs each step on the console
 // and ends by setting the title to PASS or "FAIL: reason" (the browser host
 // turns that into its exit status). Other parameters: reader=NAME (default
-// the virtual reader), nono=..., SessionKey=... (for the login TAC).
+// the virtual reader), nono=..., SessionKey=... (for the login TAC and the
+// transfer), readerType=1|2|3 (default 2: the reader takes the PIN on its own
+// keys), the transfer's PCode, Amount, FdId, FdChkCode, ServerDateTime,
+// AccountNo, InBankNo, InAccountNo (by default the card's first account and
+// first payee), and pin (reader types 1 and 3). Keys and the PIN are never
+// shown or logged.
 (function () {
   "use strict";
 
@@ -55,12 +60,14 @@
     return value;
   }
 
-  // Calls one method of the component and logs its status and message.
-  // ok: status 0; missing: the component lacks the method or its operation.
-  function step(name) {
+  // Calls one method of the component and logs its status and message (never
+  // its arguments: a PIN may be among them). call(), when given, makes the
+  // call with the arguments. ok: status 0; missing: the component lacks the
+  // method or its operation.
+  function step(name, call) {
     var status;
     try {
-      status = atm[name]();
+      status = call ? call() : atm[name]();
     } catch (e) {
       log(name + ": not available (" + e.message + ")");
       return { ok: false, missing: true };
@@ -140,6 +147,7 @@
       show("CardNo", readAndLog("CardNo"));
       $("readCard").disabled = !r.ok;
       $("loginTac").disabled = !r.ok;
+      $("transfer").disabled = !r.ok;
       done(r.ok);
     }
   }
@@ -170,6 +178,10 @@
       });
       rows.appendChild(tr);
     }
+    // The transfer's defaults: from the card's first account to its first payee.
+    if (basic.ok && !$("AccountNo").value) $("AccountNo").value = read("AccountNo0") || "";
+    if (payees.ok && !$("InBankNo").value) $("InBankNo").value = read("AuthInBankNo0") || "";
+    if (payees.ok && !$("InAccountNo").value) $("InAccountNo").value = read("AuthInAccountNo0") || "";
     if (basic.ok && payees.ok) return "ok";
     if ((basic.ok || basic.missing) && (payees.ok || payees.missing)) return "missing";
     return "failed";
@@ -196,6 +208,49 @@
     return r.ok ? "ok" : r.missing ? "missing" : "failed";
   }
 
+  function serverDateTime() {
+    var d = new Date();
+    function two(n) { return (n < 10 ? "0" : "") + n; }
+    return String(d.getFullYear()) + two(d.getMonth() + 1) + two(d.getDate()) +
+           two(d.getHours()) + two(d.getMinutes()) + two(d.getSeconds());
+  }
+
+  var TRANSFER_FIELDS = ["PCode", "Amount", "FdId", "FdChkCode", "ServerDateTime", "AccountNo", "InBankNo",
+                         "InAccountNo"];
+
+  // The road of one transfer: the reader type, the transfer's data, then
+  // DoTransferTAC with the PIN text. With reader type 1 the component's window
+  // asks to pull the card out and put it back before confirming; with 2 and 3
+  // the reader asks for the PIN (type 2) and the confirmation on its own keys.
+  // Returns "ok", "missing" or "failed".
+  function transfer() {
+    var readerType = $("readerType").value;
+    if (!step("SetReaderType", function () { return atm.SetReaderType(readerType); }).ok) return "failed";
+    log("  ReaderType = " + read("ReaderType"));
+    if (!$("ServerDateTime").value) $("ServerDateTime").value = serverDateTime();
+    try {
+      TRANSFER_FIELDS.forEach(function (name) {
+        atm[name] = $(name).value;
+        log(name + " = " + $(name).value);
+      });
+    } catch (e) {
+      log("transfer: the component takes no transfer data yet (" + e.message + ")");
+      return "missing";
+    }
+    var pin = readerType === "2" ? "" : $("pin").value;
+    if (readerType === "2") log("請在讀卡機上輸入密碼並按確認 / enter the PIN and confirm on the reader");
+    if (readerType === "1") log("請將金融卡拔出，重新插入後再按確認按鈕 / pull the card out, put it back, then confirm");
+    var r = step("DoTransferTAC", function () { return atm.DoTransferTAC(pin); });
+    if (!r.ok) return r.missing ? "missing" : "failed";
+    log("transfer result:");
+    show("IccSeqNo", readAndLog("IccSeqNo"));
+    show("TAC", readAndLog("TAC"));
+    show("EncOutAccountNo", readAndLog("EncOutAccountNo"));
+    show("TransferSessionTAC", readAndLog("SessionTAC"));
+    log("  (EncTAC is sealed too; only the native host reads it)");
+    return "ok";
+  }
+
   function disconnect() {
     step("DisconnectCard");
     step("DisconnectDriver");
@@ -214,7 +269,12 @@
       var failure = null;
       if (!connected) failure = "ConnectCard failed: " + read("ErrorInfo");
       else if (readCardData() === "failed") failure = "reading the card data failed: " + read("ErrorInfo");
-      else if (loginTac() === "failed") failure = "login TAC failed: " + read("ErrorInfo");
+      else {
+        var login = loginTac();
+        if (login === "failed") failure = "login TAC failed: " + read("ErrorInfo");
+        else if (login !== "ok") log("transfer skipped: it needs the session key of a login");
+        else if (transfer() === "failed") failure = "transfer failed: " + read("ErrorInfo");
+      }
       if (connected) disconnect();
       finish(failure);
     });
@@ -224,9 +284,13 @@
   $("connectCard").onclick = connectCard;
   $("readCard").onclick = readCardData;
   $("loginTac").onclick = loginTac;
+  $("transfer").onclick = transfer;
   $("disconnect").onclick = disconnect;
   $("nono").value = params.nono || "";
   $("sessionKey").value = params.SessionKey || "";
+  if (params.readerType) $("readerType").value = params.readerType;
+  TRANSFER_FIELDS.forEach(function (name) { if (params[name]) $(name).value = params[name]; });
+  $("pin").value = params.pin || "";
 
   window.addEventListener("load", function () {
     if (params.auto === "1") runAll();

@@ -1,8 +1,11 @@
 #!/bin/bash
 # Opens the demo bank page in the browser host against the virtual card and
-# prints what the page read.
+# runs the road of one transfer: reader, card data, login TAC, then a
+# transfer whose TAC the card computes after the customer has confirmed on
+# the reader; prints the TAC and the sealed values, and checks the seals as
+# the bank's server would.
 #
-#   run-demo.sh BUILD_DIR [--manual] [--profile NAME] [--timeout S]
+#   run-demo.sh BUILD_DIR [--manual] [--profile NAME] [--timeout S] [--reader-type 2|3]
 #
 # BUILD_DIR holds the targets browser-host, kelwebatm, vcard and
 # pcsc-wait-readers. The page is served as https://webatm.bank.example/.
@@ -14,7 +17,11 @@
 # config/plugin.conf.demo. When the settings carry a key pool and a session
 # key head, the script plays the bank's server: it picks a key index (nono)
 # and hands the page a session key encrypted under that master key, so the
-# page can get a login TAC.
+# page can get a login TAC and make a transfer. --reader-type: 2 (default)
+# the virtual card's PIN pad types the PIN and confirms, no clicks needed;
+# 3 the page hands over the PIN and the pad only confirms. With --manual the
+# page's own choice (reader type 1 included) is the person's. The session
+# key, the key index and the PIN are never printed.
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -23,18 +30,23 @@ origin=https://webatm.bank.example/
 reader="Virtual PCD 00 00"
 
 die() { echo "run-demo: $*" >&2; exit 3; }
-usage() { sed -n '2,18s/^# \{0,1\}//p' "$0"; }
+usage() { sed -n '2,26s/^# \{0,1\}//p' "$0"; }
 
 [ $# -ge 1 ] || { usage; exit 3; }
 case "$1" in -h|--help) usage; exit 0 ;; esac
 build=$(cd "$1" 2>/dev/null && pwd) || die "no build directory $1"
 shift
-manual=0 profile=default timeout=30
+options=("$@")  # for running this script again under pcscd or Xvfb
+manual=0 profile=default timeout=30 reader_type=2
 while [ $# -gt 0 ]; do
   case "$1" in
     --manual) manual=1 ;;
     --profile) [ $# -ge 2 ] || die "--profile NAME"; profile=$2; shift ;;
     --timeout) [ $# -ge 2 ] || die "--timeout SECONDS"; timeout=$2; shift ;;
+    --reader-type)
+      [ $# -ge 2 ] || die "--reader-type 2|3"
+      case "$2" in 2|3) reader_type=$2 ;; *) die "--reader-type 2|3 (type 1 needs a person: --manual)" ;; esac
+      shift ;;
     *) die "unknown argument $1" ;;
   esac
   shift
@@ -54,13 +66,13 @@ case "$profile" in */*) profile_file=$profile ;; *) profile_file=$repo/tools/vca
 if ! "$waiter" --quiet --timeout 1500 "$reader"; then
   [ -z "${RUN_DEMO_UNDER_PCSCD:-}" ] || die "pcscd does not list \"$reader\""
   export RUN_DEMO_UNDER_PCSCD=1 PCSC_WAIT_READERS=$waiter
-  exec "$repo/tools/services/with-pcscd.sh" "$0" "$build" "$@"
+  exec "$repo/tools/services/with-pcscd.sh" "$0" "$build" "${options[@]}"
 fi
 if [ -z "${DISPLAY:-}" ]; then
   [ -z "${RUN_DEMO_UNDER_XVFB:-}" ] || die "xvfb-run gave no display"
   command -v xvfb-run > /dev/null || die "no DISPLAY and no xvfb-run (apt-get install xvfb xauth)"
   export RUN_DEMO_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build" "$@"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build" "${options[@]}"
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/run-demo.XXXXXX") || die "mktemp failed"
@@ -108,8 +120,9 @@ if [ ${#pool} -eq 1000 ] && [ ${#head} -eq 3 ] && command -v openssl > /dev/null
     master+=${pool:$i:1}
   done
   plain="${head}DEMO-SESSION1"
+  plain=${plain:0:16}
   key_hex=$(printf '%s' "$master" | od -An -v -tx1 | tr -d ' \n')
-  session_key=$(printf '%s' "${plain:0:16}" | openssl enc -aes-128-ecb -nopad -K "$key_hex" | od -An -v -tx1 | tr -d ' \n' | tr a-f A-F)
+  session_key=$(printf '%s' "$plain" | openssl enc -aes-128-ecb -nopad -K "$key_hex" | od -An -v -tx1 | tr -d ' \n' | tr a-f A-F)
   [ ${#session_key} -eq 32 ] && query="&nono=$nono&SessionKey=$session_key"
 else
   echo "run-demo: the settings have no key pool or session key head: no login TAC" >&2
@@ -126,10 +139,45 @@ for _ in $(seq 1 50); do
 done
 grep -q '^inserted' "$work/vcard.log" || die "the virtual card did not get into \"$reader\""
 
-url="${origin}?auto=1${query}"
+# tell LINE: one command to the card, bounded (opening the FIFO blocks while nobody reads it).
+tell() { timeout 2 sh -c 'echo "$1" > "$2"' sh "$1" "$work/card"; }
+
+# The customer at the reader: the card's own PIN, typed on the pad after a
+# moment, then the transaction confirmed on the reader.
+pin=$(awk -F= '/^[ \t]*pin[ \t]*=/ { gsub(/[ \t\r]/, "", $2); print $2; exit }' "$profile_file")
+pin=${pin:-1234}
+tell "pinpad $pin 1500" > /dev/null && tell "pinpad-confirm yes 1000" > /dev/null || die "the virtual card takes no commands"
+
+transfer_query="&readerType=$reader_type&ServerDateTime=$(date +%Y%m%d%H%M%S)"
+[ "$reader_type" = 3 ] && transfer_query+="&pin=$pin"
+url="${origin}?auto=1${query}${transfer_query}"
 [ $manual -eq 1 ] && { url="${origin}?x=1${query}"; timeout=0; }
-echo "run-demo: ${url%%\?*} (settings $KELWEBATM_CONFIG, card $profile)"
+echo "run-demo: ${url%%\?*} (settings $KELWEBATM_CONFIG, card $profile, reader type $reader_type)"
 # The module prints its page URL without a line feed: give it a line of its own.
 "$host" --plugin-dir "$(dirname "$module")" --map "$origin=$here" --timeout "$timeout" "$url" |
-  sed -u -E 's/(GET_URL=[^ ]*)console: /\1\n/; s/^console: //'
-exit "${PIPESTATUS[0]}"
+  sed -u -E 's/(GET_URL=[^ ]*)console: /\1\n/; s/^console: //' | tee "$work/page.log"
+status=${PIPESTATUS[0]}
+
+# The bank's side of the transfer: the seals are MACs under the session key
+# (the text padded with '0' to whole blocks, AES-128-ECB, upper-case hex).
+mac() { # TEXT
+  local text=$1
+  while [ $(( ${#text} % 16 )) -ne 0 ]; do text+=0; done
+  printf '%s' "$text" | openssl enc -aes-128-ecb -nopad -K "$(printf '%s' "$plain" | od -An -v -tx1 | tr -d ' \n')" |
+    od -An -v -tx1 | tr -d ' \n' | tr a-f A-F
+}
+result() { # NAME: its value in the page's transfer result
+  awk -v name="$1" '/^transfer result:/ { on = 1; next } on && $1 == name && $2 == "=" { print $3; exit }' "$work/page.log"
+}
+tac=$(result TAC)
+if [ -n "$tac" ] && [ -n "${plain:-}" ]; then
+  account=$(awk '$1 == "AccountNo" && $2 == "=" { print $3; exit }' "$work/page.log")
+  echo
+  echo "run-demo: the transfer's TAC $tac, card sequence number $(result IccSeqNo)"
+  check() { # NAME EXPECTED
+    if [ "$(result "$1")" = "$2" ]; then echo "run-demo: bank side: $1 checks"; else echo "run-demo: bank side: $1 does NOT check"; status=1; fi
+  }
+  check EncOutAccountNo "$(mac "$account")"
+  check SessionTAC "$(mac "$plain")"
+fi
+exit "$status"
