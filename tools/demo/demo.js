@@ -148,6 +148,7 @@
       $("readCard").disabled = !r.ok;
       $("loginTac").disabled = !r.ok;
       $("transfer").disabled = !r.ok;
+      $("tacLogApply").disabled = !r.ok;
       done(r.ok);
     }
   }
@@ -251,6 +252,26 @@
     return "ok";
   }
 
+  // After the transfer: the card's TAC log, which it gives only once a PIN was
+  // proved, then an application the customer confirms in the component's
+  // window; its TAC is the MAC of the values text. Returns "ok" or "failed".
+  function tacLogAndApplication() {
+    var pin = $("readerType").value === "2" ? "" : $("pin").value;
+    if (!step("VerifyPIN", function () { return atm.VerifyPIN(pin); }).ok) return "failed";
+    if (!step("ReadTACLog").ok) return "failed";
+    for (var i = 0; i < 10; i++) {
+      var record = read("TACLog" + i);
+      if (record) log("  TACLog" + i + " = " + record);
+      if (i === 0) show("TACLog0", record);
+    }
+    var values = "ATM-APPLY-01&&" + (read("AccountNo0") || "");
+    log("請在視窗中確認申辦資料 / confirm the application in the window");
+    var r = step("DoApplyTAC", function () { return atm.DoApplyTAC("", "申辦業務&&帳號", values, ""); });
+    if (!r.ok) return "failed";
+    show("ApplyTAC", readAndLog("TAC"));
+    return "ok";
+  }
+
   function disconnect() {
     step("DisconnectCard");
     step("DisconnectDriver");
@@ -274,6 +295,7 @@
         if (login === "failed") failure = "login TAC failed: " + read("ErrorInfo");
         else if (login !== "ok") log("transfer skipped: it needs the session key of a login");
         else if (transfer() === "failed") failure = "transfer failed: " + read("ErrorInfo");
+        else if (tacLogAndApplication() === "failed") failure = "TAC log or application failed: " + read("ErrorInfo");
       }
       if (connected) disconnect();
       finish(failure);
@@ -285,6 +307,7 @@
   $("readCard").onclick = readCardData;
   $("loginTac").onclick = loginTac;
   $("transfer").onclick = transfer;
+  $("tacLogApply").onclick = tacLogAndApplication;
   $("disconnect").onclick = disconnect;
   $("nono").value = params.nono || "";
   $("sessionKey").value = params.SessionKey || "";

@@ -3,7 +3,9 @@
 # runs the road of one transfer: reader, card data, login TAC, then a
 # transfer whose TAC the card computes after the customer has confirmed on
 # the reader; prints the TAC and the sealed values, and checks the seals as
-# the bank's server would.
+# the bank's server would. Then the card's TAC log after a PIN verification,
+# and an application whose window's confirm button is clicked (xdotool) and
+# whose TAC the bank side checks too.
 #
 #   run-demo.sh BUILD_DIR [--manual] [--profile NAME] [--timeout S] [--reader-type 2|3]
 #
@@ -153,10 +155,30 @@ transfer_query="&readerType=$reader_type&ServerDateTime=$(date +%Y%m%d%H%M%S)"
 url="${origin}?auto=1${query}${transfer_query}"
 [ $manual -eq 1 ] && { url="${origin}?x=1${query}"; timeout=0; }
 echo "run-demo: ${url%%\?*} (settings $KELWEBATM_CONFIG, card $profile, reader type $reader_type)"
+# The customer confirms the application window ("請確認", 300 x 250, confirm
+# button centred 115, 200 from the top left) when it comes.
+clicker=""
+if [ $manual -eq 0 ] && command -v xdotool > /dev/null && command -v xwininfo > /dev/null; then
+  (
+    for _ in $(seq 1 300); do
+      id=$(xdotool search --onlyvisible --name '^請確認$' 2>/dev/null | head -n 1)
+      if [ -n "$id" ]; then
+        sleep 1
+        x=$(xwininfo -id "$id" | awk '/Absolute upper-left X:/ { print $4 }')
+        y=$(xwininfo -id "$id" | awk '/Absolute upper-left Y:/ { print $4 }')
+        xdotool mousemove $((x + 115)) $((y + 200)) click 1
+        exit 0
+      fi
+      sleep 0.2
+    done
+  ) &
+  clicker=$!
+fi
 # The module prints its page URL without a line feed: give it a line of its own.
 "$host" --plugin-dir "$(dirname "$module")" --map "$origin=$here" --timeout "$timeout" "$url" |
   sed -u -E 's/(GET_URL=[^ ]*)console: /\1\n/; s/^console: //' | tee "$work/page.log"
 status=${PIPESTATUS[0]}
+[ -n "$clicker" ] && kill "$clicker" 2>/dev/null
 
 # The bank's side of the transfer: the seals are MACs under the session key
 # (the text padded with '0' to whole blocks, AES-128-ECB, upper-case hex).
@@ -179,5 +201,15 @@ if [ -n "$tac" ] && [ -n "${plain:-}" ]; then
   }
   check EncOutAccountNo "$(mac "$account")"
   check SessionTAC "$(mac "$plain")"
+  # The application's TAC: the MAC of the whole values text the page passed.
+  apply_tac=$(awk '/^DoApplyTAC -> 0/ { on = 1; next } on && $1 == "TAC" && $2 == "=" { print $3; exit }' "$work/page.log")
+  if [ -n "$apply_tac" ]; then
+    first_account=$(awk '$1 == "AccountNo0" && $2 == "=" { print $3; exit }' "$work/page.log")
+    if [ "$apply_tac" = "$(mac "ATM-APPLY-01&&$first_account")" ]; then
+      echo "run-demo: bank side: the application's TAC checks"
+    else
+      echo "run-demo: bank side: the application's TAC does NOT check"; status=1
+    fi
+  fi
 fi
 exit "$status"
