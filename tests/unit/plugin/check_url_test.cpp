@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "check_url.h"
 
 namespace {
@@ -11,6 +14,14 @@ struct Case {
 };
 
 class CheckUrlTable : public ::testing::TestWithParam<Case> {};
+
+// "3_https_bank_example_8443_x_y_z_passes": the case's number, its URL and the verdict.
+std::string caseName(const ::testing::TestParamInfo<Case>& tc) {
+  std::string name = std::to_string(tc.index) + "_";
+  for (const char* c = tc.param.url ? tc.param.url : "null"; *c && name.size() < 48; ++c)
+    name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+  return name + (tc.param.passes ? "_passes" : "_refused");
+}
 
 TEST_P(CheckUrlTable, Decides) {
   const Case& c = GetParam();
@@ -48,6 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{nullptr, "bank.example", false}, Case{"", "bank.example", false},
         Case{"https://bank.example/", "", false}, Case{"https://bank.example/", nullptr, false},
         Case{"https://bank.example/", ".", false}, Case{"https:///path", "bank.example", false},
-        Case{"https://@/", "bank.example", false}, Case{"bank.example", "bank.example", false}));
+        Case{"https://@/", "bank.example", false}, Case{"bank.example", "bank.example", false}),
+    caseName);
 
 }  // namespace
