@@ -72,18 +72,27 @@ class BrowserTier : public ::testing::Test {
     if (!settingsDir_.empty()) fs::remove_all(settingsDir_, ignored);
   }
 
+  // The module under test: the build's, or the installed one that
+  // $KELWEBATM_PLUGIN_DIR names (the package test).
+  static std::string pluginDir() {
+    const char* installed = std::getenv("KELWEBATM_PLUGIN_DIR");
+    return installed && *installed ? installed : KELWEBATM_PLUGIN_DIR;
+  }
+
   void SetUp() override {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X display: set DISPLAY (Xvfb is enough)";
-    if (!fs::exists(fs::path(KELWEBATM_PLUGIN_DIR) / "libkelwebatm.so"))
-      GTEST_SKIP() << "plug-in not built: " << KELWEBATM_PLUGIN_DIR << "/libkelwebatm.so";
+    if (std::getenv("KELWEBATM_PLUGIN_DIR"))
+      ASSERT_TRUE(fs::exists(fs::path(pluginDir()) / "libkelwebatm.so")) << "no module in " << pluginDir();
+    else if (!fs::exists(fs::path(pluginDir()) / "libkelwebatm.so"))
+      GTEST_SKIP() << "plug-in not built: " << pluginDir() << "/libkelwebatm.so";
     ASSERT_FALSE(settingsDir_.empty()) << "could not write the settings file";
   }
 
   // Opens the pages in one browser-host process, each URL's folder served
   // from the pages folder.
   HostRun open(const std::vector<std::string>& urls, int timeoutSeconds = 20) {
-    std::vector<std::string> args{"--plugin-dir", KELWEBATM_PLUGIN_DIR, "--timeout", std::to_string(timeoutSeconds)};
+    std::vector<std::string> args{"--plugin-dir", pluginDir(), "--timeout", std::to_string(timeoutSeconds)};
     std::set<std::string> mapped;
     for (const std::string& url : urls) {
       if (mapped.insert(folderPrefix(url)).second) {
