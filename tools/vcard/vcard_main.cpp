@@ -113,7 +113,12 @@ int main(int argc, char** argv) {
     bool ok = false;
     for (int tries = 0; tries < 50 && !(ok = link.insert(&error)); ++tries)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    say(ok ? "inserted\n" : "error: " + error + " (use 'insert' to retry)\n");
+    if (!ok) {
+      // Nothing to serve: a card that cannot reach its reader is an error.
+      std::cerr << "vcard: cannot reach vpcd: " << error << " (is pcscd running with the vpcd driver?)\n";
+      return 1;
+    }
+    say("inserted\n");
   }
 
   std::thread fifoThread;
