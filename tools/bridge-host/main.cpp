@@ -17,6 +17,7 @@
 #include "message_frames.h"
 #include "page_instance.h"
 #include "requests.h"
+#include "settings.h"
 
 namespace {
 
@@ -43,30 +44,13 @@ std::string programDir() {
   return slash == std::string::npos ? "." : exe.substr(0, slash);
 }
 
-bool readableFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
-}
-
-// The places the module reads its settings from, in its order.
-std::vector<std::string> settingsCandidates() {
-  if (const char* explicitPath = std::getenv("KELWEBATM_CONFIG"); explicitPath && *explicitPath) return {explicitPath};
-  std::vector<std::string> paths;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-    paths.push_back(std::string(xdg) + "/kel-webatm/plugin.conf");
-  else if (const char* home = std::getenv("HOME"); home && *home)
-    paths.push_back(std::string(home) + "/.config/kel-webatm/plugin.conf");
-  paths.push_back("/etc/kel-webatm/plugin.conf");
-  return paths;
-}
-
+// Why the host cannot start: no settings file the module could read (the
+// module's own lookup and reader), or empty when there is one.
 std::string missingSettings() {
-  std::string looked;
-  for (const auto& path : settingsCandidates()) {
-    if (readableFile(path)) return {};
-    looked += (looked.empty() ? "" : ", ") + path;
-  }
-  return "no readable settings file (looked at " + looked + ")";
+  const Settings settings = card_read_settings_file(card_settings_path());
+  if (settings.path.empty() || (!settings.problems.empty() && settings.problems.front().rfind(settings.path, 0) == 0))
+    return settings.problems.empty() ? "no settings file" : settings.problems.front();
+  return {};
 }
 
 std::vector<std::string> moduleCandidates(const std::string& chosen) {
