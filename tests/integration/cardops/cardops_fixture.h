@@ -70,7 +70,7 @@ struct TransferInputs {
   std::string AccountNo = "0050123456789012";  // the default card's first account
   std::string FeeType = "12345";
   std::string FeeName = "TAX";
-  std::string MerchantId = "MERCHANT-0000000000000000000001";
+  std::string MerchantId = "MERCHANT-000000000000000000001";
 };
 
 class CardOpsThroughPcscd : public ::testing::Test {
