@@ -144,7 +144,7 @@
         setTimeout(function () { connect(triesLeft - 1); }, CARD_WAIT_MS);
         return;
       }
-      show("CardNo", readAndLog("CardNo"));
+      // The card number is known once the card's data is read.
       $("readCard").disabled = !r.ok;
       $("loginTac").disabled = !r.ok;
       $("transfer").disabled = !r.ok;
@@ -156,21 +156,24 @@
   // Returns "ok", "missing" (this build cannot read card data yet) or "failed".
   function readCardData() {
     var basic = step("ReadBasicData");
+    var accountCount = 0, payeeCount = 0;
     if (basic.ok) {
       show("CardNo", readAndLog("CardNo"));
       show("IssuerBankNo", readAndLog("IssuerBankNo"));
-      show("AccountCount", readAndLog("AccountCount"));
+      accountCount = Number(readAndLog("AccountCount")) || 0;
+      show("AccountCount", accountCount);
     }
     var payees = basic.ok || basic.missing ? step("ReadAuthInAcctNo") : { ok: false, missing: false };
-    if (payees.ok) readAndLog("AuthInCount");
+    if (payees.ok) payeeCount = Number(readAndLog("AuthInCount")) || 0;
     var rows = $("accounts");
     rows.innerHTML = "";
-    for (var i = 0; i < 8; i++) {
-      var account = basic.ok ? read("AccountNo" + i) : "-";
-      var bank = payees.ok ? read("AuthInBankNo" + i) : "-";
-      var payee = payees.ok ? read("AuthInAccountNo" + i) : "-";
-      if (basic.ok) log("  AccountNo" + i + " = " + account);
-      if (payees.ok) log("  AuthInBankNo" + i + " / AuthInAccountNo" + i + " = " + bank + " / " + payee);
+    // Only what the card holds: its accounts and its payee pairs.
+    for (var i = 0; i < Math.min(8, Math.max(accountCount, payeeCount)); i++) {
+      var account = i < accountCount ? read("AccountNo" + i) : "-";
+      var bank = i < payeeCount ? read("AuthInBankNo" + i) : "-";
+      var payee = i < payeeCount ? read("AuthInAccountNo" + i) : "-";
+      if (i < accountCount) log("  AccountNo" + i + " = " + account);
+      if (i < payeeCount) log("  AuthInBankNo" + i + " / AuthInAccountNo" + i + " = " + bank + " / " + payee);
       var tr = document.createElement("tr");
       [String(i), account, bank, payee].forEach(function (c) {
         var td = document.createElement("td");

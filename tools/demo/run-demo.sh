@@ -78,6 +78,10 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/run-demo.XXXXXX") || die "mktemp failed"
+# Qt wants a private runtime folder; without one it says so on every start.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  mkdir -m 700 "$work/runtime" && export XDG_RUNTIME_DIR=$work/runtime
+fi
 vcard_pid=""
 cleanup() {
   if [ -n "$vcard_pid" ] && kill -0 "$vcard_pid" 2>/dev/null; then
