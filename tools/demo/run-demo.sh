@@ -159,6 +159,7 @@ transfer_query="&readerType=$reader_type&ServerDateTime=$(date +%Y%m%d%H%M%S)"
 url="${origin}?auto=1${query}${transfer_query}"
 [ $manual -eq 1 ] && { url="${origin}?x=1${query}"; timeout=0; }
 echo "run-demo: ${url%%\?*} (settings $KELWEBATM_CONFIG, card $profile, reader type $reader_type)"
+[ $manual -eq 1 ] && echo "run-demo: the card takes commands here: echo remove > $work/card (pull it out), echo insert > $work/card (put it back)"
 # The customer confirms the application window ("請確認", 300 x 250, confirm
 # button centred 115, 200 from the top left) when it comes.
 clicker=""
