@@ -1,13 +1,14 @@
 #!/bin/bash
 # The test services leave the system's pcscd alone: a socket in /run/pcscd
 # that no process answers (the system's, held by its socket unit) is still
-# there, unchanged, after our pcscd started and stopped. Runs in a mount
-# namespace of its own with a private /run/pcscd, so the machine's real one
-# is never touched. Needs root (exit 77: skipped).
+# there, unchanged, after our pcscd started and stopped. Runs in mount and
+# network namespaces of its own (a private /run/pcscd, the vpcd ports free
+# beside the tests' own pcscd), so the machine's real one is never touched.
+# Needs root (exit 77: skipped).
 set -u
 script=$1
 [ "$(id -u)" = 0 ] || { echo "needs root"; exit 77; }
-exec unshare -m bash -s "$script" <<'INNER'
+exec unshare -m -n bash -s "$script" <<'INNER'
 set -eu
 script=$1
 mount --make-rprivate /
