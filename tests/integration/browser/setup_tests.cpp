@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "browser_fixture.h"
+#include "hex_bytes.h"
 #include "card_facts.h"
 #include "x_tools.h"
 
@@ -13,15 +14,7 @@ namespace {
 
 using namespace browser_tier;
 
-std::string hexOf(const vcard::Bytes& bytes) {
-  std::string out;
-  char two[3];
-  for (uint8_t b : bytes) {
-    std::snprintf(two, sizeof two, "%02X", b);
-    out += two;
-  }
-  return out;
-}
+using test_support::hexOf;
 
 // The keypad's content is 300 x 350 with its origin at the bottom left.
 constexpr int kKeypadHeight = 350;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "browser_fixture.h"
+#include "hex_bytes.h"
 #include "virtual_card.h"
 #include "x_tools.h"
 
@@ -19,15 +20,7 @@ using namespace browser_tier;
 
 const char* const kWindowTitle = "轉出資料確認";
 
-std::string hexOf(const vcard::Bytes& bytes) {
-  std::string out;
-  char two[3];
-  for (uint8_t b : bytes) {
-    std::snprintf(two, sizeof two, "%02X", b);
-    out += two;
-  }
-  return out;
-}
+using test_support::hexOf;
 
 class BrowserTransfer : public BrowserCardTier {
  protected:

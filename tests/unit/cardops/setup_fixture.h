@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "../card/card_fixture.h"
+#include "bank_side.h"
 #include "card_operations.h"
 #include "card_setup.h"
 #include "hex_bytes.h"
@@ -23,28 +23,10 @@
 
 namespace setup_test {
 
-// AES-128-ECB without padding: the reference, apart from the code under test.
-inline std::vector<uint8_t> aesEcb(const std::string& key, const std::string& data) {
-  std::vector<uint8_t> out(data.size() + 16);
-  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-  int n = 0, m = 0;
-  EVP_EncryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, reinterpret_cast<const uint8_t*>(key.data()), nullptr);
-  EVP_CIPHER_CTX_set_padding(ctx, 0);
-  EVP_EncryptUpdate(ctx, out.data(), &n, reinterpret_cast<const uint8_t*>(data.data()),
-                    static_cast<int>(data.size()));
-  EVP_EncryptFinal_ex(ctx, out.data() + n, &m);
-  EVP_CIPHER_CTX_free(ctx);
-  out.resize(static_cast<std::size_t>(n + m));
-  return out;
-}
-
 inline constexpr const char* kSessionKey = "ATM0123456789ABC";
 
 // The MAC as the bank's server checks it: '0' padding, ECB under the session key.
-inline std::string macOf(std::string text) {
-  if (text.size() % 16) text.append(16 - text.size() % 16, '0');
-  return test_support::hexOf(aesEcb(kSessionKey, text));
-}
+inline std::string macOf(const std::string& text) { return bank_side::mac(kSessionKey, text); }
 
 }  // namespace setup_test
 
@@ -79,7 +61,7 @@ class SetupTest : public CardTest {
   void giveSessionKey(const std::string& sessionKey = setup_test::kSessionKey) {
     ASSERT_TRUE(card_put_nono("001002003004005006007008009010011012013014015016"));
     const std::string master = pool().substr(1, 16);
-    card_put_SessionKey(test_support::hexOf(setup_test::aesEcb(master, sessionKey)).c_str());
+    card_put_SessionKey(test_support::hexOf(bank_side::aesEcb(master, sessionKey)).c_str());
   }
 
   // A card of this profile in reader 0 (in place of the one there), connected, its log cleared.
