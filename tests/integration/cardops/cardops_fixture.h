@@ -23,6 +23,7 @@
 #include "card_context.h"
 #include "card_operations.h"
 #include "card_properties.h"
+#include "expected_apdus.h"
 #include "hex_bytes.h"
 #include "settings.h"
 #include "testsupport.h"
@@ -38,25 +39,16 @@ using vcard::testsupport::TestCard;
 
 inline const char* const kHead = "KEL";
 inline const char* const kPin = "1234";  // the default card's PIN
-inline const char* const kSelectAid = "00A4040008A00000017295000100";
-inline const char* const kVerifyOnPad = "0020001008FFFFFFFFFFFFFFFF";
 
 // VERIFY with the PIN block of pin, as the card expects it.
 inline std::string verifyWith(const std::string& pin) {
   return "0020001008" + hexOf(vcard::VirtualCard::pinBlock(pin));
 }
 
-// The TAC command over data: 00 E2 10 80 Lc data 00.
-inline std::string tacCommand(const std::string& data) {
-  char lc[3];
-  std::snprintf(lc, sizeof lc, "%02X", static_cast<unsigned>(data.size()));
-  return "00E21080" + std::string(lc) + hexOf(std::vector<uint8_t>(data.begin(), data.end())) + "00";
-}
-
-inline std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
+using test_support::kSelectAid;
+using test_support::kVerifyOnPad;
+using test_support::tacCommand;
+using test_support::operator+;
 
 // The inputs of one transfer, as a bank page sets them.
 struct TransferInputs {

@@ -18,6 +18,7 @@
 #include "card_pin.h"
 #include "card_properties.h"
 #include "card_transactions.h"
+#include "expected_apdus.h"
 #include "hex_bytes.h"
 #include "tk_headless.h"
 
@@ -27,24 +28,15 @@ using test_support::hexOf;
 using Operation = std::function<bool(const char*, int64_t*)>;
 
 inline const char* const kPin = "1234";  // the default card's PIN
-inline const char* const kSelectAid = "00A4040008A00000017295000100";
-inline const char* const kVerifyOnPad = "0020001008FFFFFFFFFFFFFFFF";
 inline const char* const kOk = "Command successful. (0)";
 
 // VERIFY with a PIN block written out by hand.
 inline std::string verifyWith(const std::string& block) { return "0020001008" + block; }
 
-// The TAC command over data: 00 E2 10 80 Lc data 00.
-inline std::string tacCommand(const std::string& data) {
-  char lc[3];
-  std::snprintf(lc, sizeof lc, "%02X", static_cast<unsigned>(data.size()));
-  return "00E21080" + std::string(lc) + hexOf(std::vector<uint8_t>(data.begin(), data.end())) + "00";
-}
-
-inline std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
+using test_support::kSelectAid;
+using test_support::kVerifyOnPad;
+using test_support::tacCommand;
+using test_support::operator+;
 
 class TransactionTest : public CardTest {
  protected:

@@ -1,0 +1,29 @@
+// The card commands a test expects to see, as upper-case hex text, written
+// apart from the code under test.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "hex_bytes.h"
+
+namespace test_support {
+
+inline const char* const kSelectAid = "00A4040008A00000017295000100";
+inline const char* const kVerifyOnPad = "0020001008FFFFFFFFFFFFFFFF";
+
+// The TAC command over data: 00 E2 10 80 Lc data 00.
+inline std::string tacCommand(const std::string& data) {
+  char lc[3];
+  std::snprintf(lc, sizeof lc, "%02X", static_cast<unsigned>(data.size()));
+  return "00E21080" + std::string(lc) + hexOf(std::vector<uint8_t>(data.begin(), data.end())) + "00";
+}
+
+// One expected sequence after another.
+inline std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+}  // namespace test_support
