@@ -78,10 +78,13 @@ start_pcscd() {  # DIR
   mkdir -p "$dir/run"
   chmod 755 "$dir/run"
   # pcscd always uses /run/pcscd: ours sees its own folder there, nobody else does.
+  # A fresh tmpfs on /run inside the namespace gives it that folder even on a
+  # machine where no system pcscd ever made it, and hides the system's socket.
   # unshare and sh exec into pcscd: the pid is pcscd's (or sudo's, which passes signals on).
   local sudo=()
   [ "$(id -u)" = 0 ] || sudo=(sudo -n)
-  "${sudo[@]}" unshare -m sh -c 'mount --make-rprivate / && mount --bind "$1" /run/pcscd && shift && exec "$@"' \
+  "${sudo[@]}" unshare -m sh -c 'mount --make-rprivate / && mount -t tmpfs -o mode=755 kelwebatm-run /run &&
+      mkdir /run/pcscd && mount --bind "$1" /run/pcscd && shift && exec "$@"' \
     sh "$dir/run" env PATH=/usr/sbin:/usr/bin:/sbin:/bin pcscd --foreground --config "$dir/reader.conf.d" "${flags[@]}" \
     < /dev/null > "$dir/pcscd.log" 2>&1 &
   started_pid=$!
