@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "program_dir.h"
 #include "settings.h"
 
 namespace {
@@ -43,17 +44,11 @@ std::string hex(const unsigned char* bytes, DWORD n) {
   return text;
 }
 
-std::string programDir() {
-  std::error_code error;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-  return error ? std::string(".") : exe.parent_path().string();
-}
-
 // The example settings that are there to copy: the installed one (beside
 // /usr/bin it is in /etc, under another prefix in PREFIX/etc), else, for a
 // program run from its build tree, the source tree's own. "" when none is.
 std::string settingsExample() {
-  const fs::path dir = programDir();
+  const fs::path dir = webatm_program_dir();
   std::vector<fs::path> candidates;
   if (dir == "/usr/bin") candidates.emplace_back("/etc/kel-webatm/plugin.conf.example");
   candidates.push_back(dir.parent_path() / "etc/kel-webatm/plugin.conf.example");

@@ -15,6 +15,7 @@
 #include "command_check.h"
 #include "command_words.h"
 #include "doctor.h"
+#include "program_dir.h"
 #include "settings.h"
 #include "status_text.h"
 
@@ -80,15 +81,6 @@ const char kUsage[] =
 
 enum Outcome { kDone = 0, kFailed = 1, kRefused = 2 };
 
-std::string programDir() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return ".";
-  std::string exe(path, static_cast<std::size_t>(n));
-  const auto slash = exe.rfind('/');
-  return slash == std::string::npos ? "." : exe.substr(0, slash);
-}
-
 void* openModule(const std::string& chosen, std::string* tried, std::string* loaded) {
   std::vector<std::string> candidates;
   if (!chosen.empty()) {
@@ -96,7 +88,7 @@ void* openModule(const std::string& chosen, std::string* tried, std::string* loa
   } else if (const char* env = std::getenv("KELWEBATM_MODULE"); env && *env) {
     candidates.push_back(env);
   } else {
-    const std::string dir = programDir();
+    const std::string dir = webatm_program_dir();
     candidates.push_back(dir + "/libkelwebatm.so");
     candidates.push_back(dir + "/../lib/kel-webatm/libkelwebatm.so");
     candidates.push_back(dir + "/../../plugin/libkelwebatm.so");
