@@ -113,6 +113,160 @@ CardProfile blankProfile() {
   return p;
 }
 
+namespace {
+
+// One profile key: its name (the part before the first '.' for a numbered
+// key such as account.N), and how it lands in the profile. A reader gets the
+// text after the dot (empty for a plain key) and the raw value; it returns
+// the complaint, or nullptr when the value was taken.
+struct ProfileKey {
+  const char* name;
+  bool numbered;
+  const char* (*take)(CardProfile& p, const std::string& rest, const std::string& raw);
+};
+
+const ProfileKey kProfileKeys[] = {
+    {"application", false,
+     [](CardProfile& p, const std::string&, const std::string& raw) -> const char* {
+       if (raw != "yes" && raw != "no") return "application must be yes or no";
+       p.hasApplication = raw == "yes";
+       return nullptr;
+     }},
+    {"identity", false,
+     [](CardProfile& p, const std::string&, const std::string& raw) -> const char* {
+       auto b = hexValue(raw);
+       if (!b || b->size() != 16) return "identity must be 16 bytes of hex";
+       p.identity = *b;
+       return nullptr;
+     }},
+    {"issuer", false,
+     [](CardProfile& p, const std::string&, const std::string& raw) -> const char* {
+       std::string v = textValue(raw);
+       if (v.size() > 8) return "issuer is at most 8 characters";
+       p.records1001[0] = issuerRecord(v);
+       return nullptr;
+     }},
+    {"remark", false,
+     [](CardProfile& p, const std::string&, const std::string& raw) -> const char* {
+       auto b = hexValue(raw);
+       if (!b || b->size() > 30) return "remark must be at most 30 bytes of hex";
+       p.records1001[1] = remarkRecord(*b);
+       return nullptr;
+     }},
+    {"account", true,
+     [](CardProfile& p, const std::string& rest, const std::string& raw) -> const char* {
+       auto n = numberValue(rest, 3, 10);
+       std::string v = textValue(raw);
+       if (!n) return "account record number must be 3..10";
+       if (v.size() > 16) return "account is at most 16 characters";
+       p.records1001[*n - 1] = accountRecord(static_cast<int>(*n), v);
+       return nullptr;
+     }},
+    {"payee", true,
+     [](CardProfile& p, const std::string& rest, const std::string& raw) -> const char* {
+       auto n = numberValue(rest, 1, 8);
+       std::string v = textValue(raw);
+       size_t comma = v.find(',');
+       if (!n) return "payee record number must be 1..8";
+       if (comma == std::string::npos || comma > 8 || v.size() - comma - 1 > 16)
+         return "payee must be BANK(8),ACCOUNT(16)";
+       p.records1002[*n - 1] = payeeRecord(static_cast<int>(*n), v.substr(0, comma), v.substr(comma + 1));
+       return nullptr;
+     }},
+    {"taclog", true,
+     [](CardProfile& p, const std::string& rest, const std::string& raw) -> const char* {
+       auto n = numberValue(rest, 1, 255);
+       auto b = hexValue(raw);
+       if (!n || !b) return "taclog.N = hex";
+       placeRecord(p.tacLog, static_cast<int>(*n), *b);
+       return nullptr;
+     }},
+    {"record", true,
+     [](CardProfile& p, const std::string& rest, const std::string& raw) -> const char* {
+       size_t dot = rest.find('.');
+       auto file = fileId(rest.substr(0, dot));
+       auto n = dot == std::string::npos ? std::nullopt : numberValue(rest.substr(dot + 1), 1, 255);
+       auto b = hexValue(raw);
+       std::vector<Bytes>* recs = file ? recordsOf(p, *file) : nullptr;
+       if (!recs || !n || !b) return "record.FILE.N = hex, FILE one of 1001 1002 1080 0002";
+       placeRecord(*recs, static_cast<int>(*n), *b);
+       return nullptr;
+     }},
+    {"missing", false,
+     [](CardProfile& p, const std::string&, const std::string& raw) -> const char* {
+       std::istringstream items(raw);
+       std::string item;
+       while (items >> item) {
+         size_t d = item.find('.');
+         auto file = fileId(item.substr(0, d));
+         auto n = d == std::string::npos ? std::nullopt : numberValue(item.substr(d + 1), 1, 255);
+         if (!file || !n) return "missing = FILE.N ...";
+         p.missingRecords.insert({*file, static_cast<int>(*n)});
+       }
+       return nullptr;
+     }},
+    {"pin", false,
+     [](CardProfile& p, const std::string&, const std::string& raw) -> const char* {
+       if (raw.empty() || raw.size() > 16 || !numberValue(raw, 0, 999999999999999999LL))
+         return "pin must be 1..16 decimal digits";
+       p.pin = raw;
+       return nullptr;
+     }},
+    {"retries", false,
+     [](CardProfile& p, const std::string&, const std::string& raw) -> const char* {
+       auto n = numberValue(raw, 0, 3);
+       if (!n) return "retries must be 0..3";
+       p.retriesLeft = static_cast<int>(*n);
+       return nullptr;
+     }},
+    {"tac_key", false,
+     [](CardProfile& p, const std::string&, const std::string& raw) -> const char* {
+       auto b = hexValue(raw);
+       if (!b || b->empty()) return "tac_key must be hex";
+       p.tacKey = *b;
+       return nullptr;
+     }},
+    {"icc_seq_no", false,
+     [](CardProfile& p, const std::string&, const std::string& raw) -> const char* {
+       auto n = numberValue(raw, 0, 99999999);
+       if (!n) return "icc_seq_no must be 0..99999999";
+       p.iccSeqNo = static_cast<uint32_t>(*n);
+       return nullptr;
+     }},
+    {"seed", false,
+     [](CardProfile& p, const std::string&, const std::string& raw) -> const char* {
+       auto n = numberValue(raw, 0, 999999999999999999LL);
+       if (!n) return "seed must be a decimal number";
+       p.challengeSeed = static_cast<uint64_t>(*n);
+       return nullptr;
+     }},
+    {"external_auth_sw", false,
+     [](CardProfile& p, const std::string&, const std::string& raw) -> const char* {
+       auto b = hexValue(raw);
+       if (!b || b->size() != 2) return "external_auth_sw must be 2 bytes of hex";
+       p.externalAuthStatus = *b;
+       return nullptr;
+     }},
+    {"answer", true,
+     [](CardProfile& p, const std::string& rest, const std::string& raw) -> const char* {
+       auto ins = hexValue(rest);
+       auto b = hexValue(raw);
+       if (!ins || ins->size() != 1 || !b || b->size() < 2) return "answer.INS = hex response (at least SW1 SW2)";
+       p.forcedAnswers[(*ins)[0]] = *b;
+       return nullptr;
+     }},
+};
+
+// The row of key: a plain key by its whole name, a numbered one by its head.
+const ProfileKey* findKey(const std::string& key) {
+  const std::string head = key.substr(0, key.find('.'));
+  for (const auto& row : kProfileKeys)
+    if ((row.numbered ? head : key) == row.name) return &row;
+  return nullptr;
+}
+
+}  // namespace
+
 std::optional<CardProfile> parseProfile(const std::string& text, const std::string& name, std::string* error) {
   CardProfile p = blankProfile();
   std::istringstream in(text);
@@ -130,94 +284,11 @@ std::optional<CardProfile> parseProfile(const std::string& text, const std::stri
     if (eq == std::string::npos) return fail("expected key = value");
     std::string key = trim(t.substr(0, eq));
     std::string raw = trim(t.substr(eq + 1));
-    size_t dot = key.find('.');
-    std::string head = key.substr(0, dot);
-    std::string rest = dot == std::string::npos ? "" : key.substr(dot + 1);
-
-    if (key == "application") {
-      if (raw != "yes" && raw != "no") return fail("application must be yes or no");
-      p.hasApplication = raw == "yes";
-    } else if (key == "identity") {
-      auto b = hexValue(raw);
-      if (!b || b->size() != 16) return fail("identity must be 16 bytes of hex");
-      p.identity = *b;
-    } else if (key == "issuer") {
-      std::string v = textValue(raw);
-      if (v.size() > 8) return fail("issuer is at most 8 characters");
-      p.records1001[0] = issuerRecord(v);
-    } else if (key == "remark") {
-      auto b = hexValue(raw);
-      if (!b || b->size() > 30) return fail("remark must be at most 30 bytes of hex");
-      p.records1001[1] = remarkRecord(*b);
-    } else if (head == "account") {
-      auto n = numberValue(rest, 3, 10);
-      std::string v = textValue(raw);
-      if (!n) return fail("account record number must be 3..10");
-      if (v.size() > 16) return fail("account is at most 16 characters");
-      p.records1001[*n - 1] = accountRecord(static_cast<int>(*n), v);
-    } else if (head == "payee") {
-      auto n = numberValue(rest, 1, 8);
-      std::string v = textValue(raw);
-      size_t comma = v.find(',');
-      if (!n) return fail("payee record number must be 1..8");
-      if (comma == std::string::npos || comma > 8 || v.size() - comma - 1 > 16)
-        return fail("payee must be BANK(8),ACCOUNT(16)");
-      p.records1002[*n - 1] = payeeRecord(static_cast<int>(*n), v.substr(0, comma), v.substr(comma + 1));
-    } else if (head == "taclog") {
-      auto n = numberValue(rest, 1, 255);
-      auto b = hexValue(raw);
-      if (!n || !b) return fail("taclog.N = hex");
-      placeRecord(p.tacLog, static_cast<int>(*n), *b);
-    } else if (head == "record") {
-      size_t dot2 = rest.find('.');
-      auto file = fileId(rest.substr(0, dot2));
-      auto n = dot2 == std::string::npos ? std::nullopt : numberValue(rest.substr(dot2 + 1), 1, 255);
-      auto b = hexValue(raw);
-      std::vector<Bytes>* recs = file ? recordsOf(p, *file) : nullptr;
-      if (!recs || !n || !b) return fail("record.FILE.N = hex, FILE one of 1001 1002 1080 0002");
-      placeRecord(*recs, static_cast<int>(*n), *b);
-    } else if (key == "missing") {
-      std::istringstream items(raw);
-      std::string item;
-      while (items >> item) {
-        size_t d = item.find('.');
-        auto file = fileId(item.substr(0, d));
-        auto n = d == std::string::npos ? std::nullopt : numberValue(item.substr(d + 1), 1, 255);
-        if (!file || !n) return fail("missing = FILE.N ...");
-        p.missingRecords.insert({*file, static_cast<int>(*n)});
-      }
-    } else if (key == "pin") {
-      if (raw.empty() || raw.size() > 16 || !numberValue(raw, 0, 999999999999999999LL))
-        return fail("pin must be 1..16 decimal digits");
-      p.pin = raw;
-    } else if (key == "retries") {
-      auto n = numberValue(raw, 0, 3);
-      if (!n) return fail("retries must be 0..3");
-      p.retriesLeft = static_cast<int>(*n);
-    } else if (key == "tac_key") {
-      auto b = hexValue(raw);
-      if (!b || b->empty()) return fail("tac_key must be hex");
-      p.tacKey = *b;
-    } else if (key == "icc_seq_no") {
-      auto n = numberValue(raw, 0, 99999999);
-      if (!n) return fail("icc_seq_no must be 0..99999999");
-      p.iccSeqNo = static_cast<uint32_t>(*n);
-    } else if (key == "seed") {
-      auto n = numberValue(raw, 0, 999999999999999999LL);
-      if (!n) return fail("seed must be a decimal number");
-      p.challengeSeed = static_cast<uint64_t>(*n);
-    } else if (key == "external_auth_sw") {
-      auto b = hexValue(raw);
-      if (!b || b->size() != 2) return fail("external_auth_sw must be 2 bytes of hex");
-      p.externalAuthStatus = *b;
-    } else if (head == "answer") {
-      auto ins = hexValue(rest);
-      auto b = hexValue(raw);
-      if (!ins || ins->size() != 1 || !b || b->size() < 2) return fail("answer.INS = hex response (at least SW1 SW2)");
-      p.forcedAnswers[(*ins)[0]] = *b;
-    } else {
-      return fail("unknown key '" + key + "'");
-    }
+    const ProfileKey* row = findKey(key);
+    if (!row) return fail("unknown key '" + key + "'");
+    const size_t dot = key.find('.');
+    const char* complaint = row->take(p, dot == std::string::npos ? "" : key.substr(dot + 1), raw);
+    if (complaint) return fail(complaint);
   }
   return p;
 }

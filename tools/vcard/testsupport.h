@@ -32,6 +32,9 @@ class TestCard {
   // Insert and wait until pcscd sees the card; false on failure or timeout.
   bool insert(std::chrono::milliseconds timeout = std::chrono::seconds(5));
   bool remove(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  // The card is pulled out as the k-th command from now arrives (0 disarms);
+  // insert() puts it back.
+  void leaveAtCommand(int k) { card_.leaveAtCommand(k); }
   std::string readerName() const;
 
  private:

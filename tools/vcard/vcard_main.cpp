@@ -3,12 +3,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <mutex>
 #include <iostream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -62,42 +65,69 @@ void serveFifo(const std::string& path, vcard::Controller& ctl, const std::funct
   close(fd);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::string profilePath, fifo;
+struct Options {
+  std::string profilePath;
+  std::string fifo;
   long port = vcard::kVpcdPort0;
   bool insertAtStart = true;
+  bool help = false;
+};
+
+// The program's arguments: a name (and its short form), whether a value
+// follows, and where it goes.
+struct Flag {
+  const char* name;
+  const char* shortName;
+  bool takesValue;
+  void (*set)(Options& o, const std::string& value);
+};
+
+const Flag kFlags[] = {
+    {"--help", "-h", false, [](Options& o, const std::string&) { o.help = true; }},
+    {"--profile", nullptr, true, [](Options& o, const std::string& v) { o.profilePath = v; }},
+    {"--port", nullptr, true, [](Options& o, const std::string& v) { o.port = std::strtol(v.c_str(), nullptr, 10); }},
+    {"--control", nullptr, true, [](Options& o, const std::string& v) { o.fifo = v; }},
+    {"--no-insert", nullptr, false, [](Options& o, const std::string&) { o.insertAtStart = false; }},
+};
+
+// The options, or the exit status when the arguments end the program here.
+std::optional<int> parseArguments(int argc, char** argv, Options* o) {
   for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= argc) {
-        std::cerr << "vcard: " << a << " needs a value\n";
-        std::exit(2);
-      }
-      return argv[++i];
-    };
-    if (a == "--help" || a == "-h") {
-      usage(std::cout);
-      return 0;
-    } else if (a == "--profile") {
-      profilePath = value();
-    } else if (a == "--port") {
-      port = std::strtol(value().c_str(), nullptr, 10);
-    } else if (a == "--control") {
-      fifo = value();
-    } else if (a == "--no-insert") {
-      insertAtStart = false;
-    } else {
+    const std::string a = argv[i];
+    const auto* flag = std::find_if(std::begin(kFlags), std::end(kFlags), [&](const Flag& f) {
+      return a == f.name || (f.shortName && a == f.shortName);
+    });
+    if (flag == std::end(kFlags)) {
       std::cerr << "vcard: unknown argument " << a << "\n";
       usage(std::cerr);
       return 2;
     }
+    if (flag->takesValue && i + 1 >= argc) {
+      std::cerr << "vcard: " << a << " needs a value\n";
+      return 2;
+    }
+    flag->set(*o, flag->takesValue ? argv[++i] : "");
+    if (o->help) {
+      usage(std::cout);
+      return 0;
+    }
   }
-  if (profilePath.empty() || port <= 0 || port > 65535) {
+  if (o->profilePath.empty() || o->port <= 0 || o->port > 65535) {
     usage(std::cerr);
     return 2;
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (auto done = parseArguments(argc, argv, &options)) return *done;
+  const std::string& profilePath = options.profilePath;
+  const std::string& fifo = options.fifo;
+  const long port = options.port;
+  const bool insertAtStart = options.insertAtStart;
   std::string error;
   auto profile = vcard::loadProfile(profilePath, &error);
   if (!profile) {

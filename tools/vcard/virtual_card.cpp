@@ -368,6 +368,17 @@ void VirtualCard::clearLog() {
   padLog_.clear();
 }
 
+void VirtualCard::leaveAtCommand(int k) {
+  Lock lk(mu_);
+  commandsToLeave_ = k > 0 ? k : 0;
+}
+
+bool VirtualCard::leavesNow() {
+  Lock lk(mu_);
+  if (commandsToLeave_ == 0) return false;
+  return --commandsToLeave_ == 0;
+}
+
 Bytes VirtualCard::tac(const Bytes& key, const Bytes& data) {
   unsigned char mac[EVP_MAX_MD_SIZE];
   unsigned int len = 0;

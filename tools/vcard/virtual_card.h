@@ -64,6 +64,11 @@ class VirtualCard {
   std::vector<Bytes> apduLog() const;                      // every APDU received, in order
   std::vector<PadStep> padLog() const;                     // every request on the pad, in order
   void clearLog();                                         // forgets both logs
+  // The card is pulled out as the k-th command from now arrives (k >= 1; 0
+  // disarms): that command is neither answered nor logged. Once only.
+  void leaveAtCommand(int k);
+  // Asked by the reader before each command: true when the card leaves now.
+  bool leavesNow();
 
   // The 8-byte TAC this card computes over the TAC command's data, so that a
   // test can recompute it: HMAC-SHA256 under tacKey, first 8 bytes.
@@ -103,6 +108,7 @@ class VirtualCard {
   uint64_t rng_ = 0;
   std::vector<Bytes> log_;
   std::vector<PadStep> padLog_;
+  int commandsToLeave_ = 0;  // 0: stays in
 };
 
 }  // namespace vcard

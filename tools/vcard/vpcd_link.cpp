@@ -117,6 +117,11 @@ void VpcdLink::serve() {
     payload.resize(len);
     if (len > 0 && !readFull(fd_, payload.data(), len)) break;
     waitOutStall();
+    if (len > 1 && card_.leavesNow()) {
+      // Pulled out with the command on its way: the driver sees the socket go.
+      shutdown(fd_, SHUT_RDWR);
+      break;
+    }
     if (stopping_ || !answer(payload.data(), len)) break;
   }
   serving_ = false;

@@ -50,6 +50,15 @@ TEST(Controller, CommandsReachTheCard) {
             "profile " VCARD_PROFILE_DIR "/other.conf loaded\n");
   EXPECT_EQ(card.profile().pin, "5678");
   EXPECT_EQ(ctl.run("status", &quit), "removed, PIN tries left 3\n");
+
+  // The reader asks before each command; the card goes at the second, once.
+  EXPECT_EQ(ctl.run("leave-at 2", &quit), "leaves at command 2\n");
+  EXPECT_FALSE(card.leavesNow());
+  EXPECT_TRUE(card.leavesNow());
+  EXPECT_FALSE(card.leavesNow());
+  EXPECT_EQ(ctl.run("leave-at 1", &quit), "leaves at command 1\n");
+  EXPECT_EQ(ctl.run("leave-at 0", &quit), "stays in\n");
+  EXPECT_FALSE(card.leavesNow());
   EXPECT_FALSE(quit);
 }
 
@@ -60,7 +69,8 @@ TEST(Controller, RefusesBadInput) {
   bool quit = false;
   ctl.run("pinpad 1234", &quit);
   for (const char* line : {"slow", "slow -5", "pinpad", "pinpad 1234 soon", "profile /nonexistent.conf",
-                           "frobnicate", "insert", "pinpad-confirm", "pinpad-confirm maybe", "pinpad-confirm yes soon"}) {
+                           "frobnicate", "insert", "pinpad-confirm", "pinpad-confirm maybe", "pinpad-confirm yes soon",
+                           "leave-at", "leave-at -1", "leave-at soon"}) {
     EXPECT_EQ(ctl.run(line, &quit).rfind("error: ", 0), 0u) << line;
   }
   EXPECT_EQ(ctl.run("", &quit), "");
