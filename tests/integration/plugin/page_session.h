@@ -1,0 +1,135 @@
+// A bank page's card session, driven where the page meets the module: the
+// MainFun vectors, and for the few methods MainFun lacks the method table's
+// own row. The virtual card sits in a vpcd reader of the real pcscd; the
+// windows are headless, the customer on their virtual clock. Run under
+// tools/services/with-pcscd.sh.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bank_server.h"
+#include "card_context.h"
+#include "main_fun.h"
+#include "method_table.h"
+#include "settings.h"
+#include "testsupport.h"
+#include "tk_headless.h"
+
+namespace page_test {
+
+using vcard::testsupport::kReader0;
+using vcard::testsupport::TestCard;
+
+inline const char* const kPin = "1234";  // the default card's PIN
+inline const char* const kSuccess = "Command successful. (0)";
+
+// One call as the page makes it: "mth NAME ARGS...", "get NAME" or
+// "set NAME VALUE". A method MainFun does not know runs through its row
+// in the method table, by its page name. The answer as MainFun writes it.
+inline std::string page(std::vector<std::string> words) {
+  if (words.size() >= 2 && words[0] == "mth" && !method_find_vector(words[1].c_str())) {
+    for (const auto& row : kMethods) {
+      if (!row.page || words[1] != row.page) continue;
+      std::vector<char*> args;
+      for (std::size_t i = 2; i < words.size(); ++i) args.push_back(words[i].data());
+      int64_t status = 0;
+      row.run(args.data(), &status);
+      return std::to_string(static_cast<int32_t>(status));
+    }
+    return "<no such method>";
+  }
+  words.emplace_back();  // MainFun's closing entry
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  char out[kMainFunOutputSize] = {};
+  MainFun(argv.data(), static_cast<int>(argv.size()), out);
+  return std::string(out, strnlen(out, sizeof out));
+}
+inline std::string get(const std::string& name) { return page({"get", name}); }
+
+// The bank's settings (its key pool and session-key head) for as long as it lives.
+class BankSettings {
+ public:
+  static constexpr const char* kHead = "KEL";
+  BankSettings() {
+    path_ = ::testing::TempDir() + "page_session." + std::to_string(::getpid()) + ".conf";
+    std::ofstream(path_) << "allow_domain = bank.example\n"
+                         << "key_pool = " << bank::testKeyPool() << "\n"
+                         << "session_key_head = " << kHead << "\n";
+    ::setenv("KELWEBATM_CONFIG", path_.c_str(), 1);
+    card_reload_settings();
+  }
+  ~BankSettings() {
+    ::unsetenv("KELWEBATM_CONFIG");
+    card_reload_settings();
+    std::remove(path_.c_str());
+  }
+  BankSettings(const BankSettings&) = delete;
+  BankSettings& operator=(const BankSettings&) = delete;
+
+  // A session key the bank handed out: the page sets nono and SessionKey.
+  static void handOutSessionKey() {
+    const int indexes[16] = {5, 990, 17, 123, 456, 789, 321, 654, 987, 111, 222, 333, 444, 555, 666, 777};
+    const bank::Session s = bank::makeSession(bank::testKeyPool(), indexes, kHead, "PAGE-SESSION1");
+    page({"set", "nono", s.nono});
+    page({"set", "SessionKey", s.encryptedKey});
+  }
+
+ private:
+  std::string path_;
+};
+
+// The page's session: the module's context established, the reader named,
+// the default card connected and read.
+class PageSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!vcard::testsupport::readerListed(kReader0))
+      GTEST_SKIP() << "no pcscd with the reader \"" << kReader0 << "\": run under tools/services/with-pcscd.sh";
+    settings = std::make_unique<BankSettings>();
+    card_reset_context();
+    freshWindows();
+    card = std::make_unique<TestCard>("default", vpcdPort);
+    ASSERT_TRUE(card->insert());
+    ASSERT_EQ(page({"mth", "ConnectDriver"}), "0") << get("ErrorInfo");
+    page({"set", "ReaderName", kReader0});
+    ASSERT_EQ(page({"mth", "ConnectCard"}), "0") << get("ErrorInfo");
+    ASSERT_EQ(page({"mth", "ReadBasicData"}), "0") << get("ErrorInfo");
+  }
+
+  void TearDown() override {
+    if (card) {
+      page({"mth", "DisconnectCard"});
+      page({"mth", "DisconnectDriver"});
+    }
+    tk::headless::uninstall();
+    card.reset();
+    settings.reset();
+  }
+
+  // A new headless toolkit with its clock at 0: nothing scripted for an
+  // earlier call is left to fire in the next.
+  void freshWindows() {
+    ui = &tk::headless::install();
+    ui->setTimeLimit(600);
+  }
+
+  // The card's commands since the last clearLog.
+  std::size_t commandsSent() const { return card->card().apduLog().size(); }
+
+  uint16_t vpcdPort = vcard::kVpcdPort0;  // where the card's reader listens
+  std::unique_ptr<BankSettings> settings;
+  std::unique_ptr<TestCard> card;
+  tk::headless::HeadlessBackend* ui = nullptr;
+};
+
+}  // namespace page_test
