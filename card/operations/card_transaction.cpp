@@ -3,6 +3,7 @@
 
 #include <PCSC/pcsclite.h>
 
+#include "Rijndael.h"
 #include "card_access.h"
 #include "card_confirm.h"
 #include "card_operations.h"
@@ -35,7 +36,7 @@ const Text256& inputText(Input input) {
 namespace {
 
 // The status of one check, converted when it is not 0.
-int64_t runCheck(const Check& check) {
+int64_t runCheck(const Check& check, CRijndael* sessionCipher) {
   switch (check.kind) {
     case Check::Kind::Length:
       if (inputText(check.input).size() == check.length) return kStatusSuccess;
@@ -46,7 +47,7 @@ int64_t runCheck(const Check& check) {
     case Check::Kind::AccountOfCard:
       if (card_CheckAccountValid(cardContext.AccountNo_.c_str())) return kStatusSuccess;
       break;
-    case Check::Kind::SessionKey: return card_pcsc_stringify_error(card_calcSessionKey());
+    case Check::Kind::SessionKey: return card_pcsc_stringify_error(card_calcSessionKey(sessionCipher));
   }
   return card_pcsc_stringify_error(check.code);
 }
@@ -123,8 +124,9 @@ void card_RunTransaction(const Transaction& t, const char* pinText, int64_t* sta
   }
   card_ReadBasicData(status);
   if (*status != kStatusSuccess) return;
+  CRijndael sessionCipher;  // made by the row's session-key step, used by the seal
   for (const Check& check : t.checks) {
-    *status = runCheck(check);
+    *status = runCheck(check, &sessionCipher);
     if (*status != kStatusSuccess) return;
   }
   TacCommand command;
@@ -136,7 +138,7 @@ void card_RunTransaction(const Transaction& t, const char* pinText, int64_t* sta
   if (*status != kStatusSuccess) return;
   // Read at once: nothing may overwrite the card's answer before it is cut.
   TacAnswer answer;
-  if (!card_CutTacAnswer(&answer) || !card_SealTAC(answer))
+  if (!card_CutTacAnswer(&answer) || !card_SealTAC(answer, sessionCipher))
     *status = card_pcsc_stringify_error(static_cast<int64_t>(SCARD_E_NO_MEMORY));
 }
 
