@@ -3,8 +3,10 @@
 
 #include "card_access.h"
 #include "card_context.h"
+#include "card_remembered_pin.h"
 
 bool card_ConnectCard(int64_t* status) {
+  card_ForgetPin();  // a new connection may reach another card
   SCARDHANDLE card = 0;
   DWORD protocol = 0;
   const LONG rv = SCardConnect(cardContext.hContext1, cardContext.ReaderName.c_str(),
@@ -23,6 +25,7 @@ bool card_ConnectCard(int64_t* status) {
 }
 
 bool card_DisconnectCard(int64_t* status) {
+  card_ForgetPin();
   if (cardContext.hCard1 == 0) {
     *status = 0;
     return true;

@@ -69,11 +69,16 @@ struct CardContext {
   // Security state; never shown to the page.
   Text256 SessionKey;
   Text256 ATM_MasterKey;
-  Text256 Pin;
+  Text256 Pin;        // see card_remembered_pin.h
+  Text256 PinCardNo;  // the card Pin was proved on; empty until its number is read
   bool onceverifypin = false;
   bool tworeadernoverifypin = false;
 
   CardContext();
+  // The module's unload wipes the secrets.
+  ~CardContext();
+  CardContext(const CardContext&) = default;
+  CardContext& operator=(const CardContext&) = default;
 };
 
 extern CardContext cardContext;

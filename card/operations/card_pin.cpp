@@ -5,6 +5,7 @@
 #include "card_access.h"
 #include "card_context.h"
 #include "card_read_data.h"
+#include "card_remembered_pin.h"
 #include "pin_block.h"
 #include "secure_wipe.h"
 
@@ -27,7 +28,7 @@ int32_t transmitPinBlock(const char* ins, const char* p1, const char* p2, const 
   return result;
 }
 
-void rememberPin(const char* pin) { cardContext.Pin.set(orEmpty(pin)); }
+void rememberPin(const char* pin) { card_RememberPin(pin); }
 
 // The PIN-pad window of the change, reader types 2 and 3.
 int64_t changeOnPinPad(const char* oldPin, const char* newPin) {
