@@ -61,6 +61,10 @@ int64_t changeOnPinPad(const char* oldPin, const char* newPin) {
 bool card_PinFits(const char* pin) { return dlg::PinBlock::fits(pin); }
 
 bool card_VerifyPIN(const char* pin, int64_t* status) {
+  if (const int64_t readerType = card_CheckReaderType(); readerType != kStatusSuccess) {
+    *status = card_pcsc_stringify_error(readerType);
+    return true;
+  }
   if (!card_PinFits(pin)) {
     *status = card_pcsc_stringify_error(kStatusPinTooLong);
     return true;
@@ -76,6 +80,10 @@ bool card_VerifyPIN(const char* pin, int64_t* status) {
 }
 
 bool card_ChangePIN(const char* oldPin, const char* newPin, int64_t* status) {
+  if (const int64_t readerType = card_CheckReaderType(); readerType != kStatusSuccess) {
+    *status = card_pcsc_stringify_error(readerType);
+    return true;
+  }
   if (!card_PinFits(oldPin) || !card_PinFits(newPin)) {
     *status = card_pcsc_stringify_error(kStatusPinTooLong);
     return true;

@@ -118,6 +118,12 @@ int64_t runPath(const Transaction& t, const char* pin, const TacCommand& command
 
 void card_RunTransaction(const Transaction& t, const char* pinText, int64_t* status) {
   const char* pin = pinText ? pinText : "";
+  // A PIN-pad type on a reader without a pad: no window, no card command.
+  *status = card_CheckReaderType();
+  if (*status != kStatusSuccess) {
+    *status = card_pcsc_stringify_error(*status);
+    return;
+  }
   if (t.refusesLongPin && !card_PinFits(pin)) {
     *status = card_pcsc_stringify_error(kStatusPinTooLong);
     return;
