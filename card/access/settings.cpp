@@ -217,7 +217,8 @@ Settings card_parse_settings(const std::string& text) {
     }
   }
   for (std::size_t i = 0; i < std::size(kSettingRows); ++i)
-    if (firstLine[i] == 0 && kSettingRows[i].required) settings.problems.push_back(std::string(kSettingRows[i].name) + " is not set");
+    if (firstLine[i] == 0 && kSettingRows[i].required)
+      settings.problems.push_back(std::string(kSettingRows[i].name) + " is not set");
   return settings;
 }
 
