@@ -24,8 +24,9 @@ bool card_DisconnectCard(int64_t* status);
 bool card_CheckCardChange(int64_t* status);
 bool card_SetReaderType(const char* type, int64_t* status);
 // Reader types 2 and 3 stand only on a reader that the setting pinpad_readers
-// names (on any reader while it is unset). Asked where the type is used, so
-// the order in which the page sets ReaderName and ReaderType does not matter.
+// names (on any reader while it is unset): the reader of the connection, or
+// ReaderName while there is none. Asked where the type is used, so the order
+// in which the page sets ReaderName and ReaderType does not matter.
 // kStatusBadReaderType or 0, unconverted.
 int64_t card_CheckReaderType();
 

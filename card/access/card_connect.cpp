@@ -18,6 +18,7 @@ bool card_ConnectCard(int64_t* status) {
   *status = card_pcsc_stringify_error(rv);
   if (*status != 0) return true;
   cardContext.hCard1 = card;
+  cardContext.ConnectedReader = cardContext.ReaderName;
   cardContext.card_Protocol = static_cast<int32_t>(protocol);
 
   *status = card_pcsc_stringify_error(TransmitCommand("00", "A4", "04", "00", "08", "A000000172950001", "00"));
@@ -31,6 +32,9 @@ bool card_DisconnectCard(int64_t* status) {
     return true;
   }
   *status = card_pcsc_stringify_error(SCardDisconnect(cardContext.hCard1, SCARD_EJECT_CARD));
-  if (*status == 0) cardContext.hCard1 = 0;
+  if (*status == 0) {
+    cardContext.hCard1 = 0;
+    cardContext.ConnectedReader.clear();
+  }
   return true;
 }

@@ -15,6 +15,7 @@ struct CardContext {
   int64_t hCard1 = 0;     // card handle, 0 = none
   int32_t card_Protocol = 0;
   Text255 ReaderName;
+  Text255 ConnectedReader;  // the reader hCard1 was connected on (the page may rename ReaderName)
   int32_t ReaderType = 1;
   int32_t ReaderCount = 0;
   Text256 Reader[10];  // Reader0 ... Reader9

@@ -17,6 +17,7 @@ bool card_SetReaderType(const char* type, int64_t* status) {
 int64_t card_CheckReaderType() {
   const int32_t type = cardContext.ReaderType;
   if (type != 2 && type != 3) return kStatusSuccess;
-  return card_settings_pinpad_reader(card_settings(), cardContext.ReaderName.view()) ? kStatusSuccess
-                                                                                      : kStatusBadReaderType;
+  // The reader the card is connected on, not a name the page wrote since.
+  const Text255& reader = cardContext.hCard1 != 0 ? cardContext.ConnectedReader : cardContext.ReaderName;
+  return card_settings_pinpad_reader(card_settings(), reader.view()) ? kStatusSuccess : kStatusBadReaderType;
 }

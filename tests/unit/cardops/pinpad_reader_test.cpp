@@ -40,6 +40,12 @@ TEST_F(PinPadReaders, AReaderOutsideTheSettingTakesNoPinPadType) {
       EXPECT_STREQ(cardContext.strError.c_str(), "ReaderType is not valid. (5042)");
       EXPECT_TRUE(log().empty());
     }
+  // Renaming the reader after the connection does not make it a PIN pad.
+  cardContext.ReaderName.set(pcsc_double::kReader1);
+  int64_t status = -1;
+  card_DoTransferTAC(kPin, &status);
+  EXPECT_EQ(status, kStatusBadReaderType);
+  EXPECT_TRUE(log().empty());
   EXPECT_TRUE(ui->windows().empty());
   expectEarlierResults();
 }
