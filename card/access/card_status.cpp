@@ -113,7 +113,7 @@ constexpr StatusRow kProgramRows[] = {
     {code(kStatusBadInAccountNo), " InAccountNo is not valid.", Format::Dec, kSame, kSame,
      "Set InAccountNo to exactly 16 characters."},
     {code(kStatusBadAmount), " Amount is not valid.", Format::Dec, kSame, kSame,
-     "Set Amount to the amount in whole units, at most 12 digits (it is kept as 14 characters)."},
+     "Set Amount to the amount in whole units: 1 to 12 digits 0-9 and nothing else (no sign, blank, point or comma)."},
     {code(kStatusBadServerDateTime), " ServerDateTime is not valid.", Format::Dec, kSame, kSame,
      "Set ServerDateTime to exactly 14 digits: yyyymmddhhmmss."},
     {code(kStatusBadFeeType), " FeeType  is not valid.", Format::Dec, kSame, kSame,
