@@ -158,6 +158,10 @@ void card_RunTransaction(const Transaction& t, const char* pinText, int64_t* sta
   *status = runPath(t, pin, command);
   if (*status != kStatusSuccess) return;
   // Read at once: nothing may overwrite the card's answer before it is cut.
+  if (!card_TacAnswerWhole()) {
+    *status = card_ShortAnswer();
+    return;
+  }
   TacAnswer answer;
   if (!card_CutTacAnswer(&answer) || !card_SealTAC(answer))
     *status = card_pcsc_stringify_error(static_cast<int64_t>(SCARD_E_NO_MEMORY));
