@@ -47,7 +47,9 @@ constexpr StatusRow kPcscRows[] = {
     {code(SCARD_E_NOT_READY), "The reader or card is not ready to accept commands.", Format::Hex, kSame, kSame},
     {code(SCARD_E_INVALID_VALUE), "One or more of the supplied parameter values could not be properly interpreted.", Format::Hex, kSame, kSame},
     {code(SCARD_E_SYSTEM_CANCELLED), "The action was canceled by the system, presumably to log off or shut down.", Format::Hex, kSame, kSame},
-    {code(SCARD_F_COMM_ERROR), "An internal communications error has been detected.", Format::Hex, kSame, kSame},
+    {code(SCARD_F_COMM_ERROR), "An internal communications error has been detected.", Format::Hex, kSame, kSame,
+     "The exchange failed or the card's answer was shorter than its layout: nothing was written. Try again; if "
+     "it stays, the card is faulty: send the customer to the bank."},
     {code(SCARD_F_UNKNOWN_ERROR), "An internal error has been detected, but the source is unknown.", Format::Hex, kSame, kSame},
     {code(SCARD_E_INVALID_ATR), "An ATR string obtained from the registry is not a valid ATR string.", Format::Hex, kSame, kSame},
     {code(SCARD_E_NOT_TRANSACTED), "An attempt was made to end a nonexistent transaction.", Format::Hex, kSame, kSame},
