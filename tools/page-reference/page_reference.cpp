@@ -177,7 +177,8 @@ void sealing(std::ostream& out) {
   }
   out << "\nBeside an account a window shows the first three characters of its bank's number: the card's "
          "`IssuerBankNo` for the payer's account, `InBankNo` for the payee's. Every sealed text a window "
-         "shows is shown as it is sealed; the amount as its whole units from the sealed digits, without "
+         "shows is shown as it is sealed, a byte outside printable ASCII (and `\\`) as `\\xNN`; the "
+         "amount as its whole units from the sealed digits, without "
          "the zeros in front and with a \",\" before every group of three (\"00429496879600\" shows "
          "\"4,294,968,796\").\n\n";
 }
