@@ -247,6 +247,13 @@ const ProfileKey kProfileKeys[] = {
        p.externalAuthStatus = *b;
        return nullptr;
      }},
+    {"tac_answer_bytes", false,
+     [](CardProfile& p, const std::string&, const std::string& raw) -> const char* {
+       auto n = numberValue(raw, 0, 19);
+       if (!n) return "tac_answer_bytes must be 0..19";
+       p.tacAnswerBytes = static_cast<std::size_t>(*n);
+       return nullptr;
+     }},
     {"answer", true,
      [](CardProfile& p, const std::string& rest, const std::string& raw) -> const char* {
        auto ins = hexValue(rest);
