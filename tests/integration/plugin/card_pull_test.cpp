@@ -5,7 +5,7 @@
 // the outputs of the last success stay as they were, every record on the card
 // holds its old or its new content (never a third), and once the card is back
 // the same operation works.
-#include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 
@@ -183,6 +183,7 @@ TEST_P(CardPulled, AtEveryCommandFailsCleanlyAndWorksOnceBack) {
   ASSERT_GT(count, 0u);
   const CardProfile after = card->card().profile();
   auto lastSuccess = outputs(o);
+  std::map<std::string, std::size_t> seen;  // what the page got, for the log
 
   for (std::size_t k = 1; k <= count; ++k) {
     SCOPED_TRACE("pulled at command " + std::to_string(k) + " of " + std::to_string(count));
@@ -195,6 +196,7 @@ TEST_P(CardPulled, AtEveryCommandFailsCleanlyAndWorksOnceBack) {
     const std::string message = get("ErrorInfo");
 
     EXPECT_NE(status, "0") << message;
+    ++seen[status + " " + (message == messageBefore ? "(ErrorInfo as it was)" : message)];
     EXPECT_EQ(commandsSent(), k - 1) << "the card answered past its pull";
     if (message == messageBefore) {
       // Only a raw setup step leaves ErrorInfo as it was, with a PC/SC code.
@@ -214,6 +216,7 @@ TEST_P(CardPulled, AtEveryCommandFailsCleanlyAndWorksOnceBack) {
     expectSameData(card->card().profile(), after);
     lastSuccess = outputs(o);
   }
+  for (const auto& [answer, times] : seen) std::cout << o.name << ": " << times << " x " << answer << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Page, CardPulled, ::testing::ValuesIn(kOperations),

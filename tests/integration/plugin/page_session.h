@@ -6,9 +6,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -21,6 +19,7 @@
 #include "main_fun.h"
 #include "method_table.h"
 #include "settings.h"
+#include "temp_folder.h"
 #include "testsupport.h"
 #include "tk_headless.h"
 
@@ -60,8 +59,8 @@ inline std::string get(const std::string& name) { return page({"get", name}); }
 class BankSettings {
  public:
   static constexpr const char* kHead = "KEL";
-  BankSettings() {
-    path_ = ::testing::TempDir() + "page_session." + std::to_string(::getpid()) + ".conf";
+  BankSettings() : folder_("page-session") {
+    path_ = (folder_.path() / "plugin.conf").string();
     std::ofstream(path_) << "allow_domain = bank.example\n"
                          << "key_pool = " << bank::testKeyPool() << "\n"
                          << "session_key_head = " << kHead << "\n";
@@ -71,7 +70,6 @@ class BankSettings {
   ~BankSettings() {
     ::unsetenv("KELWEBATM_CONFIG");
     card_reload_settings();
-    std::remove(path_.c_str());
   }
   BankSettings(const BankSettings&) = delete;
   BankSettings& operator=(const BankSettings&) = delete;
@@ -85,6 +83,7 @@ class BankSettings {
   }
 
  private:
+  TempFolder folder_;
   std::string path_;
 };
 

@@ -8,15 +8,18 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "page_session.h"
+#include "temp_folder.h"
 
 namespace page_test {
 namespace {
@@ -49,18 +52,14 @@ uint16_t freePortPair() {
 // /run/pcscd is that folder inside a mount namespace of its own.
 class OwnPcscd {
  public:
-  OwnPcscd() {
-    std::string pattern = ::testing::TempDir() + "pcscd-kill.XXXXXX";
-    if (!mkdtemp(pattern.data())) return;
-    dir_ = pattern;
+  OwnPcscd() : folder_("pcscd-kill") {
+    if (!folder_.ok()) return;
+    dir_ = folder_.path().string();
     std::filesystem::create_directories(dir_ + "/run");
     std::filesystem::create_directories(dir_ + "/reader.conf.d");
     port_ = freePortPair();
   }
-  ~OwnPcscd() {
-    kill();
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
-  }
+  ~OwnPcscd() { kill(); }
   OwnPcscd(const OwnPcscd&) = delete;
   OwnPcscd& operator=(const OwnPcscd&) = delete;
 
@@ -119,6 +118,7 @@ class OwnPcscd {
     return d && *d && std::filesystem::exists(d) ? d : "";
   }
 
+  TempFolder folder_;
   std::string dir_;
   uint16_t port_ = 0;
   pid_t pid_ = -1;
