@@ -127,18 +127,25 @@ class OwnPcscd {
 struct Case {
   const char* name;
   const char* readerType;
+  const char* pcode;
   std::vector<std::string> call;
   std::size_t killAt;  // pcscd dies while the card works on this command
   bool padCustomer;
+  // Else at this time of the ordinary reader's window, before the customer
+  // acts: the window keeps its last reading of the card, as it always does
+  // when the query fails, until its countdown ends.
+  double killInWindowAt = 0;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const Case kCases[] = {
-    {"ReadBasicDataMidRead", "1", {"mth", "ReadBasicData"}, 5, false},
-    {"VerifyPIN", "1", {"mth", "VerifyPIN", kPin}, 1, false},
-    {"ChangePINAtItsVerify", "1", {"mth", "ChangePIN", kPin, "246810"}, 2, false},
-    {"TransferInThePinPadWindow", "2", {"mth", "DoTransferTAC", ""}, 13, true},
+    {"ReadBasicDataMidRead", "1", "2521", {"mth", "ReadBasicData"}, 5, false},
+    {"VerifyPIN", "1", "2521", {"mth", "VerifyPIN", kPin}, 1, false},
+    {"ChangePINAtItsVerify", "1", "2521", {"mth", "ChangePIN", kPin, "246810"}, 2, false},
+    {"TransferInThePinPadWindow", "2", "2521", {"mth", "DoTransferTAC", ""}, 13, true},
+    // The ordinary reader's window watches the card through pcscd.
+    {"TransferWhileTheConfirmationWaits", "1", "2500", {"mth", "DoTransferTAC", kPin}, 12, false, 2.0},
 };
 
 class PcscdKilled : public PageSession, public ::testing::WithParamInterface<Case> {
@@ -163,11 +170,17 @@ class PcscdKilled : public PageSession, public ::testing::WithParamInterface<Cas
     PageSession::SetUp();
   }
 
-  void prepare(const Case& c) {
+  // customer: on the ordinary reader, the card out and back, then confirm.
+  void prepare(const Case& c, bool customer = false) {
     freshWindows();
+    if (customer && c.killInWindowAt > 0) {
+      ui->at(3, [this] { card->remove(); });
+      ui->at(5, [this] { card->insert(); });
+      ui->pressButton(7, "確認");
+    }
     ASSERT_EQ(page({"mth", "SetReaderType", c.readerType}), "0");
     const std::pair<const char*, const char*> inputs[] = {
-        {"PCode", "2521"},           {"Amount", "1500"},         {"FdId", "12345678"},
+        {"PCode", c.pcode},          {"Amount", "1500"},         {"FdId", "12345678"},
         {"FdChkCode", "87654321"},   {"ServerDateTime", "20240501093000"},
         {"InBankNo", "00800000"},    {"InAccountNo", "0080444455556666"},
         {"AccountNo", "0050123456789012"}};
@@ -192,13 +205,18 @@ TEST_P(PcscdKilled, MidOperationFailsClearlyAndConnectDriverRecovers) {
   card->card().setResponseDelay(300ms);
   card->card().clearLog();
   std::atomic<bool> done{false};
-  std::thread killer([&] {
-    while (!done && card->card().apduLog().size() < c.killAt) std::this_thread::sleep_for(5ms);
-    if (!done) pcscd_->kill();
-  });
+  std::thread killer;
+  if (c.killInWindowAt > 0) {
+    ui->at(c.killInWindowAt, [] { pcscd_->kill(); });
+  } else {
+    killer = std::thread([&] {
+      while (!done && card->card().apduLog().size() < c.killAt) std::this_thread::sleep_for(5ms);
+      if (!done) pcscd_->kill();
+    });
+  }
   const std::string status = page(c.call);
   done = true;
-  killer.join();
+  if (killer.joinable()) killer.join();
   const std::string message = get("ErrorInfo");
   EXPECT_EQ(card->card().apduLog().size(), c.killAt) << "pcscd died at another command";
   EXPECT_NE(status, "0");
@@ -216,7 +234,7 @@ TEST_P(PcscdKilled, MidOperationFailsClearlyAndConnectDriverRecovers) {
   ASSERT_TRUE(card->insert());
   ASSERT_EQ(page({"mth", "ConnectDriver"}), "0") << get("ErrorInfo");
   ASSERT_EQ(page({"mth", "ConnectCard"}), "0") << get("ErrorInfo");
-  prepare(c);
+  prepare(c, true);
   EXPECT_EQ(page(c.call), "0") << get("ErrorInfo");
 }
 
