@@ -31,8 +31,9 @@ bool check(const std::string& url, const std::string& allow) {
 }
 
 // What any passing address must show, whatever the parser: a scheme of the
-// web and the allowed name in it.
+// web and the allowed name in it (an address literal without its brackets).
 void expectPlausible(const std::string& url, std::string allow) {
+  if (allow.size() >= 2 && allow.front() == '[' && allow.back() == ']') allow = allow.substr(1, allow.size() - 2);
   while (!allow.empty() && allow.back() == '.') allow.pop_back();
   const std::string u = lower(url);
   const bool web = u.rfind("https://", 0) == 0 || u.rfind("http://", 0) == 0;
