@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "browser_memory.h"
+#include "card_access.h"
 #include "card_context.h"
 #include "card_operations.h"
 #include "hex_text.h"
@@ -13,6 +14,8 @@ constexpr int kSeqNoLength = 8;
 constexpr int kTacAt = 11;
 constexpr int kTacLength = 8;
 }  // namespace
+
+bool card_TacAnswerWhole() { return card_ResponseHolds(kTacAt + kTacLength); }
 
 bool card_CutTacAnswer(TacAnswer* answer) {
   uint8_t* seqNo = GetValues(cardContext.RecvBuffer, kSeqNoAt, kSeqNoLength);  // zero-terminated
@@ -27,10 +30,10 @@ bool card_CutTacAnswer(TacAnswer* answer) {
   return ok;
 }
 
-bool card_SealTAC(const TacAnswer& answer) {
-  char* account = card_SelfMAC(cardContext.AccountNo_.c_str());
-  char* tac = card_SelfMAC(answer.TAC.c_str());
-  char* session = card_SelfMAC(cardContext.SessionKey.c_str());
+bool card_SealTAC(const TacAnswer& answer, CRijndael& sessionCipher) {
+  char* account = card_SelfMAC(sessionCipher, cardContext.AccountNo_.c_str());
+  char* tac = card_SelfMAC(sessionCipher, answer.TAC.c_str());
+  char* session = card_SelfMAC(sessionCipher, cardContext.SessionKey.c_str());
   const bool ok = account && tac && session;
   if (ok) {
     cardContext.IccSeqNo.set(answer.IccSeqNo.view());

@@ -5,16 +5,22 @@
 
 #include "fixed_text.h"
 
+class CRijndael;
+
 // The card's answer to the TAC command.
 struct TacAnswer {
   FixedText<9> IccSeqNo;  // bytes 1 to 8 as characters, up to a zero byte
   FixedText<17> TAC;      // bytes 11 to 18 as 16 upper-case hex digits
 };
 
+// The last response holds the sequence number and the whole TAC.
+bool card_TacAnswerWhole();
+
 // Cuts the answer from the last response in RecvBuffer; false when no
 // memory could be had for the cut.
 bool card_CutTacAnswer(TacAnswer* answer);
 
 // Writes IccSeqNo and TAC of the answer and EncOutAccountNo, EncTAC and
-// SessionTAC together; false, and nothing written, when a MAC could not be made.
-bool card_SealTAC(const TacAnswer& answer);
+// SessionTAC together, the MACs under the session key's schedule; false, and
+// nothing written, when a MAC could not be made.
+bool card_SealTAC(const TacAnswer& answer, CRijndael& sessionCipher);

@@ -3,10 +3,12 @@
 
 #include <PCSC/pcsclite.h>
 
+#include "Rijndael.h"
 #include "card_access.h"
 #include "card_confirm.h"
 #include "card_operations.h"
 #include "card_pin.h"
+#include "card_properties.h"
 #include "card_seal.h"
 #include "hex_text.h"
 
@@ -32,10 +34,29 @@ const Text256& inputText(Input input) {
   return c.PCode;
 }
 
+const char* inputName(Input input) {
+  switch (input) {
+    case Input::PCode: return "PCode";
+    case Input::Amount: return "Amount";
+    case Input::FdId: return "FdId";
+    case Input::FdChkCode: return "FdChkCode";
+    case Input::ServerDateTime: return "ServerDateTime";
+    case Input::InAccountNo: return "InAccountNo";
+    case Input::AccountNo: return "AccountNo";
+    case Input::InBankNo: return "InBankNo";
+    case Input::FeeType: return "FeeType";
+    case Input::FeeName: return "FeeName";
+    case Input::MerchantId: return "MerchantId";
+    case Input::TransactionType: return "TransactionType";
+    case Input::ApplyKind: return "ApplyKind";
+  }
+  return "";
+}
+
 namespace {
 
 // The status of one check, converted when it is not 0.
-int64_t runCheck(const Check& check) {
+int64_t runCheck(const Check& check, CRijndael* sessionCipher) {
   switch (check.kind) {
     case Check::Kind::Length:
       if (inputText(check.input).size() == check.length) return kStatusSuccess;
@@ -43,10 +64,13 @@ int64_t runCheck(const Check& check) {
     case Check::Kind::NotEmpty:
       if (!inputText(check.input).empty()) return kStatusSuccess;
       break;
+    case Check::Kind::Amount:
+      if (card_AmountValid()) return kStatusSuccess;
+      break;
     case Check::Kind::AccountOfCard:
       if (card_CheckAccountValid(cardContext.AccountNo_.c_str())) return kStatusSuccess;
       break;
-    case Check::Kind::SessionKey: return card_pcsc_stringify_error(card_calcSessionKey());
+    case Check::Kind::SessionKey: return card_pcsc_stringify_error(card_calcSessionKey(sessionCipher));
   }
   return card_pcsc_stringify_error(check.code);
 }
@@ -117,14 +141,21 @@ int64_t runPath(const Transaction& t, const char* pin, const TacCommand& command
 
 void card_RunTransaction(const Transaction& t, const char* pinText, int64_t* status) {
   const char* pin = pinText ? pinText : "";
+  // A PIN-pad type on a reader without a pad: no window, no card command.
+  *status = card_CheckReaderType();
+  if (*status != kStatusSuccess) {
+    *status = card_pcsc_stringify_error(*status);
+    return;
+  }
   if (t.refusesLongPin && !card_PinFits(pin)) {
     *status = card_pcsc_stringify_error(kStatusPinTooLong);
     return;
   }
   card_ReadBasicData(status);
   if (*status != kStatusSuccess) return;
+  CRijndael sessionCipher;  // made by the row's session-key step, used by the seal
   for (const Check& check : t.checks) {
-    *status = runCheck(check);
+    *status = runCheck(check, &sessionCipher);
     if (*status != kStatusSuccess) return;
   }
   TacCommand command;
@@ -135,8 +166,12 @@ void card_RunTransaction(const Transaction& t, const char* pinText, int64_t* sta
   *status = runPath(t, pin, command);
   if (*status != kStatusSuccess) return;
   // Read at once: nothing may overwrite the card's answer before it is cut.
+  if (!card_TacAnswerWhole()) {
+    *status = card_ShortAnswer();
+    return;
+  }
   TacAnswer answer;
-  if (!card_CutTacAnswer(&answer) || !card_SealTAC(answer))
+  if (!card_CutTacAnswer(&answer) || !card_SealTAC(answer, sessionCipher))
     *status = card_pcsc_stringify_error(static_cast<int64_t>(SCARD_E_NO_MEMORY));
 }
 
