@@ -23,7 +23,7 @@ import {
   runQtWebKit,
   siteFolder,
   startCard,
-} from "./drivers.mjs";
+} from "../browser-drivers/drivers.mjs";
 
 function usage(problem) {
   if (problem) console.error("run-demo: " + problem);

@@ -21,7 +21,7 @@ import {
   runQtWebKit,
   siteFolder,
   startCard,
-} from "../../../tools/bridge-demo/drivers.mjs";
+} from "../../../tools/browser-drivers/drivers.mjs";
 
 const KIND = process.env.BRIDGE_BROWSER;
 const BUILD = process.env.BRIDGE_BUILD;

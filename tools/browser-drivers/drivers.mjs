@@ -1,5 +1,5 @@
-// What the bridge demo, its tests and its benchmark share: the demo site's
-// files, the virtual card, the bank's half of a session, QtWebKit with the
+// The browser drivers that the bridge demo, its tests and its benchmark
+// share: the demo site's files, the virtual card, the bank's half of a session, QtWebKit with the
 // plug-in (browser-host), and headless Chromium and Firefox with the
 // extension and the card host.
 import { spawn } from "node:child_process";
@@ -15,6 +15,8 @@ import puppeteer from "puppeteer-core";
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const repo = path.resolve(here, "../..");
 export const extensionDir = path.join(repo, "tools/extension");
+export const pageLibrary = path.join(repo, "tools/page-library/kelwebatm-bridge.js");
+const demoDir = path.join(repo, "tools/bridge-demo");
 export const HOST_NAME = "kel.webatm.bridge";
 export const CHROMIUM_EXTENSION_ID = "plkbdhnnecfnffkgbhchdajepfdbcjhf";
 export const FIREFOX_EXTENSION_ID = "webatm-bridge@kel-webatm.invalid";
@@ -28,10 +30,10 @@ export function tempDir(prefix) {
 // The demo page with the library and the style it borrows from the plug-in's demo.
 export function demoFiles() {
   return {
-    "/": path.join(here, "index.html"),
-    "/index.html": path.join(here, "index.html"),
-    "/demo.js": path.join(here, "demo.js"),
-    "/kelwebatm-bridge.js": path.join(extensionDir, "kelwebatm-bridge.js"),
+    "/": path.join(demoDir, "index.html"),
+    "/index.html": path.join(demoDir, "index.html"),
+    "/demo.js": path.join(demoDir, "demo.js"),
+    "/kelwebatm-bridge.js": pageLibrary,
     "/demo.css": path.join(repo, "tools/demo/demo.css"),
   };
 }

@@ -7,7 +7,7 @@
 import fs from "node:fs";
 import path from "node:path";
 
-import { DEMO_ORIGIN, demoFiles, launchBrowser, repo, resultIn, runQtWebKit, siteFolder } from "./drivers.mjs";
+import { DEMO_ORIGIN, demoFiles, launchBrowser, repo, resultIn, runQtWebKit, siteFolder } from "../tools/browser-drivers/drivers.mjs";
 
 const argv = process.argv.slice(2);
 const build = path.resolve(argv[argv.indexOf("--build") + 1] || path.join(repo, "build/release"));
