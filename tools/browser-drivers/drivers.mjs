@@ -225,6 +225,10 @@ export async function launchBrowser(kind, { hostPath, sites, env = {}, headless 
   const mark = "KELWEBATM_BRIDGE_RUN=" + crypto.randomUUID();
   const browserEnv = { ...process.env, ...env, KELWEBATM_BRIDGE_RUN: mark.split("=")[1] };
   const profile = tempDir(`bridge-${kind}-`);
+  // The browser starts the host through a script that notes each start.
+  const startsFile = path.join(profile, "host-starts");
+  const launcher = path.join(profile, "host-launcher");
+  fs.writeFileSync(launcher, `#!/bin/sh\necho $$ >> '${startsFile}'\nexec '${hostPath}' "$@"\n`, { mode: 0o755 });
   let manifestFile;
   let close;
   let newPage;
@@ -234,7 +238,7 @@ export async function launchBrowser(kind, { hostPath, sites, env = {}, headless 
     const userData = path.join(profile, "user-data");
     fs.mkdirSync(path.join(userData, "NativeMessagingHosts"), { recursive: true });
     manifestFile = path.join(userData, "NativeMessagingHosts", HOST_NAME + ".json");
-    fs.writeFileSync(manifestFile, hostManifest(hostPath, { allowed_origins: [`chrome-extension://${CHROMIUM_EXTENSION_ID}/`] }));
+    fs.writeFileSync(manifestFile, hostManifest(launcher, { allowed_origins: [`chrome-extension://${CHROMIUM_EXTENSION_ID}/`] }));
     const args = [`--disable-extensions-except=${extensionDir}`, `--load-extension=${extensionDir}`];
     if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
     const context = await chromium.launchPersistentContext(userData, {
@@ -254,7 +258,7 @@ export async function launchBrowser(kind, { hostPath, sites, env = {}, headless 
     const hostsDir = path.join(profile, "home/.mozilla/native-messaging-hosts");
     fs.mkdirSync(hostsDir, { recursive: true });
     manifestFile = path.join(hostsDir, HOST_NAME + ".json");
-    fs.writeFileSync(manifestFile, hostManifest(hostPath, { allowed_extensions: [FIREFOX_EXTENSION_ID] }));
+    fs.writeFileSync(manifestFile, hostManifest(launcher, { allowed_extensions: [FIREFOX_EXTENSION_ID] }));
     browserEnv.HOME = path.join(profile, "home");
     const browser = await puppeteer.launch({
       browser: "firefox",
@@ -284,6 +288,8 @@ export async function launchBrowser(kind, { hostPath, sites, env = {}, headless 
     newPage,
     // The card hosts running for this browser now.
     hostPids: () => hostPids(hostPath, mark),
+    // Every card host this browser has started so far, by pid.
+    hostStarts: () => (fs.existsSync(startsFile) ? fs.readFileSync(startsFile, "utf8").split("\n").filter(Boolean).map(Number) : []),
     // Takes the host manifest away (a browser without the card host) and back.
     hideHost: () => fs.renameSync(manifestFile, manifestFile + ".hidden"),
     showHost: () => fs.renameSync(manifestFile + ".hidden", manifestFile),

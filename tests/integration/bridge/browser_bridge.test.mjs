@@ -1,9 +1,9 @@
 // The bridge in a real browser ($BRIDGE_BROWSER: chromium or firefox),
 // headless, with the extension, the real card host, pcscd and the virtual
 // card: the demo page's session gives what the plug-in gives in QtWebKit,
-// other origins are refused by the module's own check with the origin the
-// browser names, and a card host that dies mid-session gives the page a
-// clear error and a reconnect works.
+// other origins are refused (one host at most per page, none after the
+// refusal), and a card host that dies mid-session gives the page a clear
+// error and a reconnect works.
 // $BRIDGE_BUILD: the build folder (module, host, vcard, browser-host);
 // $KELWEBATM_CONFIG: settings allowing bank.example, with a key pool.
 import assert from "node:assert/strict";
@@ -40,19 +40,31 @@ function html(script, body = "") {
 // A foreign frame tries the card: what it got goes to the page that holds it.
 const FRAME_SCRIPT = `
   (async () => {
-    const r = {};
+    let r;
     try {
-      const card = await KelWebAtm.connect();
-      r.driver = await card.ConnectDriver();
-      r.connect = await card.ConnectCard();
-      r.error = await card.get("ErrorInfo");
-      try { r.cardNo = await card.get("CardNo"); } catch (e) { r.cardNo = e.code + ": " + e.message; }
-      r.version = await card.GetComVersion();
-    } catch (e) { r.failure = e.code + ": " + e.message; }
+      await KelWebAtm.connect();
+      r = "connected";
+    } catch (e) { r = e.code + ": " + e.message; }
     parent.postMessage({ frame: r }, "*");
   })();`;
 
-// A page that talks to the content script itself and names an origin of its choice.
+// A foreign page floods the content script with hellos, each on a channel of
+// its own, and keeps every message it gets back.
+const FLOOD_SCRIPT = `
+  window.flood = (count) => Promise.all(Array.from({ length: count }, () => new Promise((resolve) => {
+    const channel = new MessageChannel();
+    const got = [];
+    channel.port1.onmessage = (e) => {
+      got.push(e.data);
+      const m = JSON.parse(e.data);
+      if (m.closed || m.error || m.ready) resolve(got);
+    };
+    window.postMessage({ type: "kelwebatm-bridge-hello" }, "*", [channel.port2]);
+    setTimeout(() => resolve(got.concat("no answer")), 15000);
+  })));
+  window.library = () => KelWebAtm.connect().then(() => "connected", (e) => e.code + ": " + e.message);`;
+
+// A page that talks to the content script itself and sends the browser's open.
 const FORGER_SCRIPT = `
   window.forged = new Promise((resolve) => {
     const channel = new MessageChannel();
@@ -60,7 +72,7 @@ const FORGER_SCRIPT = `
     channel.port1.onmessage = (e) => {
       const m = JSON.parse(e.data);
       if (m.ready) {
-        channel.port1.postMessage(JSON.stringify({ id: 1, open: { origin: "${DEMO_ORIGIN}" } }));
+        channel.port1.postMessage(JSON.stringify({ id: 1, open: { origin: "https://other.example" } }));
         channel.port1.postMessage(JSON.stringify({ id: 2, call: "ConnectDriver", args: [] }));
       }
       if (m.id !== undefined) replies.push(m);
@@ -73,16 +85,22 @@ const sites = {
   [DEMO_ORIGIN]: {
     ...demoFiles(),
     "/session.html": html(""),
+    "/forger.html": html(FORGER_SCRIPT),
     "/framed.html": html(
+      `window.frameResult = new Promise((r) => addEventListener("message", (e) => e.data.frame && r(e.data.frame)));`,
+      `<iframe src="https://framing.example/frame.html"></iframe>`,
+    ),
+    "/framed-evil.html": html(
       `window.frameResult = new Promise((r) => addEventListener("message", (e) => e.data.frame && r(e.data.frame)));`,
       `<iframe src="https://evil.example/frame.html"></iframe>`,
     ),
   },
   "https://evil.example": {
     "/kelwebatm-bridge.js": LIBRARY,
+    "/flood.html": html(FLOOD_SCRIPT),
     "/frame.html": html(FRAME_SCRIPT),
-    "/forger.html": html(FORGER_SCRIPT),
   },
+  "https://framing.example": { "/kelwebatm-bridge.js": LIBRARY, "/frame.html": html(FRAME_SCRIPT) },
   "http://plain.example": { "/kelwebatm-bridge.js": LIBRARY, "/page.html": html("") },
 };
 
@@ -183,29 +201,67 @@ test(`${KIND}: the demo session gives what the plug-in gives in QtWebKit`, async
   assert.deepEqual(bridged.values, plugged.values);
 });
 
-test(`${KIND}: a foreign frame and a foreign page are refused by the module, with the origin the browser gives`, async () => {
+test(`${KIND}: a foreign page flooding hellos gets one card host at most and refused, and none after; the bank's page beside it works`, async () => {
+  const bank = await browser.newPage();
+  await bank.goto(`${DEMO_ORIGIN}/session.html`);
+  const own = await bank.evaluate(async () => {
+    window.card = await KelWebAtm.connect();
+    // The same page asking again gets no second host while it holds one.
+    const again = await KelWebAtm.connect().then(() => "connected", (e) => e.code);
+    return { driver: await window.card.ConnectDriver(), again };
+  });
+  assert.deepEqual(own, { driver: 0, again: "busy" });
+  const before = browser.hostStarts().length;
+
+  const evil = await browser.newPage();
+  await evil.goto("https://evil.example/flood.html");
+  const answers = await evil.evaluate(() => window.flood(40));
+  const refusal = JSON.stringify({ closed: { name: "refused", message: "KEL WebATM: this page may not use the card" } });
+  for (const got of answers) assert.deepEqual(got.slice(1), [refusal], JSON.stringify(got));
+  assert.equal(browser.hostStarts().length - before, 1, "one host for the whole flood");
+
+  // Refused for the rest of the session: another flood, the library, a new
+  // tab and a frame of the bank's page start no host.
+  const second = await evil.evaluate(() => window.flood(20));
+  for (const got of second) assert.deepEqual(got.slice(1), [refusal]);
+  assert.equal(await evil.evaluate(() => window.library()), "refused: KEL WebATM: this page may not use the card");
+  const other = await browser.newPage();
+  await other.goto("https://evil.example/frame.html");
+  await other.close();
+  const framed = await browser.newPage();
+  await framed.goto(`${DEMO_ORIGIN}/framed-evil.html`);
+  assert.equal(await framed.evaluate(() => window.frameResult), "refused: KEL WebATM: this page may not use the card");
+  await framed.close();
+  await evil.close();
+  assert.equal(browser.hostStarts().length - before, 1, "no host after the refusal");
+
+  const stillThere = await bank.evaluate(async () => ({
+    driver: await window.card.ConnectDriver(),
+    error: await window.card.get("ErrorInfo"),
+  }));
+  assert.deepEqual(stillThere, { driver: 0, error: "Command successful. (0)" });
+  await bank.close();
+});
+
+test(`${KIND}: a foreign frame is refused, and a page cannot send the browser's open`, async () => {
   const page = await browser.newPage();
   await page.goto(`${DEMO_ORIGIN}/framed.html`);
+  const framed = await page.evaluate(() => window.frameResult);
+  assert.equal(framed, "refused: KEL WebATM: this page may not use the card");
   const own = await page.evaluate(async () => {
     const card = await KelWebAtm.connect();
-    return card.ConnectDriver();
+    const driver = await card.ConnectDriver();
+    card.close();
+    return driver;
   });
-  assert.equal(own, 0, "the bank's own page may use the card");
-  const framed = await page.evaluate(() => window.frameResult);
-  assert.deepEqual(framed, {
-    driver: 5004,
-    connect: 5004,
-    error: "Safari/Firefox Url No Support! (5004)",
-    cardNo: "refused: KEL WebATM: this page may not use the card",
-    version: "1,0,0,2",
-  });
+  assert.equal(own, 0, "the bank's own page may use the card once its frame is refused");
   await page.close();
 
   const forger = await browser.newPage();
-  await forger.goto("https://evil.example/forger.html");
+  await forger.goto(`${DEMO_ORIGIN}/forger.html`);
   const [openReply, driverReply] = await forger.evaluate(() => window.forged);
   assert.equal(openReply.error.name, "bad-request", "a page cannot send the browser's open");
-  assert.deepEqual(driverReply, { id: 2, value: 5004 });
+  assert.deepEqual(driverReply, { id: 2, value: 0 });
   await forger.close();
 });
 
