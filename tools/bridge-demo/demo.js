@@ -59,14 +59,15 @@
     return values;
   }
 
-  // One method call with its status and message, as the session's record.
+  // One method call with its status and message, as the session's record:
+  // one round trip for both.
   function step(card, name, args) {
-    return card[name].apply(card, args || []).then(function (status) {
-      return card.get("ErrorInfo").then(function (message) {
-        result.steps.push([name, status]);
-        log(name + " -> " + statusText(status) + (message ? "  " + message : ""), status !== 0);
-        return status;
-      });
+    return card.batch([{ call: name, args: args || [] }, { get: "ErrorInfo" }]).then(function (answers) {
+      if (answers[0].error) throw answers[0].error;
+      var status = answers[0].value, message = answers[1].error ? "" : answers[1].value;
+      result.steps.push([name, status]);
+      log(name + " -> " + statusText(status) + (message ? "  " + message : ""), status !== 0);
+      return status;
     });
   }
 
@@ -111,18 +112,28 @@
     return poll().then(function () { return connect(CONNECT_TRIES); });
   }
 
+  // Only the slots the card holds: its accounts and its payee pairs.
   function readCard(card) {
-    var names = ["CardNo", "IssuerBankNo", "AccountCount"], payees = ["AuthInCount"];
-    for (var i = 0; i < 8; i++) {
-      names.push("AccountNo" + i);
-      payees.push("AuthInBankNo" + i, "AuthInAccountNo" + i);
-    }
     return step(card, "ReadBasicData")
-      .then(function (s) { return s === 0 ? card.getAll(names) : fail("ReadBasicData " + s); })
+      .then(function (s) { return s === 0 ? card.getAll(["CardNo", "IssuerBankNo", "AccountCount"]) : fail("ReadBasicData " + s); })
+      .then(keep)
+      .then(function (basic) {
+        return card.getAll(slots(["AccountNo"], Math.min(8, Number(basic.AccountCount) || 0)));
+      })
       .then(keep)
       .then(function () { return step(card, "ReadAuthInAcctNo"); })
-      .then(function (s) { return s === 0 ? card.getAll(payees) : fail("ReadAuthInAcctNo " + s); })
+      .then(function (s) { return s === 0 ? card.get("AuthInCount") : fail("ReadAuthInAcctNo " + s); })
+      .then(function (count) {
+        keep({ AuthInCount: count });
+        return card.getAll(slots(["AuthInBankNo", "AuthInAccountNo"], Math.min(8, Number(count) || 0)));
+      })
       .then(keep);
+  }
+
+  function slots(prefixes, count) {
+    var names = [];
+    for (var i = 0; i < count; i++) prefixes.forEach(function (p) { names.push(p + i); });
+    return names;
   }
 
   function loginTac(card) {
@@ -130,7 +141,7 @@
       .then(function () { return card.set("SessionKey", params.SessionKey); })
       .then(function () { return step(card, "DoLoginTAC"); })
       .then(function (s) { return s === 0 ? card.get("SessionTAC") : fail("DoLoginTAC " + s); })
-      .then(function (tac) { keep({ LoginTAC: tac }); });
+      .then(function (tac) { keep({ SessionTAC: tac }); });
   }
 
   // Reader type 2: the PIN-pad dialog has the reader ask for the confirmation.
@@ -139,6 +150,7 @@
     return step(card, "SetReaderType", ["2"])
       .then(function () { return card.get("AccountNo0"); })
       .then(function (account) {
+        result.values.AccountNo = account;
         return card.batch(writes.concat([{ set: "AccountNo", value: account }]));
       })
       .then(function (results) {
@@ -148,6 +160,7 @@
       .then(function (s) {
         result.values.TransferStatus = s;
         if (s !== 0) return card.get("ErrorInfo").then(function (m) { fail("DoTransferTAC failed: " + m); });
+        log("transfer result:");
         return card.getAll(["TAC", "IccSeqNo", "EncOutAccountNo", "SessionTAC"]).then(keep);
       });
   }

@@ -89,8 +89,25 @@ export function bankSession(settingsFile, tail13 = "DEMO-SESSION1") {
   const nono = indexes.map((i) => String(i).padStart(3, "0")).join("");
   const master = Buffer.from(indexes.map((i) => pool[i]).join(""), "latin1");
   const cipher = crypto.createCipheriv("aes-128-ecb", master, null).setAutoPadding(false);
-  const sessionKey = Buffer.concat([cipher.update(head + tail13, "latin1"), cipher.final()]);
-  return { nono, SessionKey: sessionKey.toString("hex").toUpperCase() };
+  const plain = (head + tail13).slice(0, 16);
+  const sessionKey = Buffer.concat([cipher.update(plain, "latin1"), cipher.final()]);
+  return { nono, SessionKey: sessionKey.toString("hex").toUpperCase(), plain };
+}
+
+// A seal as the bank's server computes it: the text padded with '0' to whole
+// blocks, AES-128-ECB under the session key's clear text, upper-case hex.
+export function bankMac(key, text) {
+  const padded = text + "0".repeat((16 - (text.length % 16)) % 16);
+  const cipher = crypto.createCipheriv("aes-128-ecb", Buffer.from(key, "latin1"), null).setAutoPadding(false);
+  return Buffer.concat([cipher.update(padded, "latin1"), cipher.final()]).toString("hex").toUpperCase();
+}
+
+// The bank server's checks of a transfer's seals: [name, whether it checks].
+export function bankChecks(session, values) {
+  return [
+    ["EncOutAccountNo", values.EncOutAccountNo === bankMac(session.plain, values.AccountNo || "")],
+    ["SessionTAC", values.SessionTAC === bankMac(session.plain, session.plain)],
+  ];
 }
 
 // --- the virtual card --------------------------------------------------------

@@ -14,6 +14,7 @@ import { after, before, test } from "node:test";
 import {
   DEMO_ORIGIN,
   READER,
+  bankChecks,
   bankSession,
   demoFiles,
   launchBrowser,
@@ -177,10 +178,14 @@ test(`${KIND}: the demo session gives what the plug-in gives in QtWebKit`, async
   });
   assert.equal(bridged.transport, "bridge");
   assert.equal(bridged.values.ReaderName, READER);
-  assert.match(bridged.values.LoginTAC, /^[0-9A-F]{32,}$/);
   assert.equal(bridged.values.TransferStatus, 0);
   assert.match(bridged.values.TAC, /^[0-9A-F]{16}$/);
   assert.equal(bridged.values.IccSeqNo, "00000001");
+  assert.deepEqual(bankChecks(session, bridged.values), [["EncOutAccountNo", true], ["SessionTAC", true]]);
+  // Only the slots the card holds.
+  const slots = Object.keys(bridged.values).filter((k) => /^(AccountNo|AuthInBankNo|AuthInAccountNo)\d$/.test(k));
+  assert.equal(slots.filter((k) => k.startsWith("AccountNo")).length, Number(bridged.values.AccountCount));
+  assert.equal(slots.filter((k) => k.startsWith("AuthInAccountNo")).length, Number(bridged.values.AuthInCount));
 
   if (!fs.existsSync(built.browserHost)) return t.skip("no browser-host in this build: no QtWebKit to compare with");
   if (!process.env.DISPLAY) return t.skip("no X display for QtWebKit");

@@ -31,6 +31,8 @@ function startHost(env = {}) {
   const replies = [];
   let stderr = "";
   child.stderr.on("data", (d) => (stderr += d));
+  // A host that has ended takes no more: what is written then is lost, not a failure.
+  child.stdin.on("error", () => {});
   child.stdout.on("data", (d) => {
     buffer = Buffer.concat([buffer, d]);
     while (buffer.length >= 4 && buffer.length >= 4 + buffer.readUInt32LE(0)) {
