@@ -10,7 +10,7 @@
   "use strict";
 
   var DEFAULT_READER = "Virtual PCD 00 00";
-  var CARD_WAIT_TRIES = 40, CARD_WAIT_MS = 250, CONNECT_TRIES = 4;
+  var CARD_WAIT_TRIES = 80, CARD_WAIT_MS = 250, CONNECT_TRIES = 8;
   // A transfer of the demo bank: a short-dialog code, so a PIN-pad reader
   // (reader type 2) asks only for the confirmation.
   var TRANSFER = {
@@ -18,8 +18,12 @@
     InBankNo: "00700000", InAccountNo: "0000123456789012"
   };
 
+  // The calls that open a window: their time is the customer's, not the page's.
+  var WINDOWED = { DoTransferTAC: true };
+
   var params = parseQuery(location.search);
-  var result = { verdict: null, transport: null, steps: [], values: {} };
+  // timing (ms): the whole session, and what of it went to windows and to the page's own waits.
+  var result = { verdict: null, transport: null, steps: [], values: {}, timing: { session: 0, windows: 0, waits: 0 } };
   window.demoResult = result;
 
   function parseQuery(search) {
@@ -36,7 +40,11 @@
 
   function $(id) { return document.getElementById(id); }
   function show(id, text) { if ($(id)) $(id).textContent = text === undefined ? "(n/a)" : String(text); }
-  function wait(ms) { return new Promise(function (r) { setTimeout(r, ms); }); }
+  function now() { return window.performance ? performance.now() : Date.now(); }
+  function wait(ms) {
+    var t0 = now();
+    return new Promise(function (r) { setTimeout(r, ms); }).then(function () { result.timing.waits += now() - t0; });
+  }
 
   function log(text, bad) {
     var li = document.createElement("li");
@@ -62,7 +70,9 @@
   // One method call with its status and message, as the session's record:
   // one round trip for both.
   function step(card, name, args) {
+    var t0 = now();
     return card.batch([{ call: name, args: args || [] }, { get: "ErrorInfo" }]).then(function (answers) {
+      if (WINDOWED[name]) result.timing.windows += now() - t0;
       if (answers[0].error) throw answers[0].error;
       var status = answers[0].value, message = answers[1].error ? "" : answers[1].value;
       result.steps.push([name, status]);
@@ -166,7 +176,7 @@
   }
 
   function runAll() {
-    var card = null;
+    var card = null, started = now();
     show("pageUrl", location.href);
     KelWebAtm.connect()
       .then(function (c) {
@@ -191,6 +201,7 @@
       .then(function () { finish(null); }, function (e) { finish(e.code ? e.code + ": " + e.message : e.message); });
 
     function finish(failure) {
+      result.timing.session = now() - started;
       result.verdict = failure ? "FAIL: " + failure : "PASS";
       log(failure ? "demo FAILED: " + failure : "demo done", !!failure);
       console.log("RESULT " + JSON.stringify(result));

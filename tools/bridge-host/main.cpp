@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "check_url.h"
+#include "heartbeat.h"
 #include "message_frames.h"
 #include "page_instance.h"
 #include "requests.h"
@@ -137,6 +138,7 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     bridge::Conversation conversation(module, allowed);
+    bridge::Heartbeat heartbeat(channel);
     for (;;) {
       bridge::Frame frame = channel.read(bridge::kMaxRequestBytes);
       if (frame.status == bridge::Frame::End) break;
@@ -145,9 +147,11 @@ int main(int argc, char** argv) {
         status = 1;
         break;
       }
+      heartbeat.begin();
       const std::string reply = frame.status == bridge::Frame::TooLarge
                                     ? bridge::Conversation::tooLarge(frame.declared)
                                     : conversation.handle(frame.body);
+      heartbeat.end();
       // The request may have carried a PIN.
       volatile char* p = frame.body.data();
       for (std::size_t i = 0; i < frame.body.size(); ++i) p[i] = 0;

@@ -16,6 +16,9 @@ const PAGE_PORT = "kelwebatm-page";
 const VERBS = ["call", "get", "set", "has", "batch"];
 const REFUSED_KEY = "refusedOrigins";
 const REFUSED_TEXT = "KEL WebATM: this page may not use the card";
+// While the host owes an answer it says it is alive every 5 s, even with a
+// window open; this long without a word, it hangs or was stopped.
+const SILENCE_MS = 20000;
 
 // The sender's origin as the browser gives it; Firefox before 126 has only the URL.
 function senderOrigin(sender) {
@@ -112,13 +115,31 @@ async function relay(page, pageGone) {
   if (key) sessions.set(key, session);
   let ready = false;
   let open = true;
+  // Requests sent and not yet answered (the open counts until ready).
+  let owed = 1;
+  let watchdog = null;
+  const watch = () => {
+    clearTimeout(watchdog);
+    watchdog = open && owed > 0 ? setTimeout(hung, SILENCE_MS) : null;
+  };
   const end = () => {
+    clearTimeout(watchdog);
     settle();
     if (key && sessions.get(key) === session) sessions.delete(key);
   };
+  function hung() {
+    if (!open) return;
+    open = false;
+    end();
+    refuse(page, "timeout", `the card program gave no sign of life for ${SILENCE_MS / 1000} s; the session is closed`);
+    host.disconnect();
+  }
 
   host.onMessage.addListener((message) => {
     if (!open) return;
+    if (message && message.alive) return watch();
+    owed = Math.max(0, owed - 1);
+    watch();
     if (!ready && message && message.ready) {
       ready = true;
       settle();
@@ -145,6 +166,8 @@ async function relay(page, pageGone) {
     if (!open) return;
     const forwarded = request(message);
     if (forwarded) {
+      owed++;
+      watch();
       host.postMessage(forwarded);
     } else {
       page.postMessage({
@@ -164,5 +187,6 @@ async function relay(page, pageGone) {
     host.disconnect();
     return;
   }
+  watch();
   host.postMessage({ open: { origin } });
 }

@@ -133,12 +133,13 @@ function settled(steps) {
   return out;
 }
 
-// In the page: connects the card of the reader, retrying while it settles.
+// In the page: connects the card of the reader, retrying while it settles
+// (pcscd may take seconds to see a card that was just put back).
 const CONNECT = `async (c, reader) => {
   await c.ConnectDriver();
   await c.set("ReaderName", reader);
   let status;
-  for (let i = 0; i < 20; i++) {
+  for (let i = 0; i < 60; i++) {
     status = await c.ConnectCard();
     if (status === 0) break;
     await c.DisconnectCard();
@@ -349,4 +350,117 @@ test(`${KIND}: without the card host or the extension the page is told which is 
     "The KEL WebATM extension is not installed in this browser, and the browser has no KEL WebATM plug-in.",
   ]);
   await plain.close();
+});
+
+// The host of the page opened last: the one new since `earlier`.
+async function newHost(earlier) {
+  for (let i = 0; i < 50; i++) {
+    const ours = browser.hostPids().filter((p) => !earlier.has(p));
+    if (ours.length === 1) return ours[0];
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error("no single new card host");
+}
+
+function gone(pid) {
+  try {
+    process.kill(pid, 0);
+    return false;
+  } catch {
+    return true;
+  }
+}
+
+test(`${KIND}: a host killed or stopped in a PIN-pad window gives host-exited or timeout, and a long window is no hang`, async () => {
+  await withCard(async (card) => {
+    const earlier = new Set(browser.hostPids());
+    const page = await browser.newPage();
+    await page.goto(`${DEMO_ORIGIN}/session.html`);
+    // In the page: a new session on the PIN-pad reader, and a PIN entry left running.
+    await page.evaluate(([reader, connect]) => {
+      window.connectCard = eval(connect);
+      window.padSession = async (fresh) => {
+        if (fresh) await window.card.reconnect();
+        else window.card = await KelWebAtm.connect();
+        const connected = await window.connectCard(window.card, reader);
+        return [connected, await window.card.SetReaderType("2")];
+      };
+      window.enterPin = () => {
+        window.inFlight = window.card.VerifyPIN("").then((s) => ({ status: s }), (e) => ({ code: e.code, message: e.message }));
+      };
+    }, [READER, CONNECT]);
+
+    // The customer takes 24 s at the pad: longer than the relay waits for a
+    // silent host, so the host's signs of life keep the session.
+    assert.deepEqual(await page.evaluate(() => window.padSession(false)), [0, 0]);
+    await card.send("pinpad 1234 24000");
+    await page.evaluate(() => window.enterPin());
+    assert.deepEqual(await page.evaluate(() => window.inFlight), { status: 0 }, card.log());
+    const first = await newHost(earlier);
+
+    // Killed while the window waits for the PIN (the pad answers the reader
+    // a moment later, so that the reader is free again).
+    await card.send("pinpad 1234 3000");
+    await page.evaluate(() => window.enterPin());
+    await new Promise((r) => setTimeout(r, 1500));
+    process.kill(first, "SIGKILL");
+    const killed = await page.evaluate(() => window.inFlight);
+    assert.equal(killed.code, "host-exited", JSON.stringify(killed));
+
+    // Stopped while the window waits: the relay ends the session.
+    earlier.add(first);
+    assert.deepEqual(await page.evaluate(() => window.padSession(true)), [0, 0]);
+    const stopped = await newHost(earlier);
+    await card.send("pinpad 1234 3000");
+    await page.evaluate(() => window.enterPin());
+    await new Promise((r) => setTimeout(r, 1500));
+    process.kill(stopped, "SIGSTOP");
+    const started = Date.now();
+    try {
+      const hung = await page.evaluate(() => window.inFlight);
+      assert.equal(hung.code, "timeout", JSON.stringify(hung));
+      assert.match(hung.message, /no sign of life for 20 s/);
+      assert.ok(Date.now() - started < 30000, "the page is told within the relay's limit");
+      assert.equal(await page.evaluate(() => window.card.closed), true);
+      // The browser ends the stopped host once the relay lets it go.
+      for (let i = 0; i < 100 && !gone(stopped); i++) await new Promise((r) => setTimeout(r, 100));
+      assert.ok(gone(stopped), "the stopped host is ended");
+    } finally {
+      if (!gone(stopped)) process.kill(stopped, "SIGKILL");
+    }
+
+    // And the page goes on in a new session.
+    await card.send("pinpad-off");
+    const again = await page.evaluate(async (reader) => {
+      await window.card.reconnect();
+      return [await window.connectCard(window.card, reader), await window.card.ReadBasicData()];
+    }, READER);
+    assert.deepEqual(again, [0, 0]);
+    await page.close();
+  }, { pinpad: false });
+});
+
+test(`${KIND}: a card session idle for 45 s goes on`, async () => {
+  await withCard(async () => {
+    const page = await browser.newPage();
+    await page.goto(`${DEMO_ORIGIN}/session.html`);
+    const before = await page.evaluate(async ([reader, connect]) => {
+      window.card = await KelWebAtm.connect();
+      const connected = await eval(connect)(window.card, reader);
+      return [connected, await window.card.ReadBasicData(), await window.card.get("CardNo")];
+    }, [READER, CONNECT]);
+    assert.equal(before[0], 0);
+    assert.equal(before[1], 0);
+    // Past the time an idle extension worker may be stopped.
+    await new Promise((r) => setTimeout(r, 45000));
+    const after = await page.evaluate(async () => {
+      try {
+        return [await window.card.ReadBasicData(), await window.card.get("CardNo")];
+      } catch (e) {
+        return e.code;
+      }
+    });
+    assert.deepEqual(after, [0, before[2]]);
+    await page.close();
+  }, { pinpad: false });
 });
