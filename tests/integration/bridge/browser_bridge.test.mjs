@@ -118,12 +118,13 @@ after(async () => {
 });
 
 // The statuses of a session without the reader's own hiccups: a card just put
-// in may answer "not ready" to a first ConnectCard, which the page retries.
+// in may be missing or answer "not ready" to a first ConnectCard, which the
+// page retries.
 function settled(steps) {
   const out = [];
   for (let i = 0; i < steps.length; i++) {
     const [name, status] = steps[i];
-    if (name === "ConnectCard" && status < 0 && steps[i + 1] && steps[i + 1][0] === "DisconnectCard") {
+    if (name === "ConnectCard" && status !== 0 && steps[i + 1] && steps[i + 1][0] === "DisconnectCard") {
       i++;
       continue;
     }
@@ -134,12 +135,12 @@ function settled(steps) {
 }
 
 // In the page: connects the card of the reader, retrying while it settles
-// (pcscd may take seconds to see a card that was just put back).
+// (pcscd may take many seconds to see a card that was just put back).
 const CONNECT = `async (c, reader) => {
   await c.ConnectDriver();
   await c.set("ReaderName", reader);
   let status;
-  for (let i = 0; i < 60; i++) {
+  for (let i = 0; i < 120; i++) {
     status = await c.ConnectCard();
     if (status === 0) break;
     await c.DisconnectCard();
@@ -371,6 +372,34 @@ function gone(pid) {
   }
 }
 
+test(`${KIND}: a card session idle for 45 s goes on`, async () => {
+  await withCard(async () => {
+    const page = await browser.newPage();
+    await page.goto(`${DEMO_ORIGIN}/session.html`);
+    const before = await page.evaluate(async ([reader, connect]) => {
+      window.card = await KelWebAtm.connect();
+      const connected = await eval(connect)(window.card, reader);
+      return [connected, await window.card.ReadBasicData(), await window.card.get("CardNo")];
+    }, [READER, CONNECT]);
+    assert.equal(before[0], 0);
+    assert.equal(before[1], 0);
+    // Past the time an idle extension worker may be stopped.
+    await new Promise((r) => setTimeout(r, 45000));
+    const after = await page.evaluate(async () => {
+      try {
+        const read = [await window.card.ReadBasicData(), await window.card.get("CardNo")];
+        await window.card.DisconnectCard();
+        await window.card.DisconnectDriver();
+        return read;
+      } catch (e) {
+        return e.code;
+      }
+    });
+    assert.deepEqual(after, [0, before[2]]);
+    await page.close();
+  }, { pinpad: false });
+});
+
 test(`${KIND}: a host killed or stopped in a PIN-pad window gives host-exited or timeout, and a long window is no hang`, async () => {
   await withCard(async (card) => {
     const earlier = new Set(browser.hostPids());
@@ -433,34 +462,12 @@ test(`${KIND}: a host killed or stopped in a PIN-pad window gives host-exited or
     await card.send("pinpad-off");
     const again = await page.evaluate(async (reader) => {
       await window.card.reconnect();
-      return [await window.connectCard(window.card, reader), await window.card.ReadBasicData()];
+      const read = [await window.connectCard(window.card, reader), await window.card.ReadBasicData()];
+      await window.card.DisconnectCard();
+      await window.card.DisconnectDriver();
+      return read;
     }, READER);
     assert.deepEqual(again, [0, 0]);
-    await page.close();
-  }, { pinpad: false });
-});
-
-test(`${KIND}: a card session idle for 45 s goes on`, async () => {
-  await withCard(async () => {
-    const page = await browser.newPage();
-    await page.goto(`${DEMO_ORIGIN}/session.html`);
-    const before = await page.evaluate(async ([reader, connect]) => {
-      window.card = await KelWebAtm.connect();
-      const connected = await eval(connect)(window.card, reader);
-      return [connected, await window.card.ReadBasicData(), await window.card.get("CardNo")];
-    }, [READER, CONNECT]);
-    assert.equal(before[0], 0);
-    assert.equal(before[1], 0);
-    // Past the time an idle extension worker may be stopped.
-    await new Promise((r) => setTimeout(r, 45000));
-    const after = await page.evaluate(async () => {
-      try {
-        return [await window.card.ReadBasicData(), await window.card.get("CardNo")];
-      } catch (e) {
-        return e.code;
-      }
-    });
-    assert.deepEqual(after, [0, before[2]]);
     await page.close();
   }, { pinpad: false });
 });
