@@ -52,6 +52,11 @@ namespace tk::protocol {
 
 inline constexpr int kVersion = 2;  // 2: measure and extents
 
+// The renderer's windows on the display: WM_CLASS instance and class (X11),
+// app id (Wayland). Tests and the demo find our windows by these.
+inline constexpr const char* kWindowInstance = "kel-webatm-dialogs";
+inline constexpr const char* kWindowClass = "KelWebAtm";
+
 std::string escapeField(std::string_view field);
 std::string unescapeField(std::string_view field);
 

@@ -7,6 +7,7 @@
 #include "style.h"
 #include "text_fit.h"
 #include "text_measure.h"
+#include "window_names.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ DialogWindow::DialogWindow(double x, double y, double width, double height, Call
   g_signal_connect(window_, "delete-event", G_CALLBACK(gtk_true), nullptr);
   g_signal_connect(window_, "key-press-event", G_CALLBACK(&DialogWindow::onKey), this);
   g_signal_connect(window_, "map-event", G_CALLBACK(&DialogWindow::onMap), this);
+  g_signal_connect_after(window_, "realize", G_CALLBACK(&DialogWindow::onRealize), this);
 
   // Static gravity: the position is that of the content area, whatever
   // frame the window manager adds. Screen y grows downward here.
@@ -87,7 +89,16 @@ DialogWindow::~DialogWindow() {
   gtk_widget_destroy(window_);
 }
 
-void DialogWindow::setTitle(const std::string& title) { gtk_window_set_title(GTK_WINDOW(window_), title.c_str()); }
+void DialogWindow::setTitle(const std::string& title) {
+  title_ = title;
+  gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
+  setLegacyTitle(window_, title_);
+}
+
+void DialogWindow::onRealize(GtkWidget*, gpointer self) {
+  auto* w = static_cast<DialogWindow*>(self);
+  setLegacyTitle(w->window_, w->title_);
+}
 
 void DialogWindow::addControl(int index, const std::string& kind, double x, double y, double width, double height) {
   if (controls_.count(index)) return;

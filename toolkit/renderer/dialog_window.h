@@ -78,10 +78,12 @@ class DialogWindow {
   static void onClicked(GtkButton* button, gpointer self);
   static gboolean onKey(GtkWidget*, GdkEventKey* event, gpointer self);
   static gboolean onMap(GtkWidget*, GdkEvent*, gpointer self);
+  static void onRealize(GtkWidget*, gpointer self);
   static void onAfterPaint(GdkFrameClock*, gpointer self);
 
   Callbacks callbacks_;
   GtkWidget* window_ = nullptr;
+  std::string title_;
   GtkWidget* content_ = nullptr;
   double contentWidth_ = 0, contentHeight_ = 0;
   std::map<int, Control> controls_;

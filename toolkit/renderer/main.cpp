@@ -14,6 +14,7 @@
 #include "link.h"
 #include "style.h"
 #include "tk_protocol.h"
+#include "window_names.h"
 
 namespace {
 
@@ -122,10 +123,12 @@ int main(int argc, char** argv) {
   int fd = 3;
   for (int i = 1; i + 1 < argc; ++i)
     if (std::strcmp(argv[i], "--fd") == 0) fd = std::atoi(argv[i + 1]);
+  setProgramName();
   if (!openDisplay(&argc, &argv)) {
     std::fprintf(stderr, "kel-webatm-dialogs: cannot open the display\n");
     return 2;
   }
+  setProgramClass();
   installDefaultStyle();
   Renderer renderer(fd);
   gtk_main();
