@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -124,6 +125,36 @@ TEST_F(Renderer, DrawsTheWindowAtItsPlaceAndOnlyEnabledButtonsAct) {
   EXPECT_TRUE(std::filesystem::exists(kOut + "/renderer_window.png"));
   EXPECT_TRUE(backend->sync(5));
   EXPECT_FALSE(findWindow("轉出資料確認", 0.2)) << "orderOut hides the window";
+}
+
+// Under the C locale GTK itself would write a Chinese title only to
+// _NET_WM_NAME: window managers, xdotool --name and old tools read WM_NAME.
+TEST_F(Renderer, TheTitleAndClassAreSetWhateverTheLocale) {
+  const char* saved = std::getenv("LC_ALL");
+  const std::string savedValue = saved ? saved : "";
+  ::setenv("LC_ALL", "C", 1);  // the renderer started below inherits it
+  tk::Window window("transferdlg", {100, 100, 300, 250});
+  window.setTitle("轉出資料確認");
+  window.addLabelField({20, 220, 170, 20}, "轉出帳號");
+  std::string props;
+  std::atomic<bool> done{false};
+  customer([&] {
+    auto w = findWindow("轉出資料確認", 10);
+    if (w) run("LC_ALL=C.UTF-8 xprop -id " + w->id + " WM_NAME _NET_WM_NAME WM_CLASS", &props);
+    done = true;
+  });
+  auto poll = tk::scheduledTimer(0.05, [&](tk::Timer&) {
+    if (done) tk::abortModal();
+  });
+  tk::runModalForWindow(window);
+  driver.join();
+  if (saved) ::setenv("LC_ALL", savedValue.c_str(), 1); else ::unsetenv("LC_ALL");
+  std::vector<std::string> lines;
+  std::istringstream in(props);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (const char* expected : {"WM_NAME(UTF8_STRING) = \"轉出資料確認\"", "_NET_WM_NAME(UTF8_STRING) = \"轉出資料確認\"",
+                               "WM_CLASS(STRING) = \"kel-webatm-dialogs\", \"KelWebAtm\""})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected << " in\n" << props;
 }
 
 // Tab and Return reach the window's key handler as 48 and 36, and Return
