@@ -199,7 +199,8 @@ class RendererPeer final : public WindowPeer {
       image = button->imagePath();
     }
     backend_.send({"set", w(), std::to_string(c.index()), text, c.font().name, number(c.font().size),
-                   colorName(color), c.isEnabled() ? "1" : "0", image});
+                   colorName(color), c.isEnabled() ? "1" : "0", image, c.accessibleName(),
+                   std::to_string(c.labelledBy()), c.announcesChanges() ? "1" : "0"});
   }
   void sendFocus() {
     Button* focus = window_.firstResponder();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "accessible.h"
 #include "key_codes.h"
 #include "style.h"
 #include "text_fit.h"
@@ -121,7 +122,7 @@ void DialogWindow::addControl(int index, const std::string& kind, double x, doub
     gtk_entry_set_width_chars(GTK_ENTRY(c.widget), 0);
   } else {
     // No bezel, no background, not editable.
-    c.widget = gtk_label_new("");
+    c.widget = newLabel();
     gtk_label_set_xalign(GTK_LABEL(c.widget), 0.0f);
     gtk_label_set_yalign(GTK_LABEL(c.widget), 0.5f);
     gtk_label_set_single_line_mode(GTK_LABEL(c.widget), TRUE);
@@ -213,6 +214,33 @@ void DialogWindow::refit() {
     // text begins, not drawn over it.
     if (c.kind == "label") gtk_widget_set_size_request(c.box, std::max(0, px(limit - c.x)), px(c.height));
   }
+  describe();
+}
+
+void DialogWindow::describe() {
+  for (auto& [index, c] : controls_) {
+    if (!c.stateSet) continue;
+    if (c.kind == "button") setAccessibleName(c.widget, c.state.name);
+    auto label = controls_.find(c.state.label);
+    const bool labelled = label != controls_.end() && label->second.kind == "label" && label->first != index;
+    GtkWidget* by = labelled ? label->second.widget : nullptr;
+    if (by || c.labelledBy) setLabelledBy(c.widget, by, c.labelledBy, labelled ? label->second.state.text : "");
+    c.labelledBy = by;
+    if (!by && c.kind != "button") setAccessibleName(c.widget, c.state.name);
+    if (c.kind == "label") setLive(c.widget, c.state.live, c.state.live ? sentenceOf(c) : std::string());
+  }
+}
+
+// The texts of the labels on c's line, left to right: what a countdown's
+// number means ("您有 29 秒的時間，否則交易將取消。").
+std::string DialogWindow::sentenceOf(const Control& c) const {
+  std::vector<const Control*> line;
+  for (const auto& [index, other] : controls_)
+    if (other.kind == "label" && other.y == c.y && other.stateSet && !other.state.text.empty()) line.push_back(&other);
+  std::sort(line.begin(), line.end(), [](const Control* a, const Control* b) { return a->x < b->x; });
+  std::string sentence;
+  for (const Control* part : line) sentence += (sentence.empty() ? "" : " ") + part->state.text;
+  return sentence;
 }
 
 std::vector<DrawnText> DialogWindow::drawnTexts() const {

@@ -90,7 +90,12 @@ class Renderer {
       s.size = toNumber(m[5]);
       s.color = m[6];
       s.enabled = m[7] == "1";
-      s.image = m.size() >= 9 ? m[8] : std::string();
+      s.image = m[8];
+      if (m.size() >= 12) {
+        s.name = m[9];
+        s.label = toInt(m[10]);
+        s.live = m[11] == "1";
+      }
       w->setState(toInt(m[2]), s);
     } else if (verb == "focus" && m.size() >= 3) {
       w->setFocus(toInt(m[2]));
