@@ -97,6 +97,7 @@ class RendererBackendImpl final : public RendererBackend, public std::enable_sha
     return fd_ >= 0;
   }
   int generation() const { return generation_; }
+  bool running() const { return fd_ >= 0; }
   int newWindowId() { return nextWindowId_++; }
   void send(const std::vector<std::string>& fields);
   void showSent(int windowId) { showSent_[windowId] = monotonicNow(); }
@@ -156,7 +157,10 @@ class RendererPeer final : public WindowPeer {
     backend_.send({"show", w()});
   }
   void hidden() override {
-    if (ready()) backend_.send({"hide", w()});
+    // Only the renderer that has the window can hide it; starting a new one
+    // for that (after a lost renderer or display) would only meet the next
+    // window with a renderer started for nothing, perhaps on a display gone.
+    if (generation_ == backend_.generation() && backend_.running()) backend_.send({"hide", w()});
   }
 
   int id() const { return id_; }

@@ -9,13 +9,23 @@
 #include <optional>
 #include <string>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <thread>
+
 #include "card_access.h"
+#include "card_status.h"
 #include "card_context.h"
 #include "dialogs.h"
 #include "pcsc_double.h"
 #include "screen.h"
 #include "screen_reader.h"
 #include "virtual_card.h"
+
+extern char** environ;
 
 namespace {
 
@@ -173,6 +183,98 @@ TEST_P(EveryDialog, IsDrawnWithItsTitleAndSize) {
     EXPECT_EQ(result, dlg::kCancelled);
   }
   EXPECT_FALSE(findWindow(c.title, 0.2)) << "hidden after the modal loop";
+}
+
+// Runs the dialog; once its window is on screen, lose calls; returns the
+// dialog's result.
+int32_t runAndLose(tk::RendererBackend& backend, dlg::ModalDialog& dialog, const std::function<void()>& lose) {
+  auto probe = tk::scheduledTimer(0.05, [&](tk::Timer& t) {
+    if (!backend.modalWindow() || !backend.lastShowLatency()) return;
+    t.invalidate();
+    lose();
+  });
+  return dialog.runModal();
+}
+
+int32_t cancelled(const dlg::ModalDialog& dialog) {
+  return dynamic_cast<const dlg::PinPadDialog*>(&dialog) ? static_cast<int32_t>(kStatusUserCancel) : dlg::kCancelled;
+}
+
+// The next window of the class after a loss: on screen again, and it works.
+void expectTheNextWindowWorks(const OnScreenCase& c, std::thread& customer) {
+  auto dialog = c.make();
+  if (auto* pinPad = dynamic_cast<dlg::PinPadDialog*>(dialog.get())) pinPad->set_ReaderType(1);
+  std::optional<XWindowInfo> seen;
+  customer = std::thread([&] {
+    seen = findWindow(c.title, 10);
+    if (seen && c.end) clickFrame(*seen, c.height, *c.end);
+  });
+  const int32_t result = dialog->runModal();
+  customer.join();
+  EXPECT_TRUE(seen) << "the next " << c.name << " window did not appear";
+  if (c.end) {
+    EXPECT_EQ(result, dlg::kCancelled) << "its cancel button works";
+  }
+}
+
+// The renderer killed while the window is open: the dialog ends as the
+// customer's cancel, no command reaches the card, and the next window of the
+// class starts a new renderer and works.
+TEST_P(EveryDialog, AKilledRendererCancelsAndTheNextWindowWorks) {
+  const OnScreenCase& c = GetParam();
+  auto dialog = c.make();
+  if (auto* pinPad = dynamic_cast<dlg::PinPadDialog*>(dialog.get())) pinPad->set_ReaderType(1);
+  const size_t sent = pcsc_double::sentCommands().size();
+  std::optional<pid_t> killed;
+  const int32_t result = runAndLose(*backend, *dialog, [&] {
+    killed = backend->rendererPid();
+    if (killed) ::kill(*killed, SIGKILL);  // our own child
+  });
+  ASSERT_TRUE(killed) << "the window was not shown";
+  EXPECT_EQ(result, cancelled(*dialog));
+  EXPECT_EQ(pcsc_double::sentCommands().size(), sent) << "nothing went to the card";
+  expectTheNextWindowWorks(c, customer);
+  EXPECT_NE(backend->rendererPid(), killed);
+}
+
+// The display going away under an open window ends it the same way; the next
+// window opens on the display that is there.
+TEST_P(EveryDialog, TheDisplayGoingAwayCancelsAndTheNextWindowWorks) {
+  const OnScreenCase& c = GetParam();
+  const std::string display = std::getenv("DISPLAY");
+  int n = 150;
+  while (n < 250 && (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+                     std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")))
+    ++n;
+  const std::string own = ":" + std::to_string(n);
+  pid_t xvfb = -1;
+  std::string screen = "1280x1024x24";
+  char* argv[] = {const_cast<char*>("/usr/bin/Xvfb"), const_cast<char*>(own.c_str()), const_cast<char*>("-screen"),
+                  const_cast<char*>("0"), screen.data(), const_cast<char*>("-nolisten"), const_cast<char*>("tcp"),
+                  nullptr};
+  ASSERT_EQ(posix_spawn(&xvfb, argv[0], nullptr, nullptr, argv, environ), 0);
+  bool up = false;
+  for (int i = 0; i < 100 && !up; ++i) {
+    up = run("DISPLAY=" + own + " xdpyinfo > /dev/null");
+    if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(up) << "no display of our own at " << own;
+  ::setenv("DISPLAY", own.c_str(), 1);
+  tk::useBackend(backend = tk::makeRendererBackend());  // its renderer on that display
+  auto dialog = c.make();
+  if (auto* pinPad = dynamic_cast<dlg::PinPadDialog*>(dialog.get())) pinPad->set_ReaderType(1);
+  const size_t sent = pcsc_double::sentCommands().size();
+  bool lost = false;
+  const int32_t result = runAndLose(*backend, *dialog, [&] {
+    ::kill(xvfb, SIGKILL);  // our own child
+    ::waitpid(xvfb, nullptr, 0);
+    lost = true;
+  });
+  ::setenv("DISPLAY", display.c_str(), 1);
+  ASSERT_TRUE(lost) << "the window was not shown";
+  EXPECT_EQ(result, cancelled(*dialog));
+  EXPECT_EQ(pcsc_double::sentCommands().size(), sent) << "nothing went to the card";
+  expectTheNextWindowWorks(c, customer);
 }
 
 // What the model says a screen reader should hear of one control.
