@@ -77,6 +77,12 @@ class RendererBackendImpl final : public RendererBackend, public std::enable_sha
     modalWindow_ = nullptr;
   }
   ModalEvent waitForEvent(Window& window, std::optional<double> deadline) override;
+  void prepare() override {
+    if (!inModal_) ensureRunning();
+  }
+  void release() override {
+    if (!inModal_) disconnect();
+  }
 
   // RendererBackend
   std::optional<pid_t> rendererPid() const override {
@@ -220,6 +226,9 @@ class RendererPeer final : public WindowPeer {
 };
 
 std::unique_ptr<WindowPeer> RendererBackendImpl::makePeer(Window& window) {
+  // A renderer started ahead may have ended since (no display then, say):
+  // a new window then gets a new one, not a loss.
+  if (fd_ >= 0 && !inModal_) readSome(0);
   return std::make_unique<RendererPeer>(shared_from_this(), window);
 }
 

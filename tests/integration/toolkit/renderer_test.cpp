@@ -223,6 +223,40 @@ TEST_F(Renderer, AKilledRendererEndsTheLoopAsLostAndTheNextWindowStartsANewOne) 
   EXPECT_EQ(tk::runModalForWindow(again), tk::ModalResponse::Stopped);
 }
 
+// A card session starts the renderer ahead (its first window then opens at
+// once) and ends it; one started ahead that died meanwhile is replaced at the
+// next window, which is not lost.
+TEST_F(Renderer, ACardSessionStartsTheRendererAheadAndEndsIt) {
+  auto shows = [&](const char* title) {
+    tk::Window window("transferdlg", {100, 100, 300, 250});
+    window.setTitle(title);
+    auto done = tk::scheduledTimer(0.02, [&](tk::Timer& t) {
+      if (!backend->sync(5)) return;
+      t.invalidate();
+      tk::stopModal();
+    });
+    return tk::runModalForWindow(window);
+  };
+  EXPECT_FALSE(backend->rendererPid()) << "nothing started before the session";
+  tk::prepareWindows();
+  const auto ahead = backend->rendererPid();
+  ASSERT_TRUE(ahead);
+  EXPECT_EQ(shows("ahead"), tk::ModalResponse::Stopped);
+  EXPECT_EQ(backend->rendererPid(), ahead) << "the window used the renderer started ahead";
+  tk::releaseWindows();
+  EXPECT_FALSE(backend->rendererPid());
+  EXPECT_NE(::kill(*ahead, 0), 0) << "the renderer ended with the session";
+
+  tk::prepareWindows();
+  const auto died = backend->rendererPid();
+  ASSERT_TRUE(died);
+  ::kill(*died, SIGKILL);  // our own child
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(shows("again"), tk::ModalResponse::Stopped);
+  EXPECT_NE(backend->rendererPid(), died);
+  tk::releaseWindows();
+}
+
 // Figures for the report: show-to-mapped latency, cold (renderer started for
 // this window) and warm, and the tick period on the real clock.
 TEST_F(Renderer, MapsQuicklyAndTicksEverySecond) {
