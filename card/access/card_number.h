@@ -9,5 +9,6 @@
 using CardNumberText = FixedText<33>;  // 32 hex digits
 
 // The exchange's status through the conversion. On 0, *number holds the 32
-// hex digits, or is empty when the answer carried no data.
+// hex digits, or is empty when the answer carried no data; data short of
+// 16 bytes fails with card_ShortAnswer().
 int64_t card_ReadCardNumber(CardNumberText* number);

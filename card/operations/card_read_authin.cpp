@@ -5,6 +5,7 @@
 
 namespace {
 constexpr int kPayeeRecords = 8;
+constexpr int kPairEnd = 2 + 8 + 16;  // two header bytes, the bank, the account
 }  // namespace
 
 bool card_ReadAuthInAcctNo(int64_t* status) {
@@ -16,7 +17,7 @@ bool card_ReadAuthInAcctNo(int64_t* status) {
 
   int64_t count = 0;
   for (int record = 1; record <= kPayeeRecords; ++record) {
-    if (!card_ReadRecord(record, status)) return true;
+    if (!card_ReadRecord(record, status) || !card_DataReaches(kPairEnd, status)) return true;
     const char* account = reinterpret_cast<const char*>(cardContext.RecvBuffer) + 10;
     if (!card_ResponseHasData() || !card_CheckAccount(account)) continue;
     // The bank number comes with its account, whatever it holds.

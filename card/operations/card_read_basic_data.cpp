@@ -11,6 +11,10 @@ constexpr int kIssuerRecord = 1;
 constexpr int kRemarkRecord = 2;
 constexpr int kFirstAccountRecord = 3;
 constexpr int kLastAccountRecord = 10;
+// Where each record's field ends: two header bytes, then the field.
+constexpr int kIssuerEnd = 2 + 8;
+constexpr int kRemarkEnd = 2 + 30;
+constexpr int kAccountEnd = 2 + 16;
 
 // The account field of a record in the response, if it holds one.
 bool accountInResponse(const char* field) { return card_ResponseHasData() && card_CheckAccount(field); }
@@ -24,10 +28,10 @@ bool card_ReadBasicData(int64_t* status) {
 
   if (!card_SelectFile("1001", status)) return true;
 
-  if (!card_ReadRecord(kIssuerRecord, status)) return true;
+  if (!card_ReadRecord(kIssuerRecord, status) || !card_DataReaches(kIssuerEnd, status)) return true;
   if (card_ResponseHasData()) cardContext.IssuerBankNo.set(card_ResponseText(2, 8));
 
-  if (!card_ReadRecord(kRemarkRecord, status)) return true;
+  if (!card_ReadRecord(kRemarkRecord, status) || !card_DataReaches(kRemarkEnd, status)) return true;
   if (card_ResponseHasData()) {
     char remark[61];
     card_EncodeHex(cardContext.RecvBuffer + 2, 30, remark);
@@ -36,7 +40,7 @@ bool card_ReadBasicData(int64_t* status) {
 
   int64_t count = 0;
   for (int record = kFirstAccountRecord; record <= kLastAccountRecord; ++record) {
-    if (!card_ReadRecord(record, status)) return true;
+    if (!card_ReadRecord(record, status) || !card_DataReaches(kAccountEnd, status)) return true;
     const char* field = reinterpret_cast<const char*>(cardContext.RecvBuffer) + 2;
     if (!accountInResponse(field)) continue;
     cardContext.AccountNo[record - kFirstAccountRecord].set(card_ResponseText(2, 16));

@@ -7,6 +7,7 @@
 #include "card_confirm.h"
 #include "card_operations.h"
 #include "card_pin.h"
+#include "card_properties.h"
 #include "card_seal.h"
 #include "hex_text.h"
 
@@ -32,6 +33,25 @@ const Text256& inputText(Input input) {
   return c.PCode;
 }
 
+const char* inputName(Input input) {
+  switch (input) {
+    case Input::PCode: return "PCode";
+    case Input::Amount: return "Amount";
+    case Input::FdId: return "FdId";
+    case Input::FdChkCode: return "FdChkCode";
+    case Input::ServerDateTime: return "ServerDateTime";
+    case Input::InAccountNo: return "InAccountNo";
+    case Input::AccountNo: return "AccountNo";
+    case Input::InBankNo: return "InBankNo";
+    case Input::FeeType: return "FeeType";
+    case Input::FeeName: return "FeeName";
+    case Input::MerchantId: return "MerchantId";
+    case Input::TransactionType: return "TransactionType";
+    case Input::ApplyKind: return "ApplyKind";
+  }
+  return "";
+}
+
 namespace {
 
 // The status of one check, converted when it is not 0.
@@ -42,6 +62,9 @@ int64_t runCheck(const Check& check) {
       break;
     case Check::Kind::NotEmpty:
       if (!inputText(check.input).empty()) return kStatusSuccess;
+      break;
+    case Check::Kind::Amount:
+      if (card_AmountValid()) return kStatusSuccess;
       break;
     case Check::Kind::AccountOfCard:
       if (card_CheckAccountValid(cardContext.AccountNo_.c_str())) return kStatusSuccess;
@@ -135,6 +158,10 @@ void card_RunTransaction(const Transaction& t, const char* pinText, int64_t* sta
   *status = runPath(t, pin, command);
   if (*status != kStatusSuccess) return;
   // Read at once: nothing may overwrite the card's answer before it is cut.
+  if (!card_TacAnswerWhole()) {
+    *status = card_ShortAnswer();
+    return;
+  }
   TacAnswer answer;
   if (!card_CutTacAnswer(&answer) || !card_SealTAC(answer))
     *status = card_pcsc_stringify_error(static_cast<int64_t>(SCARD_E_NO_MEMORY));
