@@ -14,6 +14,7 @@
 
 #include "card_access.h"
 #include "card_context.h"
+#include "goal.h"
 #include "testsupport.h"
 #include "tk_renderer_backend.h"
 #include "toolkit.h"
@@ -118,12 +119,12 @@ double firstWindowMs(const std::shared_ptr<tk::RendererBackend>& backend) {
 
 // The first window of a card session, with the renderer started cold at that
 // window and started ahead at ConnectCard (prepareWindows), and what the
-// renderer started ahead costs. Returns whether the goal is met.
-bool firstWindowFigures() {
+// renderer started ahead costs. Returns the median first window started
+// ahead, in ms.
+double firstWindowFigures() {
   constexpr int kRuns = 7;
-  constexpr double kGoalMs = 60;
   std::vector<double> cold, ahead, startup;
-  std::vector<long> memory;
+  std::vector<double> kb;
   for (int i = 0; i < kRuns; ++i) {
     auto backend = tk::makeRendererBackend();
     tk::useBackend(backend);
@@ -135,22 +136,21 @@ bool firstWindowFigures() {
     tk::useBackend(backend);
     const auto t0 = Clock::now();
     tk::prepareWindows();  // what ConnectCard does
-    if (!backend->sync(10)) return false;
+    if (!backend->sync(10)) return 1e9;
     startup.push_back(secondsSince(t0) * 1000.0);
-    if (auto pid = backend->rendererPid()) memory.push_back(residentKb(*pid));
+    if (auto pid = backend->rendererPid()) kb.push_back(static_cast<double>(residentKb(*pid)));
     ahead.push_back(firstWindowMs(backend));
     tk::releaseWindows();  // what DisconnectCard does
     tk::useBackend(nullptr);
   }
-  std::vector<double> kb(memory.begin(), memory.end());
   const double median = percentile(ahead, 0.5);
   std::printf("first window of a card session, runModal to on screen (median of %d): %.1f ms with the renderer "
-              "started at ConnectCard (goal under %.0f ms: %s); %.1f ms when it starts at the window\n",
-              kRuns, median, kGoalMs, median < kGoalMs ? "met" : "MISSED", percentile(cold, 0.5));
+              "started at ConnectCard; %.1f ms when it starts at the window\n",
+              kRuns, median, percentile(cold, 0.5));
   std::printf("the renderer started at ConnectCard: ready %.1f ms after it (median), %.1f MB resident while the "
               "session lasts; ended at DisconnectCard\n",
               percentile(startup, 0.5), kb.empty() ? 0.0 : percentile(kb, 0.5) / 1024.0);
-  return median < kGoalMs;
+  return median;
 }
 
 }  // namespace
@@ -172,7 +172,7 @@ int main() {
   if (status != 0) return 2;
   cardContext.ReaderName.set(vcard::testsupport::kReader0);
 
-  const bool firstWindowMet = firstWindowFigures();
+  const double firstWindow = firstWindowFigures();
 
   transferdlg dialog;
   dialog.settitleMsg("轉出資料確認");
@@ -185,7 +185,7 @@ int main() {
   std::vector<double> query;
   for (int i = 0; i < 2000; ++i) {
     const auto t0 = Clock::now();
-    if (dialog.CheckCardInsert() != 0) return 3;
+    if (dialog.CheckCardInsert() != 0) return 2;
     query.push_back(secondsSince(t0) * 1000.0);
   }
 
@@ -201,19 +201,23 @@ int main() {
   card_DisconnectDriver(&ignored);
 
   std::printf("transferdlg countdown: result %d after %.3f s (ticks recorded: %zu)\n", result, total, times.ticks.size());
-  if (times.ticks.size() < 2) return 4;
+  if (times.ticks.size() < 2) return 2;
   std::vector<double> periods;
   for (size_t i = 1; i < times.ticks.size(); ++i) periods.push_back(times.ticks[i] - times.ticks[i - 1]);
   double worst = 0;
   for (double p : periods) worst = std::max(worst, std::fabs(p - 1.0));
-  std::printf("tick period: min %.4f s, median %.4f s, max %.4f s; worst deviation %.1f ms (target: every tick within 50 ms)\n",
+  std::printf("tick period: min %.4f s, median %.4f s, max %.4f s\n",
               *std::min_element(periods.begin(), periods.end()), percentile(periods, 0.5),
-              *std::max_element(periods.begin(), periods.end()), worst * 1000.0);
+              *std::max_element(periods.begin(), periods.end()));
   std::printf("window on screen: show asked %.1f ms after runModal; renderer mapped it %.1f ms later: %.1f ms in all\n",
               times.shown * 1000.0, showLatency.value_or(-1) * 1000.0,
               (times.shown + showLatency.value_or(0)) * 1000.0);
-  std::printf("presence query through pcscd (%zu runs): median %.3f ms, p99 %.3f ms, max %.3f ms (target under 5 ms)\n",
+  std::printf("presence query through pcscd (%zu runs): median %.3f ms, p99 %.3f ms, max %.3f ms\n",
               query.size(), percentile(query, 0.5), percentile(query, 0.99),
               *std::max_element(query.begin(), query.end()));
-  return worst <= 0.050 && firstWindowMet ? 0 : 1;
+  bench::Goals goals;
+  goals.under("worst tick's deviation from 1 s", worst * 1000.0, 50, " ms");
+  goals.under("presence query, p99", percentile(query, 0.99), 5, " ms");
+  goals.under("first window of a card session, renderer started at ConnectCard (median)", firstWindow, 60, " ms");
+  return goals.exitStatus();
 }

@@ -37,7 +37,9 @@
 #include "card_pin.h"
 #include "card_properties.h"
 #include "card_transactions.h"
+#include "goal.h"
 #include "settings.h"
+#include "temp_folder.h"
 #include "testsupport.h"
 #include "tk_headless.h"
 #include "tk_renderer_backend.h"
@@ -69,12 +71,13 @@ bool check(int64_t status, const char* what) {
 
 // Settings shared with the bank side below, and the transaction's inputs.
 bool prepareSession() {
-  const std::string path = "/tmp/transaction_bench." + std::to_string(::getpid()) + ".conf";
+  const TempFolder folder("transaction_bench");
+  if (!folder.ok()) return false;
+  const std::string path = (folder.path() / "plugin.conf").string();
   std::ofstream(path) << "allow_domain = bank.example\nkey_pool = " << bank::testKeyPool()
                       << "\nsession_key_head = " << kHead << "\n";
   ::setenv("KELWEBATM_CONFIG", path.c_str(), 1);
-  card_reload_settings();
-  std::remove(path.c_str());  // read once above
+  card_reload_settings();  // read once: the folder may go
   const int indexes[16] = {7, 990, 17, 123, 456, 789, 321, 654, 987, 111, 222, 333, 444, 555, 666, 777};
   const bank::Session s = bank::makeSession(bank::testKeyPool(), indexes, kHead, "BENCH-SESSION");
   card_put_nono(s.nono.c_str());
@@ -132,7 +135,7 @@ const Row kPinPadRows[] = {
 };
 
 // Part 1; false when a transaction failed.
-bool pinPadReader(vcard::testsupport::TestCard& card, int rounds) {
+bool pinPadReader(vcard::testsupport::TestCard& card, int rounds, bench::Goals& goals) {
   auto& ui = tk::headless::install();
   ui.setTimeLimit(1e9);
   int64_t status = -1;
@@ -179,9 +182,10 @@ bool pinPadReader(vcard::testsupport::TestCard& card, int rounds) {
                 median(raws) * 1000, ratio, apdus);
   }
   tk::headless::uninstall();
-  if (ok)
-    std::printf("card layer over raw APDUs: worst %.3f (target under 1.05); the wait is the window's, not the card's\n",
-                worst);
+  if (ok) {
+    std::printf("the wait is the window's, not the card's\n");
+    goals.under("card layer over raw APDUs, worst transaction", worst, 1.05, "");
+  }
   return ok;
 }
 
@@ -217,7 +221,7 @@ const ConfirmRow kConfirmRows[] = {
     {"DoInquiryTAC", card_DoInquiryTAC, "交易確認 Transaction confirmation", 250, {90, 120, 100, 30}},
 };
 
-bool ordinaryReader(vcard::testsupport::TestCard& card, int rounds) {
+bool ordinaryReader(vcard::testsupport::TestCard& card, int rounds, bench::Goals& goals) {
   if (!std::getenv("DISPLAY")) {
     std::printf("\nReader type 1: skipped (no DISPLAY)\n");
     return true;
@@ -278,7 +282,7 @@ bool ordinaryReader(vcard::testsupport::TestCard& card, int rounds) {
                 median(fromClick), 1.0, worstHere);
   }
   tk::useBackend(nullptr);
-  if (ok) std::printf("press to return: worst %.3f s (target under 1.1 s)\n", worst);
+  if (ok) goals.under("press to return, worst", worst, 1.1, " s");
   return ok;
 }
 
@@ -293,11 +297,12 @@ int main(int argc, char** argv) {
   vcard::testsupport::TestCard card("default");
   if (!card.insert() || !prepareSession() || !connect()) return 2;
   const std::string only = argc > 2 ? argv[2] : "";
-  bool ok = only == "confirm" || pinPadReader(card, rounds);
+  bench::Goals goals;
+  bool ok = only == "confirm" || pinPadReader(card, rounds, goals);
   int64_t status = 0;
   card_DisconnectCard(&status);
-  ok = ok && (only == "pinpad" || (connect() && ordinaryReader(card, 3)));
+  ok = ok && (only == "pinpad" || (connect() && ordinaryReader(card, 3, goals)));
   card_DisconnectCard(&status);
   card_DisconnectDriver(&status);
-  return ok ? 0 : 1;
+  return ok ? goals.exitStatus() : 2;
 }

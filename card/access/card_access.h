@@ -23,6 +23,12 @@ bool card_ConnectCard(int64_t* status);
 bool card_DisconnectCard(int64_t* status);
 bool card_CheckCardChange(int64_t* status);
 bool card_SetReaderType(const char* type, int64_t* status);
+// Reader types 2 and 3 stand only on a reader that the setting pinpad_readers
+// names (on any reader while it is unset): the reader of the connection, or
+// ReaderName while there is none. Asked where the type is used, so the order
+// in which the page sets ReaderName and ReaderType does not matter.
+// kStatusBadReaderType or 0, unconverted.
+int64_t card_CheckReaderType();
 
 // One command/response exchange. Fields are hex text; Lc, Data and Le may be
 // nullptr (absent). Returns 0 for 90 00 and 66 02, the converted code of any

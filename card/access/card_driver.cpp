@@ -3,6 +3,7 @@
 
 #include "card_access.h"
 #include "card_context.h"
+#include "card_remembered_pin.h"
 
 bool card_ConnectDriver(int64_t* status) {
   SCARDCONTEXT context = 0;
@@ -14,6 +15,7 @@ bool card_ConnectDriver(int64_t* status) {
 }
 
 bool card_DisconnectDriver(int64_t* status) {
+  card_ForgetPin();
   if (cardContext.hContext1 == 0) {
     *status = 0;
     return true;

@@ -2,6 +2,7 @@
 
 #include "card_access.h"
 #include "card_context.h"
+#include "card_remembered_pin.h"
 #include "hex_text.h"
 
 namespace {
@@ -16,5 +17,6 @@ int64_t card_ReadCardNumber(CardNumberText* number) {
   char hex[2 * kIdentityBytes + 1];
   card_EncodeHex(cardContext.RecvBuffer, kIdentityBytes, hex);
   number->set(hex);
+  card_NoteCardNumber(number->view());
   return status;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "DoApplyTACDlg.h"
+#include "Rijndael.h"
 #include "card_context.h"
 #include "card_mac_field.h"
 #include "card_operations.h"
@@ -35,7 +36,8 @@ void showPieces(DoApplyTACDlg& dialog, std::string_view text, int firstLine) {
 
 bool card_DoApplyTAC(const char*, const char* labels, const char* values, const char* fourth,
                      int64_t* status) {
-  *status = card_pcsc_stringify_error(card_calcSessionKey());
+  CRijndael sessionCipher;
+  *status = card_pcsc_stringify_error(card_calcSessionKey(&sessionCipher));
   if (*status != kStatusSuccess) return true;
   if (!labels || !values || !fourth) {
     // The code this system gives a text it cannot take (6002).
@@ -63,6 +65,6 @@ bool card_DoApplyTAC(const char*, const char* labels, const char* values, const 
     default:
       break;
   }
-  *status = card_pcsc_stringify_error(card_PutMac(cardContext.TAC, values));
+  *status = card_pcsc_stringify_error(card_PutMac(cardContext.TAC, sessionCipher, values));
   return true;
 }

@@ -3,13 +3,15 @@
 #include <string>
 
 #include "DoInputDlg.h"
+#include "Rijndael.h"
 #include "card_context.h"
 #include "card_mac_field.h"
 #include "card_operations.h"
 #include "card_setup.h"
 
 bool card_DoInput(int64_t* status) {
-  *status = card_pcsc_stringify_error(card_calcSessionKey());
+  CRijndael sessionCipher;
+  *status = card_pcsc_stringify_error(card_calcSessionKey(&sessionCipher));
   if (*status != kStatusSuccess) return true;
 
   DoInputDlg dialog;
@@ -28,7 +30,7 @@ bool card_DoInput(int64_t* status) {
   }
   // Both fields or neither: a refused MAC leaves Value as it was too.
   Text255 mac;
-  *status = card_pcsc_stringify_error(card_PutMac(mac, input.c_str()));
+  *status = card_pcsc_stringify_error(card_PutMac(mac, sessionCipher, input.c_str()));
   if (*status != kStatusSuccess) return true;
   cardContext.Value.set(input);
   cardContext.ValueTAC = mac;

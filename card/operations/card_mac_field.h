@@ -23,11 +23,11 @@ constexpr bool card_MacFits(const FixedText<N>&, std::size_t length) {
   return 2 * ((length + 15) / 16 * 16) <= FixedText<N>::capacity;
 }
 
-// field = MAC of text; 0, or the status of why nothing was written.
+// field = MAC of text under key; 0, or the status of why nothing was written.
 template <std::size_t N>
-int64_t card_PutMac(FixedText<N>& field, const char* text) {
+int64_t card_PutMac(FixedText<N>& field, CRijndael& key, const char* text) {
   if (!card_MacFits(field, std::strlen(text))) return kStatusMacDoesNotFit;
-  char* mac = card_SelfMAC(text);
+  char* mac = card_SelfMAC(key, text);
   if (!mac) return static_cast<int64_t>(SCARD_E_NO_MEMORY);
   field.set(mac);
   NPN_MemFree(mac);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class CRijndael;
+
 // Card data.
 bool card_ReadBasicData(int64_t* status);
 bool card_ReadAuthInAcctNo(int64_t* status);
@@ -14,7 +16,11 @@ bool card_CheckAccountValid(const char* account);
 // Session key, MAC and login TAC.
 bool card_put_nono(const char* indexText);
 bool card_put_SessionKey(const char* text);
-int64_t card_calcSessionKey();
-char* card_SelfMAC(const char* text);  // new text from the browser's allocator
+// The session-key step. On 0, *sessionCipher holds the session key's
+// schedule, for the MACs of the operation that ran it; on any other code it
+// holds no key.
+int64_t card_calcSessionKey(CRijndael* sessionCipher);
+// The MAC of text under key; new text from the browser's allocator.
+char* card_SelfMAC(CRijndael& key, const char* text);
 bool card_DoLoginTAC(int64_t* status);
 

@@ -5,6 +5,7 @@
 #include "card_access.h"
 #include "card_context.h"
 #include "card_read_data.h"
+#include "card_remembered_pin.h"
 #include "pin_block.h"
 #include "secure_wipe.h"
 
@@ -27,7 +28,7 @@ int32_t transmitPinBlock(const char* ins, const char* p1, const char* p2, const 
   return result;
 }
 
-void rememberPin(const char* pin) { cardContext.Pin.set(orEmpty(pin)); }
+void rememberPin(const char* pin) { card_RememberPin(pin); }
 
 // The PIN-pad window of the change, reader types 2 and 3.
 int64_t changeOnPinPad(const char* oldPin, const char* newPin) {
@@ -60,6 +61,10 @@ int64_t changeOnPinPad(const char* oldPin, const char* newPin) {
 bool card_PinFits(const char* pin) { return dlg::PinBlock::fits(pin); }
 
 bool card_VerifyPIN(const char* pin, int64_t* status) {
+  if (const int64_t readerType = card_CheckReaderType(); readerType != kStatusSuccess) {
+    *status = card_pcsc_stringify_error(readerType);
+    return true;
+  }
   if (!card_PinFits(pin)) {
     *status = card_pcsc_stringify_error(kStatusPinTooLong);
     return true;
@@ -75,6 +80,10 @@ bool card_VerifyPIN(const char* pin, int64_t* status) {
 }
 
 bool card_ChangePIN(const char* oldPin, const char* newPin, int64_t* status) {
+  if (const int64_t readerType = card_CheckReaderType(); readerType != kStatusSuccess) {
+    *status = card_pcsc_stringify_error(readerType);
+    return true;
+  }
   if (!card_PinFits(oldPin) || !card_PinFits(newPin)) {
     *status = card_pcsc_stringify_error(kStatusPinTooLong);
     return true;

@@ -3,6 +3,7 @@
 
 #include <PCSC/pcsclite.h>
 
+#include "Rijndael.h"
 #include "card_access.h"
 #include "card_confirm.h"
 #include "card_operations.h"
@@ -55,7 +56,7 @@ const char* inputName(Input input) {
 namespace {
 
 // The status of one check, converted when it is not 0.
-int64_t runCheck(const Check& check) {
+int64_t runCheck(const Check& check, CRijndael* sessionCipher) {
   switch (check.kind) {
     case Check::Kind::Length:
       if (inputText(check.input).size() == check.length) return kStatusSuccess;
@@ -69,7 +70,7 @@ int64_t runCheck(const Check& check) {
     case Check::Kind::AccountOfCard:
       if (card_CheckAccountValid(cardContext.AccountNo_.c_str())) return kStatusSuccess;
       break;
-    case Check::Kind::SessionKey: return card_pcsc_stringify_error(card_calcSessionKey());
+    case Check::Kind::SessionKey: return card_pcsc_stringify_error(card_calcSessionKey(sessionCipher));
   }
   return card_pcsc_stringify_error(check.code);
 }
@@ -140,14 +141,21 @@ int64_t runPath(const Transaction& t, const char* pin, const TacCommand& command
 
 void card_RunTransaction(const Transaction& t, const char* pinText, int64_t* status) {
   const char* pin = pinText ? pinText : "";
+  // A PIN-pad type on a reader without a pad: no window, no card command.
+  *status = card_CheckReaderType();
+  if (*status != kStatusSuccess) {
+    *status = card_pcsc_stringify_error(*status);
+    return;
+  }
   if (t.refusesLongPin && !card_PinFits(pin)) {
     *status = card_pcsc_stringify_error(kStatusPinTooLong);
     return;
   }
   card_ReadBasicData(status);
   if (*status != kStatusSuccess) return;
+  CRijndael sessionCipher;  // made by the row's session-key step, used by the seal
   for (const Check& check : t.checks) {
-    *status = runCheck(check);
+    *status = runCheck(check, &sessionCipher);
     if (*status != kStatusSuccess) return;
   }
   TacCommand command;
@@ -163,7 +171,7 @@ void card_RunTransaction(const Transaction& t, const char* pinText, int64_t* sta
     return;
   }
   TacAnswer answer;
-  if (!card_CutTacAnswer(&answer) || !card_SealTAC(answer))
+  if (!card_CutTacAnswer(&answer) || !card_SealTAC(answer, sessionCipher))
     *status = card_pcsc_stringify_error(static_cast<int64_t>(SCARD_E_NO_MEMORY));
 }
 

@@ -16,6 +16,7 @@
 #include "np_entry.h"
 #include "pcsc_double.h"
 #include "settings.h"
+#include "temp_folder.h"
 
 inline constexpr const char* kAllowedPage = "https://www.bank.example/webatm/index.html";
 inline constexpr const char* kForeignPage = "https://evil.example/bank.example/";
@@ -23,14 +24,12 @@ inline constexpr const char* kForeignPage = "https://evil.example/bank.example/"
 class PluginTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static const std::string path = [] {
-      const char* dir = std::getenv("TMPDIR");
-      // One file per process: ctest runs the cases of this suite side by side.
-      std::string p = std::string(dir && *dir ? dir : "/tmp") + "/kelwebatm-plugin-test-" +
-                      std::to_string(::getpid()) + ".conf";
-      std::ofstream(p) << "allow_domain = Bank.Example\n";
-      return p;
-    }();
+    // A folder per process (ctest runs the cases of this suite side by side),
+    // removed at exit.
+    static const TempFolder folder("kelwebatm-plugin-test");
+    ASSERT_TRUE(folder.ok()) << "no temporary folder";
+    const std::string path = (folder.path() / "plugin.conf").string();
+    std::ofstream(path) << "allow_domain = Bank.Example\n";
     setenv("KELWEBATM_CONFIG", path.c_str(), 1);
     card_reload_settings();
     ASSERT_EQ(NP_Initialize(&fake::table(), &funcs), NPERR_NO_ERROR);
