@@ -15,6 +15,7 @@
 #include "method_table.h"
 #include "npvariant_text.h"
 #include "property_table.h"
+#include "toolkit.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ void MainFun_ConnectCard(char* const*, int64_t* status) {
     card_sleep(1);
     card_ConnectCard(status);
   }
+  if (*status == 0) tk::prepareWindows();  // as session_ConnectCard
 }
 
 extern "C" int MainFun(char** argv, int argc, char* out) {
