@@ -43,12 +43,15 @@
 #include "tk_renderer_backend.h"
 #include "toolkit.h"
 #include "x_tools.h"
+#include "page_status.h"
+
+using test_support::page;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using vcard::testsupport::kReader0;
-using Operation = std::function<bool(const char*, int64_t*)>;
+using Operation = std::function<CardOutcome(const char*)>;
 
 double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
@@ -95,10 +98,10 @@ bool prepareSession() {
 
 bool connect() {
   int64_t status = -1;
-  card_ConnectDriver(&status);
+  status = page(card_ConnectDriver());
   if (!check(status, "ConnectDriver")) return false;
   cardContext.ReaderName.set(kReader0);
-  card_ConnectCard(&status);
+  status = page(card_ConnectCard());
   return check(status, "ConnectCard");
 }
 
@@ -136,9 +139,9 @@ bool pinPadReader(vcard::testsupport::TestCard& card, int rounds) {
   auto& ui = tk::headless::install();
   ui.setTimeLimit(1e9);
   int64_t status = -1;
-  card_SetReaderType("3", &status);
+  status = page(card_SetReaderType("3"));
   // The tax payment's detailed window verifies the remembered PIN.
-  card_VerifyPIN(kPin, &status);
+  status = page(card_VerifyPIN(kPin));
   if (!check(status, "VerifyPIN")) return false;
 
   std::printf("\nReader type 3: the PIN-pad window's exchange (VERIFY, then the TAC command), %d rounds, medians\n",
@@ -157,7 +160,7 @@ bool pinPadReader(vcard::testsupport::TestCard& card, int rounds) {
       card.card().clearLog();
       const double v0 = ui.clock().now();
       const auto t0 = Clock::now();
-      row.operation(kPin, &status);
+      status = page(row.operation(kPin));
       cards.push_back(secondsSince(t0));
       waits.push_back(ui.clock().now() - v0);
       if (!check(status, row.name)) {
@@ -226,7 +229,7 @@ bool ordinaryReader(vcard::testsupport::TestCard& card, int rounds) {
   auto timing = std::make_shared<PressTimes>(tk::makeRendererBackend());
   tk::useBackend(timing);
   int64_t status = -1;
-  card_SetReaderType("1", &status);
+  status = page(card_SetReaderType("1"));
   std::printf("\nReader type 1: confirm pressed after the card was pulled out and put back, %d rounds\n", rounds);
   std::printf("%-20s %14s %14s %14s\n", "transaction", "press->return", "click->return", "mandated wait");
   bool ok = true;
@@ -259,7 +262,7 @@ bool ordinaryReader(vcard::testsupport::TestCard& card, int rounds) {
           std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
       });
-      row.operation(kPin, &status);
+      status = page(row.operation(kPin));
       const auto returned = Clock::now();
       customer.join();
       if (!check(status, row.name) || !clicked) {
@@ -294,10 +297,9 @@ int main(int argc, char** argv) {
   if (!card.insert() || !prepareSession() || !connect()) return 2;
   const std::string only = argc > 2 ? argv[2] : "";
   bool ok = only == "confirm" || pinPadReader(card, rounds);
-  int64_t status = 0;
-  card_DisconnectCard(&status);
+  (void)card_DisconnectCard();
   ok = ok && (only == "pinpad" || (connect() && ordinaryReader(card, 3)));
-  card_DisconnectCard(&status);
-  card_DisconnectDriver(&status);
+  (void)card_DisconnectCard();
+  (void)card_DisconnectDriver();
   return ok ? 0 : 1;
 }

@@ -1,14 +1,10 @@
-#include <cstring>
-
 #include "card_access.h"
 #include "card_context.h"
 
-bool card_SetReaderType(const char* type, int64_t* status) {
-  // An accepted type leaves the caller's status (and strError) as they are.
+CardOutcome card_SetReaderType(const char* type) {
   if (type && type[0] >= '1' && type[0] <= '3' && type[1] == '\0') {
     cardContext.ReaderType = type[0] - '0';
-    return true;
+    return CardOutcome::success().silent();
   }
-  *status = card_pcsc_stringify_error(kStatusBadReaderType);
-  return true;
+  return CardOutcome::program(kStatusBadReaderType);
 }

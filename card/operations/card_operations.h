@@ -1,20 +1,21 @@
 // The FISC card application: the operations behind the page methods and the
-// command-vector names. Each writes a CardStatus into *status and leaves its
-// message in strError; the boolean result carries no meaning.
+// command-vector names. Each returns its outcome; the page's code and message
+// are made of it where it leaves for the page.
 #pragma once
 
 #include <cstdint>
 
+#include "card_outcome.h"
+
 // Card data.
-bool card_ReadBasicData(int64_t* status);
-bool card_ReadAuthInAcctNo(int64_t* status);
+CardOutcome card_ReadBasicData();
+CardOutcome card_ReadAuthInAcctNo();
 bool card_CheckAccount(const char* field16);
 bool card_CheckAccountValid(const char* account);
 
 // Session key, MAC and login TAC.
 bool card_put_nono(const char* indexText);
 bool card_put_SessionKey(const char* text);
-int64_t card_calcSessionKey();
+CardOutcome card_calcSessionKey();
 char* card_SelfMAC(const char* text);  // new text from the browser's allocator
-bool card_DoLoginTAC(int64_t* status);
-
+CardOutcome card_DoLoginTAC();

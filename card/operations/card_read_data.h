@@ -19,15 +19,8 @@ inline std::string_view card_ResponseText(int from, int length) {
   return {start, static_cast<std::size_t>(n)};
 }
 
-// One exchange of a read, through the status conversion; false ends the read.
-inline bool card_ReadStep(int64_t* status, const char* INS, const char* P1, const char* P2, const char* Lc,
-                          const char* Data, const char* Le) {
-  *status = card_pcsc_stringify_error(TransmitCommand("00", INS, P1, P2, Lc, Data, Le));
-  return *status == kStatusSuccess;
-}
-
 // SELECT of an elementary file of the card application, by its 4 hex digits ("1001").
-bool card_SelectFile(const char* fileId, int64_t* status);
+CardOutcome card_SelectFile(const char* fileId);
 // READ RECORD number record (1 to 255) of the selected file. The record's
-// bytes are in RecvBuffer when it returns true; false ends the read.
-bool card_ReadRecord(int record, int64_t* status);
+// bytes are in RecvBuffer on success.
+CardOutcome card_ReadRecord(int record);

@@ -66,17 +66,17 @@ bool card_put_SessionKey(const char* text) {
   return true;
 }
 
-int64_t card_calcSessionKey() {
+CardOutcome card_calcSessionKey() {
   const Settings& settings = card_settings();
   // Without the deployment's key material the server cannot be proved.
-  if (!settings.key_pool || !settings.session_key_head) return kStatusNotBanksServer;
+  if (!settings.key_pool || !settings.session_key_head) return CardOutcome::program(kStatusNotBanksServer);
 
   char master[17] = {};
   std::memcpy(master, cardContext.ATM_MasterKey.c_str(), 16);
   MakeKey(master, kMasterChain, 16, 16);
   secure_wipe(master, sizeof master);
 
-  if (cardContext.EncryptedSessionKey.size() != 32) return kStatusBadSessionKey;
+  if (cardContext.EncryptedSessionKey.size() != 32) return CardOutcome::program(kStatusBadSessionKey);
   uint8_t encrypted[16];
   ACSII2BYTE(cardContext.EncryptedSessionKey.c_str(), encrypted, 16);
   char plain[17] = {};
@@ -94,5 +94,5 @@ int64_t card_calcSessionKey() {
   }
   secure_wipe(plain, sizeof plain);
   secure_wipe(encrypted, sizeof encrypted);
-  return result;
+  return CardOutcome::program(result);
 }

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "card_context.h"
+#include "card_outcome.h"
 #include "card_status.h"
 
 namespace txn {
@@ -135,6 +136,6 @@ constexpr int checkedDataLength(const Transaction& t) {
 }
 
 // The one sequence, run for a row with the method's PIN text.
-void card_RunTransaction(const Transaction& t, const char* pin, int64_t* status);
+CardOutcome card_RunTransaction(const Transaction& t, const char* pin);
 
 }  // namespace txn

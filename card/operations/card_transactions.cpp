@@ -341,43 +341,13 @@ static_assert(checkedDataLength(kCardSet) == kCardSet.lc);
 }  // namespace
 }  // namespace txn
 
-bool card_DoInquiryTAC(const char* pin, int64_t* status) {
-  txn::card_RunTransaction(txn::kInquiry, pin, status);
-  return true;
-}
-bool card_DoInquiryTAC2(const char* pin, int64_t* status) {
-  txn::card_RunTransaction(txn::kInquiry2, pin, status);
-  return true;
-}
-bool card_DoCheckTAC(const char* pin, int64_t* status) {
-  txn::card_RunTransaction(txn::kCheck, pin, status);
-  return true;
-}
-bool card_DoTransferTAC(const char* pin, int64_t* status) {
-  txn::card_RunTransaction(txn::kTransfer, pin, status);
-  return true;
-}
-bool card_DoNBTransferTAC(const char* pin, int64_t* status) {
-  txn::card_RunTransaction(txn::kNBTransfer, pin, status);
-  return true;
-}
-bool card_GenTransferAccData(const char* pin, int64_t* status) {
-  txn::card_RunTransaction(txn::kTransferAccData, pin, status);
-  return true;
-}
-bool card_DoPayTaxTAC(const char* pin, int64_t* status) {
-  txn::card_RunTransaction(txn::kTax, pin, status);
-  return true;
-}
-bool card_DoPayFeeTAC(const char* pin, int64_t* status) {
-  txn::card_RunTransaction(txn::kFee, pin, status);
-  return true;
-}
-bool card_DoPayMoneyTAC(const char* pin, int64_t* status) {
-  txn::card_RunTransaction(txn::kPurchase, pin, status);
-  return true;
-}
-bool card_DoATMCardSetTAC(const char* pin, int64_t* status) {
-  txn::card_RunTransaction(txn::kCardSet, pin, status);
-  return true;
-}
+CardOutcome card_DoInquiryTAC(const char* pin) { return txn::card_RunTransaction(txn::kInquiry, pin); }
+CardOutcome card_DoInquiryTAC2(const char* pin) { return txn::card_RunTransaction(txn::kInquiry2, pin); }
+CardOutcome card_DoCheckTAC(const char* pin) { return txn::card_RunTransaction(txn::kCheck, pin); }
+CardOutcome card_DoTransferTAC(const char* pin) { return txn::card_RunTransaction(txn::kTransfer, pin); }
+CardOutcome card_DoNBTransferTAC(const char* pin) { return txn::card_RunTransaction(txn::kNBTransfer, pin); }
+CardOutcome card_GenTransferAccData(const char* pin) { return txn::card_RunTransaction(txn::kTransferAccData, pin); }
+CardOutcome card_DoPayTaxTAC(const char* pin) { return txn::card_RunTransaction(txn::kTax, pin); }
+CardOutcome card_DoPayFeeTAC(const char* pin) { return txn::card_RunTransaction(txn::kFee, pin); }
+CardOutcome card_DoPayMoneyTAC(const char* pin) { return txn::card_RunTransaction(txn::kPurchase, pin); }
+CardOutcome card_DoATMCardSetTAC(const char* pin) { return txn::card_RunTransaction(txn::kCardSet, pin); }

@@ -11,6 +11,9 @@
 #include "card_context.h"
 #include "hex_bytes.h"
 #include "testsupport.h"
+#include "page_status.h"
+
+using test_support::page;
 
 namespace {
 
@@ -27,21 +30,20 @@ class CardThroughPcscd : public ::testing::Test {
       GTEST_SKIP() << "no pcscd with the reader \"" << kReader0 << "\": run under tools/services/with-pcscd.sh";
     card_reset_context();
     int64_t status = -1;
-    card_ConnectDriver(&status);
+    status = page(card_ConnectDriver());
     ASSERT_EQ(status, 0) << cardContext.strError.c_str();
     cardContext.ReaderName.set(kReader0);
   }
   void TearDown() override {
-    int64_t status = 0;
-    card_DisconnectCard(&status);
-    card_DisconnectDriver(&status);
+    (void)card_DisconnectCard();
+    (void)card_DisconnectDriver();
   }
 };
 
 TEST_F(CardThroughPcscd, ListsBothVirtualReaders) {
   for (auto& slot : cardContext.Reader) slot.set("earlier");
   int64_t status = -1;
-  card_ListReadersName(&status);
+  status = page(card_ListReadersName());
   ASSERT_EQ(status, 0);
   ASSERT_GE(cardContext.ReaderCount, 2);
   bool found0 = false, found1 = false;
@@ -58,12 +60,12 @@ TEST_F(CardThroughPcscd, ListsBothVirtualReaders) {
 
 TEST_F(CardThroughPcscd, PresenceWithAndWithoutCard) {
   int64_t status = -1;
-  card_CheckCardInsert(&status);
+  status = page(card_CheckCardInsert());
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(cardContext.ReaderInsert);
   TestCard card("default");
   ASSERT_TRUE(card.insert());
-  card_CheckCardInsert(&status);
+  status = page(card_CheckCardInsert());
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(cardContext.ReaderInsert);
 }
@@ -73,14 +75,14 @@ TEST_F(CardThroughPcscd, ConnectSelectsTheApplication) {
   ASSERT_TRUE(card.insert());
   card.card().clearLog();
   int64_t status = -1;
-  card_ConnectCard(&status);
+  status = page(card_ConnectCard());
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   const auto log = card.card().apduLog();
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(hexOf(log.back()), "00A4040008A00000017295000100");
   EXPECT_EQ(cardContext.card_Protocol, static_cast<int32_t>(SCARD_PROTOCOL_T1));
 
-  card_CheckCardChange(&status);
+  status = page(card_CheckCardChange());
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(cardContext.CardChange);
   EXPECT_EQ(cardContext.CardNo, "9A510000001234567890123400000001");
@@ -89,20 +91,20 @@ TEST_F(CardThroughPcscd, ConnectSelectsTheApplication) {
 TEST_F(CardThroughPcscd, ConnectFailures) {
   int64_t status = -1;
   cardContext.ReaderName.set("No Such Reader 00 00");
-  card_ConnectCard(&status);
+  status = page(card_ConnectCard());
   EXPECT_EQ(status, 5012);
   EXPECT_STREQ(cardContext.strError.c_str(), "No this reader. (5012)");
 
   cardContext.ReaderName.set(kReader0);
-  card_ConnectCard(&status);
+  status = page(card_ConnectCard());
   EXPECT_EQ(status, 5013);
 
   TestCard noApp("noapp");
   ASSERT_TRUE(noApp.insert());
-  card_ConnectCard(&status);
+  status = page(card_ConnectCard());
   EXPECT_EQ(status, 27266);
   EXPECT_STREQ(cardContext.strError.c_str(), "Other Error! (6a82)");
-  card_DisconnectCard(&status);
+  status = page(card_DisconnectCard());
 }
 
 TEST_F(CardThroughPcscd, AnotherProgramHoldingTheCard) {
@@ -114,7 +116,7 @@ TEST_F(CardThroughPcscd, AnotherProgramHoldingTheCard) {
   DWORD protocol = 0;
   ASSERT_EQ(SCardConnect(other, kReader0, SCARD_SHARE_EXCLUSIVE, SCARD_PROTOCOL_T1, &held, &protocol), SCARD_S_SUCCESS);
   int64_t status = -1;
-  card_ConnectCard(&status);
+  status = page(card_ConnectCard());
   EXPECT_EQ(status, 5014);
   EXPECT_STREQ(cardContext.strError.c_str(), " Card is already connect and locked. (5014)");
   SCardDisconnect(held, SCARD_LEAVE_CARD);
@@ -126,18 +128,18 @@ TEST_F(CardThroughPcscd, AnotherCardIsAChange) {
     TestCard first("default");
     ASSERT_TRUE(first.insert());
     int64_t status = -1;
-    card_ConnectCard(&status);
+    status = page(card_ConnectCard());
     ASSERT_EQ(status, 0);
-    card_CheckCardChange(&status);
+    status = page(card_CheckCardChange());
     ASSERT_FALSE(cardContext.CardChange);
-    card_DisconnectCard(&status);
+    status = page(card_DisconnectCard());
   }
   TestCard second("other");
   ASSERT_TRUE(second.insert());
   int64_t status = -1;
-  card_ConnectCard(&status);
+  status = page(card_ConnectCard());
   ASSERT_EQ(status, 0);
-  card_CheckCardChange(&status);
+  status = page(card_CheckCardChange());
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(cardContext.CardChange);
 }
@@ -146,10 +148,10 @@ TEST_F(CardThroughPcscd, CardPulledOutBetweenOperations) {
   TestCard card("default");
   ASSERT_TRUE(card.insert());
   int64_t status = -1;
-  card_ConnectCard(&status);
+  status = page(card_ConnectCard());
   ASSERT_EQ(status, 0);
   ASSERT_TRUE(card.remove());
-  card_CheckCardChange(&status);
+  status = page(card_CheckCardChange());
   // pcscd reports SCARD_W_REMOVED_CARD on the old handle.
   EXPECT_EQ(status, 5035);
   EXPECT_STREQ(cardContext.strError.c_str(), "Card is Changed or Remove. (5035)");
@@ -159,27 +161,26 @@ TEST_F(CardThroughPcscd, CardPulledOutMidExchangeIsAFailedExchange) {
   TestCard card("default");
   ASSERT_TRUE(card.insert());
   int64_t status = -1;
-  card_ConnectCard(&status);
+  status = page(card_ConnectCard());
   ASSERT_EQ(status, 0);
   card.card().setResponseDelay(std::chrono::milliseconds(600));
   std::thread puller([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     card.link().remove();
   });
-  const int32_t rv = TransmitCommand("00", "B0", "00", "00", nullptr, nullptr, "10");
+  const CardOutcome outcome = TransmitCommand("00", "B0", "00", "00", nullptr, nullptr, "10");
   puller.join();
-  EXPECT_NE(rv, 0) << "a reply without a status word was taken as success";
-  EXPECT_NE(rv, 0x9000);
+  EXPECT_FALSE(outcome.ok()) << "a reply without a status word was taken as success";
 }
 
 TEST_F(CardThroughPcscd, ReleaseWithoutHandlesLeavesTheMessage) {
   int64_t status = -1;
-  card_DisconnectDriver(&status);
+  status = page(card_DisconnectDriver());
   ASSERT_EQ(status, 0);
-  card_pcsc_stringify_error(5042);
-  card_DisconnectCard(&status);
+  cardContext.strError.set("ReaderType is not valid. (5042)");
+  status = page(card_DisconnectCard());
   EXPECT_EQ(status, 0);
-  card_DisconnectDriver(&status);
+  status = page(card_DisconnectDriver());
   EXPECT_EQ(status, 0);
   EXPECT_STREQ(cardContext.strError.c_str(), "ReaderType is not valid. (5042)");
 }
@@ -196,13 +197,13 @@ TEST_F(CardThroughPcscd, RecoversFromAPcscdRestart) {
   const std::string start = std::string(script) + " --start " + dir + " > /dev/null";
   ASSERT_EQ(std::system(stop.c_str()), 0);
   int64_t status = -1;
-  card_ListReadersName(&status);
+  status = page(card_ListReadersName());
   EXPECT_EQ(status, 5001) << cardContext.strError.c_str();
   EXPECT_STREQ(cardContext.strError.c_str(), "no pc/sc reader driver installed. (5001)");
   ASSERT_EQ(std::system(start.c_str()), 0);
-  card_ConnectDriver(&status);
+  status = page(card_ConnectDriver());
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
-  card_ListReadersName(&status);
+  status = page(card_ListReadersName());
   EXPECT_EQ(status, 0) << cardContext.strError.c_str();
 }
 

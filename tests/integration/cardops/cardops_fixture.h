@@ -29,6 +29,9 @@
 #include "testsupport.h"
 #include "tk_headless.h"
 #include "virtual_card.h"
+#include "page_status.h"
+
+using test_support::page;
 
 namespace cardops_test {
 
@@ -87,14 +90,14 @@ class CardOpsThroughPcscd : public ::testing::Test {
     card = std::make_unique<TestCard>("default");
     ASSERT_TRUE(card->insert());
     int64_t status = -1;
-    card_ConnectDriver(&status);
+    status = page(card_ConnectDriver());
     ASSERT_EQ(status, 0) << cardContext.strError.c_str();
     cardContext.ReaderName.set(kReader0);
-    card_ConnectCard(&status);
+    status = page(card_ConnectCard());
     ASSERT_EQ(status, 0) << cardContext.strError.c_str();
     // What card_ReadBasicData sends, to find it in the sequences.
     card->card().clearLog();
-    card_ReadBasicData(&status);
+    status = page(card_ReadBasicData());
     ASSERT_EQ(status, 0) << cardContext.strError.c_str();
     reads = log();
     card->card().clearLog();
@@ -113,9 +116,8 @@ class CardOpsThroughPcscd : public ::testing::Test {
   }
 
   void TearDown() override {
-    int64_t status = 0;
-    card_DisconnectCard(&status);
-    card_DisconnectDriver(&status);
+    (void)card_DisconnectCard();
+    (void)card_DisconnectDriver();
     tk::headless::uninstall();
     card.reset();
     ::unsetenv("KELWEBATM_CONFIG");
@@ -138,7 +140,7 @@ class CardOpsThroughPcscd : public ::testing::Test {
 
   void setReaderType(const char* type) {
     int64_t status = 0;  // as the dispatcher starts it: an accepted type leaves it alone
-    card_SetReaderType(type, &status);
+    status = page(card_SetReaderType(type));
     ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   }
 

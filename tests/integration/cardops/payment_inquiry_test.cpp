@@ -4,6 +4,9 @@
 #include "card_pin.h"
 #include "card_transactions.h"
 #include "cardops_fixture.h"
+#include "page_status.h"
+
+using test_support::page;
 
 namespace cardops_test {
 namespace {
@@ -15,7 +18,7 @@ TEST_F(CardOpsThroughPcscd, TaxPaymentOnTheSecondKindOfReader) {
   padCustomer(kPin);
   const uint32_t seqNo = card->card().profile().iccSeqNo;
   int64_t status = -1;
-  card_DoPayTaxTAC(kPin, &status);
+  status = page(card_DoPayTaxTAC(kPin));
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   // The payer's account before the second account, the reverse of a transfer.
   const std::string data = inputs.PCode + cardContext.Amount.c_str() + inputs.FdId + inputs.FdChkCode +
@@ -32,7 +35,7 @@ TEST_F(CardOpsThroughPcscd, InquiryOnTheOrdinaryReaderAfterTheCardWasPulledAndPu
   cardOutAndBackThenPress("確認 OK");
   const uint32_t seqNo = card->card().profile().iccSeqNo;
   int64_t status = -1;
-  card_DoInquiryTAC(kPin, &status);
+  status = page(card_DoInquiryTAC(kPin));
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   const std::string data = inputs.PCode + inputs.FdChkCode + inputs.AccountNo;
   EXPECT_EQ(log(), reads + std::vector<std::string>({kSelectAid, verifyWith(kPin)}) + reads +
@@ -45,10 +48,10 @@ TEST_F(CardOpsThroughPcscd, InquiryOnTheOrdinaryReaderAfterTheCardWasPulledAndPu
 
 TEST_F(CardOpsThroughPcscd, PinOperationsOnBothKindsOfReader) {
   int64_t status = -1;
-  card_VerifyPIN("9999", &status);
+  status = page(card_VerifyPIN("9999"));
   EXPECT_EQ(status, 5031);
   EXPECT_EQ(card->card().profile().retriesLeft, 2);
-  card_VerifyPIN(kPin, &status);
+  status = page(card_VerifyPIN(kPin));
   EXPECT_EQ(status, 0) << cardContext.strError.c_str();
   EXPECT_EQ(card->card().profile().retriesLeft, 3);
 
@@ -56,14 +59,14 @@ TEST_F(CardOpsThroughPcscd, PinOperationsOnBothKindsOfReader) {
   setReaderType("2");
   padCustomer(kPin);
   card->card().clearLog();
-  card_VerifyPIN("", &status);
+  status = page(card_VerifyPIN(""));
   EXPECT_EQ(status, 0) << cardContext.strError.c_str();
   EXPECT_EQ(log(), std::vector<std::string>{"80200010"});
   EXPECT_EQ(card->card().padLog(), std::vector<PadStep>{PadStep::Pin});
 
   setReaderType("1");
   card->card().clearLog();
-  card_ChangePIN(kPin, "246810", &status);
+  status = page(card_ChangePIN(kPin, "246810"));
   EXPECT_EQ(status, 0) << cardContext.strError.c_str();
   EXPECT_EQ(log(), (std::vector<std::string>{"00A4020002" "00C2", verifyWith(kPin),
                                              "00D2010408" + hexOf(vcard::VirtualCard::pinBlock("246810"))}));

@@ -9,6 +9,9 @@
 #include "card_setup.h"
 #include "card_transactions.h"
 #include "cardops_fixture.h"
+#include "page_status.h"
+
+using test_support::page;
 
 namespace cardops_test {
 namespace {
@@ -41,15 +44,15 @@ class SetupThroughPcscd : public CardOpsThroughPcscd {
 TEST_F(SetupThroughPcscd, TacLogOnlyAfterAVerifiedPin) {
   for (auto& field : cardContext.TACLog) field.set("EARLIER");
   int64_t status = -1;
-  card_ReadTACLog(&status);
+  status = page(card_ReadTACLog());
   EXPECT_EQ(status, 5033);
   EXPECT_STREQ(cardContext.strError.c_str(), "PIN is not verifyed. (5033)");
   EXPECT_TRUE(log().empty());
 
-  card_VerifyPIN(kPin, &status);
+  status = page(card_VerifyPIN(kPin));
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   card->card().clearLog();
-  card_ReadTACLog(&status);
+  status = page(card_ReadTACLog());
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   const auto profile = card->card().profile();
   EXPECT_EQ(cardContext.TACLog[0].size(), 40u);  // a record of 20 bytes
@@ -61,7 +64,7 @@ TEST_F(SetupThroughPcscd, TacLogOnlyAfterAVerifiedPin) {
 
 TEST_F(SetupThroughPcscd, ChallengeThenActivationChangesThePinAndWithYTheAccounts) {
   int64_t status = -1;
-  card_DoActiveTAC(&status);
+  status = page(card_DoActiveTAC());
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   EXPECT_EQ(cardContext.RandomNo.size(), 16u);
   EXPECT_EQ(log(), std::vector<std::string>{"0086000008"});
@@ -76,7 +79,7 @@ TEST_F(SetupThroughPcscd, ChallengeThenActivationChangesThePinAndWithYTheAccount
     cardContext.aSetData.set(c.setData);
     cardContext.aAccountNo[1].set("0050777777777777");
     cardContext.aAuthInAccountNo[0].set("0040111122223333");  // 16 characters of 24
-    card_SetCardActive(&status);
+    status = page(card_SetCardActive());
     ASSERT_EQ(status, 0) << cardContext.strError.c_str();
     const auto sent = log();
     ASSERT_EQ(sent.size(), c.commands);
@@ -94,17 +97,17 @@ TEST_F(SetupThroughPcscd, ChallengeThenActivationChangesThePinAndWithYTheAccount
     }
   }
   // The new PIN is the card's now.
-  card_VerifyPIN("135790", &status);
+  status = page(card_VerifyPIN("135790"));
   EXPECT_EQ(status, 0) << cardContext.strError.c_str();
 }
 
 TEST_F(SetupThroughPcscd, ARefusedKeyEndsEachSetupWith5058AndNothingWritten) {
-  const std::function<bool(int64_t*)> operations[] = {card_SetCardActive, card_SetPinActive, card_SetCardData};
+  const std::function<CardOutcome()> operations[] = {card_SetCardActive, card_SetPinActive, card_SetCardData};
   cardContext.aSetData.set("Y");
   for (const auto& operation : operations) {
     becomes("auth-refused");
     int64_t status = -1;
-    operation(&status);
+    status = page(operation());
     EXPECT_EQ(status, 5058);
     EXPECT_STREQ(cardContext.strError.c_str(), " C4 Key Auth Error (5058)");
     ASSERT_EQ(log().size(), 1u);
@@ -116,14 +119,14 @@ TEST_F(SetupThroughPcscd, ARefusedKeyEndsEachSetupWith5058AndNothingWritten) {
 TEST_F(SetupThroughPcscd, ABlockedPinIsResetThenWritten) {
   becomes("locked");
   int64_t status = -1;
-  card_VerifyPIN(kPin, &status);
+  status = page(card_VerifyPIN(kPin));
   EXPECT_EQ(status, 5032);
   card->card().clearLog();
-  card_SetPinActive(&status);
+  status = page(card_SetPinActive());
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   EXPECT_EQ(log(), (std::vector<std::string>{std::string("0082001808") + kKey, "00A402000200C2", "002C00000200C2",
                                              "00A402000200C2", writePin()}));
-  card_VerifyPIN("135790", &status);
+  status = page(card_VerifyPIN("135790"));
   EXPECT_EQ(status, 0) << cardContext.strError.c_str();
 }
 
@@ -133,7 +136,7 @@ TEST_F(SetupThroughPcscd, SetCardDataWritesAndReadsTheNewDataBack) {
   cardContext.aAccountNo[0].set("0050246802468024");
   cardContext.aAuthInAccountNo[2].set("001000000010999988887777");
   int64_t status = -1;
-  card_SetCardData(&status);
+  status = page(card_SetCardData());
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   EXPECT_EQ(cardContext.AccountNo[0], "0050246802468024");
   EXPECT_EQ(cardContext.MasterAccountNo, "0050246802468024");
@@ -161,7 +164,7 @@ TEST_F(SetupThroughPcscd, ServiceApplicationOnEachReadersRoad) {
   setReaderType("1");
   cardOutAndBackThenPress("確認");
   uint32_t seqNo = card->card().profile().iccSeqNo;
-  card_DoATMCardSetTAC(kPin, &status);
+  status = page(card_DoATMCardSetTAC(kPin));
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   ASSERT_EQ(cardSetData().size(), 61u);
   const std::vector<std::string> afterConfirm{kSelectAid, verifyWith(kPin)};
@@ -175,7 +178,7 @@ TEST_F(SetupThroughPcscd, ServiceApplicationOnEachReadersRoad) {
   card->card().reset();  // the PIN proved on the ordinary road no longer counts
   card->card().clearLog();
   seqNo = card->card().profile().iccSeqNo;
-  card_DoATMCardSetTAC("", &status);
+  status = page(card_DoATMCardSetTAC(""));
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   EXPECT_EQ(log(), reads + std::vector<std::string>{tacCommand(cardSetData())});
   EXPECT_EQ(card->card().padLog(), (std::vector<PadStep>{PadStep::Pin, PadStep::Confirm}));
@@ -188,7 +191,7 @@ TEST_F(SetupThroughPcscd, ServiceApplicationOnEachReadersRoad) {
   setReaderType("3");
   cardContext.PCode.set("2500");
   card->card().clearLog();
-  card_DoATMCardSetTAC(kPin, &status);
+  status = page(card_DoATMCardSetTAC(kPin));
   EXPECT_EQ(status, 5042);
   EXPECT_EQ(log(), reads);
   EXPECT_EQ(ui->windows().size(), windows);
@@ -198,7 +201,7 @@ TEST_F(SetupThroughPcscd, ServiceApplicationOnEachReadersRoad) {
   cardContext.PCode.set("2566");
   cardContext.TransactionType.set("012");
   card_put_SessionKey("");
-  card_DoATMCardSetTAC(kPin, &status);
+  status = page(card_DoATMCardSetTAC(kPin));
   EXPECT_EQ(status, 5071);
   EXPECT_STREQ(cardContext.strError.c_str(), "Other Error! (13cf)");
 }
@@ -207,7 +210,7 @@ TEST_F(SetupThroughPcscd, ApplicationAndInputAreSealedAsTheBankChecksThem) {
   const std::string values = "&&王小明&&&&500,000&&20240501&&extra";
   ui->pressButton(2, "確認");
   int64_t status = -1;
-  card_DoApplyTAC("", "姓名&&金額&&日期&&其他", values.c_str(), "", &status);
+  status = page(card_DoApplyTAC("", "姓名&&金額&&日期&&其他", values.c_str(), ""));
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   const auto& w = ui->lastWindow();
   EXPECT_EQ(w.controls.at(0).text, "姓名");
@@ -218,14 +221,14 @@ TEST_F(SetupThroughPcscd, ApplicationAndInputAreSealedAsTheBankChecksThem) {
   double t = now() + 1;
   for (int digit : {0, 9, 1, 2}) ui->pressButtonTag(t++, digit);
   ui->pressButton(t, "確定");
-  card_DoInput(&status);
+  status = page(card_DoInput());
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   EXPECT_EQ(cardContext.Value, "0912");
   EXPECT_EQ(cardContext.ValueTAC, bank::selfMac(session.sessionKey, "0912"));
   EXPECT_TRUE(log().empty());  // neither touches the card
 
   ui->pressButton(now() + 1, "取 消");
-  card_DoInput(&status);
+  status = page(card_DoInput());
   EXPECT_EQ(status, 5036);
   EXPECT_EQ(cardContext.Value, "0912");
 }
@@ -234,11 +237,11 @@ TEST_F(SetupThroughPcscd, ABadSessionKeyOpensNoWindow) {
   const std::size_t windows = ui->windows().size();
   int64_t status = -1;
   card_put_SessionKey(session.encryptedKey.substr(0, 31).c_str());
-  card_DoInput(&status);
+  status = page(card_DoInput());
   EXPECT_EQ(status, 5043);
   int indexes[16] = {};
   card_put_SessionKey(bank::makeSession(bank::testKeyPool(), indexes, kHead, "OTHER-MASTER1").encryptedKey.c_str());
-  card_DoApplyTAC("", "A", "1", "", &status);
+  status = page(card_DoApplyTAC("", "A", "1", ""));
   EXPECT_EQ(status, 5034);
   EXPECT_EQ(ui->windows().size(), windows);
 }

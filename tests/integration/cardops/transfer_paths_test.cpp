@@ -6,11 +6,14 @@
 
 #include "card_transactions.h"
 #include "cardops_fixture.h"
+#include "page_status.h"
+
+using test_support::page;
 
 namespace cardops_test {
 namespace {
 
-using Operation = std::function<bool(const char*, int64_t*)>;
+using Operation = std::function<CardOutcome(const char*)>;
 using vcard::PinPad;
 
 // The card's commands after the operation's first card_ReadBasicData.
@@ -87,7 +90,7 @@ TEST_P(TransferPath, CardCommandsWindowAndResults) {
   script(c.customer);
 
   int64_t status = -1;
-  c.operation(c.pinText, &status);
+  status = page(c.operation(c.pinText));
 
   EXPECT_EQ(status, c.status) << cardContext.strError.c_str();
   EXPECT_STREQ(cardContext.strError.c_str(), c.message);

@@ -13,6 +13,9 @@
 #include "pcsc_double.h"
 #include "screen.h"
 #include "virtual_card.h"
+#include "page_status.h"
+
+using test_support::page;
 
 namespace {
 
@@ -137,7 +140,7 @@ class EveryDialog : public OnScreen, public ::testing::WithParamInterface<OnScre
     card = std::make_unique<vcard::VirtualCard>(defaultProfile());
     pcsc_double::insertCard(pcsc_double::kReader0, card.get());
     int64_t status = -1;
-    card_ConnectDriver(&status);
+    status = page(card_ConnectDriver());
     ASSERT_EQ(status, 0);
   }
   void TearDown() override {

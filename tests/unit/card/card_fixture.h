@@ -12,6 +12,9 @@
 #include "card_profiles.h"
 #include "pcsc_double.h"
 #include "virtual_card.h"
+#include "page_status.h"
+
+using test_support::page;
 
 using test_support::profileNamed;
 
@@ -29,10 +32,10 @@ class CardTest : public ::testing::Test {
   void connect() {
     insert();
     int64_t status = -1;
-    card_ConnectDriver(&status);
+    status = page(card_ConnectDriver());
     ASSERT_EQ(status, 0);
     cardContext.ReaderName.set(pcsc_double::kReader0);
-    card_ConnectCard(&status);
+    status = page(card_ConnectCard());
     ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   }
 

@@ -1,11 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 
 #include "card_context.h"
 #include "card_status.h"
 
 namespace {
+
+// The outcome a code of the table stands for: PC/SC codes are 0x801000xx,
+// card status words 0x6xxx and 0x9000, the rest the program's own.
+CardOutcome outcomeOf(int64_t code) {
+  const auto value = static_cast<uint32_t>(code);
+  if ((value & 0xFFFFFF00u) == 0x80100000u) return CardOutcome::pcsc(code);
+  if ((value & 0xF000u) == 0x6000u || value == 0x9000u) return CardOutcome::statusWord(static_cast<int32_t>(code));
+  return CardOutcome::program(code);
+}
 
 struct Conversion {
   int64_t code;
@@ -94,15 +104,61 @@ const Conversion kConversions[] = {
 TEST(StatusConversion, EveryCodeGetsItsMessageAndNormalisedCode) {
   for (const auto& c : kConversions) {
     SCOPED_TRACE(c.message);
-    EXPECT_EQ(card_pcsc_stringify_error(c.code), c.returned);
-    EXPECT_EQ(std::string(cardContext.strError.c_str()), c.message);
+    const PageStatus page = card_page_status(outcomeOf(c.code));
+    EXPECT_EQ(page.code, c.returned);
+    EXPECT_TRUE(page.hasMessage);
+    EXPECT_EQ(std::string(page.message.view()), c.message);
   }
 }
 
-TEST(StatusConversion, NegativeInt64CodesAreTakenAsTheir32BitValue) {
-  // The page sees PC/SC codes as negative int32; converting that value again is the same code.
-  EXPECT_EQ(card_pcsc_stringify_error(-2146435062), -2146435062);
-  EXPECT_STREQ(cardContext.strError.c_str(), "The user-specified time-out value has expired. (8010000a)");
+TEST(StatusConversion, TheMappingIsPureAndNegativeCodesAreTheir32BitValue) {
+  cardContext.strError.set("before");
+  // The page sees PC/SC codes as negative int32; that value is the same code.
+  const PageStatus page = card_page_status(CardOutcome::pcsc(-2146435062));
+  EXPECT_EQ(page.code, -2146435062);
+  EXPECT_STREQ(page.message.c_str(), "The user-specified time-out value has expired. (8010000a)");
+  EXPECT_STREQ(cardContext.strError.c_str(), "before");
+}
+
+TEST(StatusConversion, TheSourceDecidesTheRowNotTheNumber) {
+  // The card gone from the service reads as 5013 with the service's message;
+  // the program's own 5013 has the connect's message. Neither passes for the other.
+  const PageStatus service = card_page_status(CardOutcome::pcsc(0x8010000C));
+  EXPECT_EQ(service.code, 5013);
+  EXPECT_STREQ(service.message.c_str(),
+               "The operation requires a smart card, but no smart card is currently in the device. (8010000c)");
+  EXPECT_STREQ(card_page_status(CardOutcome::program(kStatusNoCard)).message.c_str(), "Fisc card is not inserted. (5013)");
+  // A PC/SC number given as the program's has no row.
+  EXPECT_STREQ(card_page_status(CardOutcome::program(0x8010000C)).message.c_str(), "Other Error! (8010000c)");
+}
+
+TEST(StatusConversion, ASilentOutcomeIsItsRawCodeWithoutAMessage) {
+  struct Case {
+    CardOutcome outcome;
+    int32_t code;
+  } cases[] = {
+      {CardOutcome::success().silent(), 0},
+      {CardOutcome::pcsc(0x80100069).silent(), static_cast<int32_t>(0x80100069)},  // not normalised to 5035
+      {CardOutcome::statusWord(0x6A82).silent(), 0x6A82},
+  };
+  for (const auto& c : cases) {
+    const PageStatus page = card_page_status(c.outcome);
+    EXPECT_EQ(page.code, c.code);
+    EXPECT_FALSE(page.hasMessage);
+  }
+}
+
+TEST(Outcome, SuccessWhateverItsSourceAndNoWayBackToANumber) {
+  EXPECT_TRUE(CardOutcome::pcsc(0).ok());
+  EXPECT_TRUE(CardOutcome::statusWord(0x9000).ok());
+  EXPECT_FALSE(CardOutcome::statusWord(0x6602).ok());  // only the exchange counts it as success
+  EXPECT_TRUE(CardOutcome::statusWord(0x6620).is(CardOutcome::statusWord(0x6620).silent()));
+  EXPECT_FALSE(CardOutcome::statusWord(0x6620).is(CardOutcome::program(0x6620)));
+  // An outcome is no number, and a page status no outcome: neither a missed
+  // nor a second conversion compiles.
+  static_assert(!std::is_convertible_v<CardOutcome, int64_t>);
+  static_assert(!std::is_constructible_v<CardOutcome, int64_t>);
+  static_assert(!std::is_constructible_v<CardOutcome, PageStatus>);
 }
 
 TEST(StatusWord, BeforeAnyExchangeIsEmptyAndZero) {

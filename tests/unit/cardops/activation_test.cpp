@@ -6,6 +6,9 @@
 #include <functional>
 
 #include "setup_fixture.h"
+#include "page_status.h"
+
+using test_support::page;
 
 namespace {
 
@@ -29,7 +32,7 @@ std::string twoDigits(int n) {
 
 struct Operation {
   const char* name;
-  std::function<bool(int64_t*)> run;
+  std::function<CardOutcome()> run;
 };
 const Operation kSetCardActive{"SetCardActive", card_SetCardActive};
 const Operation kSetPinActive{"SetPinActive", card_SetPinActive};
@@ -44,7 +47,7 @@ class Activation : public SetupTest {
   }
   int64_t run(const Operation& op) {
     int64_t status = -1;
-    op.run(&status);
+    status = page(op.run());
     return status;
   }
   // The commands writing the own accounts and the pairs from the current fields.
@@ -68,7 +71,7 @@ TEST_F(Activation, ChallengeGivesTheCardsRandomNumber) {
   connectWith(profile);
   for (int round = 0; round < 2; ++round) {
     int64_t status = -1;
-    card_DoActiveTAC(&status);
+    status = page(card_DoActiveTAC());
     EXPECT_EQ(status, 0);
     const auto answer = twin.process({0x00, 0x86, 0x00, 0x00, 0x08});
     EXPECT_EQ(cardContext.RandomNo, hexOf(std::vector<uint8_t>(answer.begin(), answer.begin() + 8)));
@@ -93,7 +96,7 @@ TEST_F(Activation, AChallengeWithoutEightBytesIsAFailure) {
     profile.forcedAnswers[0x86] = test_support::bytesOf(c.answer);
     connectWith(profile);
     int64_t status = -1;
-    card_DoActiveTAC(&status);
+    status = page(card_DoActiveTAC());
     EXPECT_EQ(status, c.status);
     EXPECT_STREQ(cardContext.strError.c_str(), c.message);
     EXPECT_EQ(cardContext.RandomNo, "EARLIER");

@@ -8,6 +8,9 @@
 
 #include "DoInputDlg.h"
 #include "setup_fixture.h"
+#include "page_status.h"
+
+using test_support::page;
 
 namespace {
 
@@ -27,12 +30,12 @@ class ApplyAndInput : public SetupTest {
   }
   int64_t apply(const char* labels, const char* values, const char* fourth = "") {
     int64_t status = -1;
-    card_DoApplyTAC("unused", labels, values, fourth, &status);
+    status = page(card_DoApplyTAC("unused", labels, values, fourth));
     return status;
   }
   int64_t input() {
     int64_t status = -1;
-    card_DoInput(&status);
+    status = page(card_DoInput());
     return status;
   }
   // Presses the keypad keys ('C' the clear key) a second apart; returns the next second.
@@ -105,7 +108,7 @@ TEST_F(ApplyAndInput, ApplyRefusesMissingTextsAndValuesWhoseTacWouldNotFit) {
     EXPECT_STREQ(cardContext.strError.c_str(), c.status == 6002 ? "Other Error! (1772)" : kTooLongMessage);
   }
   int64_t status = -1;
-  card_DoApplyTAC("unused", "A", nullptr, "", &status);
+  status = page(card_DoApplyTAC("unused", "A", nullptr, ""));
   EXPECT_EQ(status, 6002);
   EXPECT_TRUE(ui->windows().empty());
   EXPECT_EQ(cardContext.TAC, "EARLIER");

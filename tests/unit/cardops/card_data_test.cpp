@@ -4,6 +4,9 @@
 
 #include "../card/card_fixture.h"
 #include "card_operations.h"
+#include "page_status.h"
+
+using test_support::page;
 
 namespace {
 
@@ -15,12 +18,12 @@ class CardData : public CardTest {
     pcsc_double::removeCard(pcsc_double::kReader0);
     insert(other.get());
     int64_t status = -1;
-    if (cardContext.hContext1 == 0) card_ConnectDriver(&status);
-    card_DisconnectCard(&status);
+    if (cardContext.hContext1 == 0) status = page(card_ConnectDriver());
+    status = page(card_DisconnectCard());
     cardContext.ReaderName.set(pcsc_double::kReader0);
-    card_ConnectCard(&status);
+    status = page(card_ConnectCard());
     EXPECT_EQ(status, 0) << cardContext.strError.c_str();
-    card_ReadBasicData(&status);
+    status = page(card_ReadBasicData());
     return status;
   }
   std::unique_ptr<vcard::VirtualCard> other;
@@ -101,7 +104,7 @@ TEST_F(CardData, AccountCheckComparesWholeStringsAgainstThisCardOnly) {
 TEST_F(CardData, PayeePairs) {
   ASSERT_EQ(readBasic("default"), 0);
   int64_t status = -1;
-  card_ReadAuthInAcctNo(&status);
+  status = page(card_ReadAuthInAcctNo());
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   EXPECT_EQ(cardContext.AuthInCount, 2);
   EXPECT_EQ(cardContext.AuthInBankNo[0], "00400000");
@@ -113,7 +116,7 @@ TEST_F(CardData, PayeePairs) {
 
 TEST_F(CardData, WithoutConnectionTheReadFails) {
   int64_t status = -1;
-  card_ReadBasicData(&status);
+  status = page(card_ReadBasicData());
   EXPECT_EQ(status, static_cast<int32_t>(SCARD_E_INVALID_HANDLE));
   EXPECT_STREQ(cardContext.strError.c_str(), "The supplied handle was invalid. (80100003)");
 }

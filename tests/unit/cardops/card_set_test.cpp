@@ -2,6 +2,9 @@
 // in order, each reader type's road with its window, the 61 bytes of its TAC
 // data, and the codes that have no window on a PIN-pad reader.
 #include "transaction_fixture.h"
+#include "page_status.h"
+
+using test_support::page;
 
 namespace txn_test {
 namespace {
@@ -18,7 +21,7 @@ class CardSet : public TransactionTest {
   }
   int64_t run(const char* pin = kPin) {
     int64_t status = -1;
-    card_DoATMCardSetTAC(pin, &status);
+    status = page(card_DoATMCardSetTAC(pin));
     return status;
   }
   std::string data() const {

@@ -1,5 +1,8 @@
 // PIN verification and change by reader type, on the virtual card.
 #include "transaction_fixture.h"
+#include "page_status.h"
+
+using test_support::page;
 
 namespace txn_test {
 namespace {
@@ -20,15 +23,14 @@ TEST_F(Pin, BlockIsThePinThenFFillTo16Digits) {
   };
   for (const auto& c : cases) {
     card->clearLog();
-    int64_t status = -1;
-    card_VerifyPIN(c.pin, &status);
+    (void)card_VerifyPIN(c.pin);
     EXPECT_EQ(log(), std::vector<std::string>{verifyWith(c.block)}) << c.pin;
   }
 }
 
 TEST_F(Pin, VerifiedPinIsRememberedAndTheSendBufferWiped) {
   int64_t status = -1;
-  card_VerifyPIN(kPin, &status);
+  status = page(card_VerifyPIN(kPin));
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   EXPECT_STREQ(cardContext.strError.c_str(), kOk);
   EXPECT_STREQ(cardContext.Pin.c_str(), kPin);
@@ -39,13 +41,13 @@ TEST_F(Pin, VerifiedPinIsRememberedAndTheSendBufferWiped) {
 TEST_F(Pin, WrongAndLockedLeavePinAndFlagAlone) {
   cardContext.Pin.set("earlier");
   int64_t status = -1;
-  card_VerifyPIN("9999", &status);
+  status = page(card_VerifyPIN("9999"));
   EXPECT_EQ(status, 5031);
   EXPECT_STREQ(cardContext.strError.c_str(), "PIN Error. (5031)");
   EXPECT_EQ(card->profile().retriesLeft, 2);
-  card_VerifyPIN("9999", &status);
-  card_VerifyPIN("9999", &status);
-  card_VerifyPIN(kPin, &status);
+  status = page(card_VerifyPIN("9999"));
+  status = page(card_VerifyPIN("9999"));
+  status = page(card_VerifyPIN(kPin));
   EXPECT_EQ(status, 5032);
   EXPECT_STREQ(cardContext.strError.c_str(), "FISC Card Locked (over error try 3 times). (5032)");
   EXPECT_STREQ(cardContext.Pin.c_str(), "earlier");
@@ -58,12 +60,12 @@ TEST_F(Pin, MoreThan16CharactersAreRefusedBeforeAnyExchange) {
   int64_t status = -1;
   for (int type : {1, 2, 3}) {
     setReaderType(type);
-    card_VerifyPIN(pin17.c_str(), &status);
+    status = page(card_VerifyPIN(pin17.c_str()));
     EXPECT_EQ(status, 6002) << type;
     EXPECT_STREQ(cardContext.strError.c_str(), "Other Error! (1772)");
-    card_ChangePIN(pin17.c_str(), pin16.c_str(), &status);
+    status = page(card_ChangePIN(pin17.c_str(), pin16.c_str()));
     EXPECT_EQ(status, 6002) << type;
-    card_ChangePIN(pin16.c_str(), pin17.c_str(), &status);
+    status = page(card_ChangePIN(pin16.c_str(), pin17.c_str()));
     EXPECT_EQ(status, 6002) << type;
   }
   EXPECT_TRUE(log().empty());
@@ -74,14 +76,14 @@ TEST_F(Pin, PinPadReaderSendsTheFourByteVerifyWhateverThePage) {
   setReaderType(2);
   padCustomer(kPin);
   int64_t status = -1;
-  card_VerifyPIN("whatever", &status);
+  status = page(card_VerifyPIN("whatever"));
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   EXPECT_EQ(log(), std::vector<std::string>{"80200010"});
   EXPECT_EQ(card->padLog(), std::vector<PadStep>{PadStep::Pin});
   EXPECT_STREQ(cardContext.Pin.c_str(), "whatever");  // the caller's text, not the digits typed
 
   padCustomer(kPin, vcard::PinPad::Answer::Confirm, vcard::PinPad::Outcome::Cancel);
-  card_VerifyPIN("", &status);
+  status = page(card_VerifyPIN(""));
   EXPECT_EQ(status, 5036);
   EXPECT_STREQ(cardContext.strError.c_str(), "User Cancel to do Txn Tac. (5036)");
 }
@@ -89,7 +91,7 @@ TEST_F(Pin, PinPadReaderSendsTheFourByteVerifyWhateverThePage) {
 TEST_F(Pin, SecondKindOfReaderVerifiesThePagesPinLikeTheOrdinaryOne) {
   setReaderType(3);
   int64_t status = -1;
-  card_VerifyPIN(kPin, &status);
+  status = page(card_VerifyPIN(kPin));
   EXPECT_EQ(status, 0);
   EXPECT_EQ(log(), std::vector<std::string>{verifyWith("1234FFFFFFFFFFFF")});
 }
@@ -98,13 +100,13 @@ const char* const kSelectPinFile = "00A4020002" "00C2";
 
 TEST_F(Pin, ChangeOnTheOrdinaryReaderWritesOnlyAfterTheOldPinIsProved) {
   int64_t status = -1;
-  card_ChangePIN("9999", "246810", &status);
+  status = page(card_ChangePIN("9999", "246810"));
   EXPECT_EQ(status, 5031);
   EXPECT_EQ(log(), (std::vector<std::string>{kSelectPinFile, verifyWith("9999FFFFFFFFFFFF")}));
   EXPECT_EQ(card->profile().pin, kPin);
 
   card->clearLog();
-  card_ChangePIN(kPin, "246810", &status);
+  status = page(card_ChangePIN(kPin, "246810"));
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   EXPECT_EQ(log(), (std::vector<std::string>{kSelectPinFile, verifyWith("1234FFFFFFFFFFFF"),
                                              "00D2010408" "246810FFFFFFFFFF"}));
@@ -121,7 +123,7 @@ TEST_F(Pin, ChangeOnThePinPadReaderIsTheReadersOwn) {
   pad.newPin = "135790";
   card->setPinPad(pad);
   int64_t status = -1;
-  card_ChangePIN("", "135790", &status);
+  status = page(card_ChangePIN("", "135790"));
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   EXPECT_EQ(log(), (std::vector<std::string>{kSelectPinFile, "0020001008F0F0F0F0F0F0F0F0"}));
   EXPECT_EQ(card->padLog(), std::vector<PadStep>{PadStep::PinChange});
@@ -136,13 +138,13 @@ TEST_F(Pin, ChangeOnThePinPadReaderIsTheReadersOwn) {
 TEST_F(Pin, ChangeOnTheSecondKindOfReaderVerifiesThenWritesInItsWindow) {
   setReaderType(3);
   int64_t status = -1;
-  card_ChangePIN("9999", "24", &status);
+  status = page(card_ChangePIN("9999", "24"));
   EXPECT_EQ(status, 5031);
   EXPECT_EQ(log(), (std::vector<std::string>{kSelectPinFile, verifyWith("9999FFFFFFFFFFFF")}));
   EXPECT_FALSE(cardContext.onceverifypin);
 
   card->clearLog();
-  card_ChangePIN(kPin, "24", &status);
+  status = page(card_ChangePIN(kPin, "24"));
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   EXPECT_EQ(log(), (std::vector<std::string>{kSelectPinFile, verifyWith("1234FFFFFFFFFFFF"),
                                              "00D2010408" "24FFFFFFFFFFFFFF"}));
@@ -160,12 +162,12 @@ TEST_F(Pin, ChangeOnTheSecondKindOfReaderVerifiesThenWritesInItsWindow) {
 
 TEST_F(Pin, ALockedCardRefusesTheChangeAtTheSelect) {
   int64_t status = -1;
-  card_DisconnectCard(&status);
+  status = page(card_DisconnectCard());
   pcsc_double::removeCard(pcsc_double::kReader0);
   card = std::make_unique<vcard::VirtualCard>(profileNamed("locked"));
   connect();
   card->clearLog();
-  card_ChangePIN(kPin, "2468", &status);
+  status = page(card_ChangePIN(kPin, "2468"));
   EXPECT_EQ(status, 5032);
   EXPECT_EQ(log(), std::vector<std::string>{kSelectPinFile});
 }

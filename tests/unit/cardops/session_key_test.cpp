@@ -9,6 +9,9 @@
 #include "bank_side.h"
 #include "browser_memory.h"
 #include "card_operations.h"
+#include "page_status.h"
+
+using test_support::page;
 
 namespace {
 
@@ -40,7 +43,7 @@ TEST_F(SessionKey, AcceptsAKeyFromTheServerAndMakesItCurrent) {
   ASSERT_TRUE(card_put_nono(nonoOf(indexes).c_str()));
   EXPECT_EQ(cardContext.ATM_MasterKey, masterKeyOf(indexes));
   card_put_SessionKey(encryptedSessionKey(masterKeyOf(indexes), sessionKey).c_str());
-  EXPECT_EQ(card_calcSessionKey(), 0);
+  EXPECT_EQ(page(card_calcSessionKey()), 0);
   EXPECT_EQ(cardContext.SessionKey, sessionKey);
   // The session key is now the cipher key of the MAC.
   char* mac = card_SelfMAC("0123456789ABCDEF");
@@ -65,7 +68,7 @@ TEST_F(SessionKey, RefusesBadKeys) {
   };
   for (const auto& c : cases) {
     card_put_SessionKey(c.encrypted.c_str());
-    EXPECT_EQ(card_calcSessionKey(), c.code) << c.encrypted;
+    EXPECT_EQ(page(card_calcSessionKey()), c.code) << c.encrypted;
   }
   EXPECT_EQ(cardContext.SessionKey, "ATM0123456");  // the short text of the last case
 }
@@ -88,9 +91,9 @@ TEST_F(SessionKey, NonoRules) {
 TEST_F(SessionKey, WithoutKeyMaterialTheStepRefuses) {
   useSettings("allow_domain = bank.example\n");
   EXPECT_FALSE(card_put_nono(nonoOf(indexes).c_str()));
-  EXPECT_EQ(card_calcSessionKey(), 5034);
+  EXPECT_EQ(page(card_calcSessionKey()), 5034);
   int64_t status = -1;
-  card_DoLoginTAC(&status);
+  status = page(card_DoLoginTAC());
   EXPECT_EQ(status, 5034);
   EXPECT_STREQ(cardContext.strError.c_str(), "Web Server is not Bank's (check 'ATM'). (5034)");
 }
@@ -117,7 +120,7 @@ TEST_F(SessionKey, LoginTacIsTheMacOfCardNumberAccountsAndSessionKey) {
   card_put_nono(nonoOf(indexes).c_str());
   card_put_SessionKey(encryptedSessionKey(masterKeyOf(indexes), sessionKey).c_str());
   int64_t status = -1;
-  card_DoLoginTAC(&status);
+  status = page(card_DoLoginTAC());
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   EXPECT_STREQ(cardContext.strError.c_str(), "Command successful. (0)");
   std::string text = std::string(cardContext.CardNo.view());
@@ -128,12 +131,12 @@ TEST_F(SessionKey, LoginTacIsTheMacOfCardNumberAccountsAndSessionKey) {
   EXPECT_EQ(cardContext.SessionTAC.size(), 352u);
 
   const std::string first(cardContext.SessionTAC.view());
-  card_DoLoginTAC(&status);
+  status = page(card_DoLoginTAC());
   EXPECT_EQ(std::string(cardContext.SessionTAC.view()), first);
 
   // A failed login TAC leaves the previous one.
   card_put_SessionKey("00");
-  card_DoLoginTAC(&status);
+  status = page(card_DoLoginTAC());
   EXPECT_EQ(status, 5043);
   EXPECT_EQ(std::string(cardContext.SessionTAC.view()), first);
 }

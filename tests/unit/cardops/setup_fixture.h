@@ -20,6 +20,9 @@
 #include "hex_bytes.h"
 #include "settings.h"
 #include "tk_headless.h"
+#include "page_status.h"
+
+using test_support::page;
 
 namespace setup_test {
 
@@ -66,8 +69,7 @@ class SetupTest : public CardTest {
 
   // A card of this profile in reader 0 (in place of the one there), connected, its log cleared.
   void connectWith(const vcard::CardProfile& profile) {
-    int64_t status = -1;
-    card_DisconnectCard(&status);
+    (void)card_DisconnectCard();
     pcsc_double::removeCard(pcsc_double::kReader0);
     card = std::make_unique<vcard::VirtualCard>(profile);
     connect();

@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "setup_fixture.h"
+#include "page_status.h"
+
+using test_support::page;
 
 namespace {
 
@@ -19,7 +22,7 @@ class TacLog : public SetupTest {
   }
   int64_t read() {
     int64_t status = -1;
-    card_ReadTACLog(&status);
+    status = page(card_ReadTACLog());
     return status;
   }
 };
@@ -96,7 +99,7 @@ TEST(AtmCode, AnswersZeroAndTouchesNothing) {
   const std::vector<unsigned char> before(bytes, bytes + sizeof cardContext);
   for (const char* arg : {"", "x", "1234567890"}) {
     int64_t status = -1;
-    card_GetAtmCode(arg, nullptr, "y", &status);
+    status = page(card_GetAtmCode(arg, nullptr, "y"));
     EXPECT_EQ(status, 0);
   }
   EXPECT_EQ(std::memcmp(before.data(), &cardContext, before.size()), 0);

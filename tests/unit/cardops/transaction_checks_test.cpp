@@ -5,6 +5,9 @@
 // one gives 5042 without a TAC command: so the inputs left spoiled all
 // along ("unchecked") are indeed not checked.
 #include "transaction_fixture.h"
+#include "page_status.h"
+
+using test_support::page;
 
 namespace txn_test {
 namespace {
@@ -103,7 +106,7 @@ TEST_P(Checks, FirstFailingInputInTheOrderGivesItsCode) {
     for (std::size_t i = c.checks.size(); i-- > n;) (cardContext.*c.checks[i].field).set(c.checks[i].bad);
     card->clearLog();
     int64_t status = -1;
-    c.operation(kPin, &status);
+    status = page(c.operation(kPin));
     const int64_t expected = n < c.checks.size() ? c.checks[n].code : 5042;
     EXPECT_EQ(status, expected) << "with the checks from " << n << " spoiled";
     char message[64];
@@ -119,20 +122,20 @@ INSTANTIATE_TEST_SUITE_P(Transactions, Checks, ::testing::ValuesIn(kOrders),
 TEST_F(TransactionTest, MerchantIdOfOneCharacterTooManyIsRefusedToo) {
   cardContext.MerchantId.set("MERCHANT-00000000000000000000001");  // 31
   int64_t status = -1;
-  card_DoPayMoneyTAC(kPin, &status);
+  status = page(card_DoPayMoneyTAC(kPin));
   EXPECT_EQ(status, 5057);
   EXPECT_STREQ(cardContext.strError.c_str(), " MerchantId is not valid. (5057)");
 }
 
 TEST_F(TransactionTest, ABankIssuedCardTakesAnyAccountOfTheRightLength) {
   int64_t status = -1;
-  card_DisconnectCard(&status);
+  status = page(card_DisconnectCard());
   pcsc_double::removeCard(pcsc_double::kReader0);
   card = std::make_unique<vcard::VirtualCard>(profileNamed("issuer-951"));
   connect();
   setReaderType(9);
   cardContext.AccountNo_.set(kForeignAccount);
-  card_DoTransferTAC(kPin, &status);
+  status = page(card_DoTransferTAC(kPin));
   EXPECT_EQ(status, 5042);  // past the account check
 }
 
@@ -142,14 +145,14 @@ TEST_F(TransactionTest, APinThatDoesNotFitTheBlockEndsAValueTransactionBeforeThe
   for (const Operation& op : {Operation(card_DoTransferTAC), Operation(card_DoNBTransferTAC),
                               Operation(card_GenTransferAccData), Operation(card_DoPayTaxTAC),
                               Operation(card_DoPayFeeTAC), Operation(card_DoPayMoneyTAC)}) {
-    op(pin17.c_str(), &status);
+    status = page(op(pin17.c_str()));
     EXPECT_EQ(status, 6002);
     EXPECT_STREQ(cardContext.strError.c_str(), "Other Error! (1772)");
   }
   EXPECT_TRUE(log().empty());
   // Sixteen characters pass the length test.
   setReaderType(9);
-  card_DoTransferTAC(std::string(16, '1').c_str(), &status);
+  status = page(card_DoTransferTAC(std::string(16, '1').c_str()));
   EXPECT_EQ(status, 5042);
 }
 
@@ -159,7 +162,7 @@ TEST_F(TransactionTest, WithoutTheCardTheReadsStatusComesFirstWhateverTheInputs)
   pcsc_double::removeCard(pcsc_double::kReader0);
   int64_t status = -1;
   for (const Operation& op : {Operation(card_DoInquiryTAC), Operation(card_DoTransferTAC), Operation(card_DoPayFeeTAC)}) {
-    op(kPin, &status);
+    status = page(op(kPin));
     EXPECT_EQ(status, 5035);
     EXPECT_STREQ(cardContext.strError.c_str(), "Card is Changed or Remove. (5035)");
   }

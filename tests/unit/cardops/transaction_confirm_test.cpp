@@ -3,6 +3,9 @@
 // types without a branch.
 #include "card_display_text.h"
 #include "transaction_fixture.h"
+#include "page_status.h"
+
+using test_support::page;
 
 namespace txn_test {
 namespace {
@@ -34,7 +37,7 @@ TEST_F(Confirm, ConfirmedButNotConnectedAgainShowsTheWindowAgainAndCancelStillEn
   pcsc_double::failNext(Call::Connect, SCARD_E_NO_SMARTCARD);
   ui->pressButton(12, "取消");
   int64_t status = -1;
-  card_DoTransferTAC(kPin, &status);
+  status = page(card_DoTransferTAC(kPin));
   EXPECT_EQ(status, 5036);
   ASSERT_EQ(ui->windows().size(), 2u);
   EXPECT_EQ(ui->windows()[1].className, "transferdlg");
@@ -48,7 +51,7 @@ TEST_F(Confirm, EveryPassReleasesTheContextOfThePassBefore) {
   outBackAndPress("確認");
   const int established = pcsc_double::calls(Call::Establish);
   int64_t status = -1;
-  card_DoTransferTAC(kPin, &status);
+  status = page(card_DoTransferTAC(kPin));
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   EXPECT_EQ(pcsc_double::calls(Call::Establish), established + 1);
   EXPECT_EQ(pcsc_double::calls(Call::Release), 1);
@@ -61,7 +64,7 @@ TEST_F(Confirm, NoCardAtOpeningOpensTheWindowAgainWithoutFlashingIt) {
   ui->at(5, [this] { insert(); });
   ui->pressButton(7, "確認 OK");
   int64_t status = -1;
-  card_DoInquiryTAC(kPin, &status);
+  status = page(card_DoInquiryTAC(kPin));
   // The 5021 of the first pass does not outlive the confirmed second one.
   EXPECT_EQ(status, 0) << cardContext.strError.c_str();
   ASSERT_EQ(ui->windows().size(), 2u);
@@ -81,7 +84,7 @@ TEST_F(Confirm, PassesWithoutACardAreBoundedAndEndWith5021) {
     const std::size_t before = ui->windows().size();
     card->clearLog();
     int64_t status = -1;
-    c.operation(kPin, &status);
+    status = page(c.operation(kPin));
     EXPECT_EQ(status, 5021);
     EXPECT_STREQ(cardContext.strError.c_str(), "Card is not connect (139d)");
     EXPECT_EQ(ui->windows().size() - before, c.passes);
@@ -98,14 +101,14 @@ TEST_F(Confirm, PassesWithoutACardAreBoundedAndEndWith5021) {
 TEST_F(Confirm, TheTransferAccountDataWindowComesAfterTheApplicationIsBroughtToTheFront) {
   outBackAndPress("確認");
   int64_t status = -1;
-  card_GenTransferAccData(kPin, &status);
+  status = page(card_GenTransferAccData(kPin));
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   EXPECT_EQ(ui->activations(), 1);
   // The PIN-pad readers neither activate nor use that window.
   for (int type : {2, 3}) {
     setReaderType(type);
     padCustomer(kPin);
-    card_GenTransferAccData(kPin, &status);
+    status = page(card_GenTransferAccData(kPin));
     EXPECT_EQ(status, 0) << cardContext.strError.c_str();
   }
   EXPECT_EQ(ui->activations(), 1);
@@ -137,14 +140,13 @@ TEST_F(Confirm, EachValueTransactionFillsItsConfirmationWindow) {
   for (const auto& c : cases) {
     ui->pressButton(now() + 1, "取消");
     int64_t status = -1;
-    c.operation(kPin, &status);
+    status = page(c.operation(kPin));
     EXPECT_EQ(status, 5036) << c.name;
     EXPECT_EQ(ui->lastWindow().title, "轉出資料確認") << c.name;
     EXPECT_EQ(texts(ui->lastWindow(), 8), c.details) << c.name;
   }
   ui->pressButton(now() + 1, "取消 Cancel");
-  int64_t status = -1;
-  card_DoInquiryTAC(kPin, &status);
+  (void)card_DoInquiryTAC(kPin);
   EXPECT_EQ(ui->lastWindow().title, "交易確認 Transaction confirmation");
 }
 
@@ -188,7 +190,7 @@ TEST_F(Confirm, EachPinPadWindowGetsItsTitleDetailsAndInstruction) {
     padCustomer(kPin);
     cardContext.Pin.set(kPin);
     int64_t status = -1;
-    c.operation(kPin, &status);
+    status = page(c.operation(kPin));
     EXPECT_EQ(status, 0) << c.name << ": " << cardContext.strError.c_str();
     const auto& window = ui->lastWindow();
     EXPECT_EQ(window.className, c.window) << c.name;
@@ -213,7 +215,7 @@ TEST_F(Confirm, TheCheckWindowOfTheFirstPinPadKindTakesDispTitleOfThreeBytesOrMo
   for (const auto& c : cases) {
     cardContext.DispTitle.set(c.dispTitle);
     int64_t status = -1;
-    card_DoCheckTAC("", &status);
+    status = page(card_DoCheckTAC(""));
     EXPECT_EQ(status, 0) << cardContext.strError.c_str();
     EXPECT_EQ(ui->lastWindow().className, "TwoReaderShow_Doinquiry2");
     EXPECT_EQ(ui->lastWindow().title, c.title);
@@ -221,8 +223,7 @@ TEST_F(Confirm, TheCheckWindowOfTheFirstPinPadKindTakesDispTitleOfThreeBytesOrMo
   EXPECT_TRUE(cardContext.tworeadernoverifypin);
   // The second kind's window keeps its own title.
   setReaderType(3);
-  int64_t status = -1;
-  card_DoCheckTAC(kPin, &status);
+  (void)card_DoCheckTAC(kPin);
   EXPECT_EQ(ui->lastWindow().title, "資訊查詢");
 }
 
@@ -239,7 +240,7 @@ TEST_F(Confirm, AReaderTypeWithoutABranchSendsNothingAndChangesNothing) {
     setReaderType(c.readerType);
     card->clearLog();
     int64_t status = -1;
-    c.operation(kPin, &status);
+    status = page(c.operation(kPin));
     EXPECT_EQ(status, 5042) << c.readerType;
     EXPECT_STREQ(cardContext.strError.c_str(), "ReaderType is not valid. (5042)");
     EXPECT_EQ(log(), reads);
@@ -252,14 +253,14 @@ TEST_F(Confirm, AFailureAfterASuccessLeavesItsResultsReadable) {
   setReaderType(2);
   padCustomer(kPin);
   int64_t status = -1;
-  card_DoTransferTAC("", &status);
+  status = page(card_DoTransferTAC(""));
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   const std::string tac(cardContext.TAC.view()), seq(cardContext.IccSeqNo.view()),
       account(cardContext.EncOutAccountNo.view()), encTac(cardContext.EncTAC.view()),
       session(cardContext.SessionTAC.view());
   padCustomer(kPin, vcard::PinPad::Answer::Cancel);
   cardContext.AccountNo_.set("0050987654321005");  // another of the card's accounts
-  card_DoTransferTAC("", &status);
+  status = page(card_DoTransferTAC(""));
   EXPECT_EQ(status, 5036);
   EXPECT_EQ(cardContext.TAC, tac);
   EXPECT_EQ(cardContext.IccSeqNo, seq);

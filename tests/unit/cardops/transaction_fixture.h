@@ -21,11 +21,14 @@
 #include "expected_apdus.h"
 #include "hex_bytes.h"
 #include "tk_headless.h"
+#include "page_status.h"
+
+using test_support::page;
 
 namespace txn_test {
 
 using test_support::hexOf;
-using Operation = std::function<bool(const char*, int64_t*)>;
+using Operation = std::function<CardOutcome(const char*)>;
 
 inline const char* const kPin = "1234";  // the default card's PIN
 inline const char* const kOk = "Command successful. (0)";
@@ -49,7 +52,7 @@ class TransactionTest : public CardTest {
     // What card_ReadBasicData sends, to find it in the sequences.
     card->clearLog();
     int64_t status = -1;
-    card_ReadBasicData(&status);
+    status = page(card_ReadBasicData());
     ASSERT_EQ(status, 0);
     for (const auto& apdu : card->apduLog()) reads.push_back(hexOf(apdu));
     card->clearLog();

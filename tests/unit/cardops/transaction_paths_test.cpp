@@ -3,6 +3,9 @@
 // customer was asked on the PIN pad, the status and its message, when the
 // call returned, and the results against the card's TAC and the bank's MACs.
 #include "transaction_fixture.h"
+#include "page_status.h"
+
+using test_support::page;
 
 namespace txn_test {
 namespace {
@@ -118,7 +121,7 @@ TEST_P(Paths, CardCommandsWindowAndResults) {
   }
 
   int64_t status = -1;
-  c.operation(c.pinText, &status);
+  status = page(c.operation(c.pinText));
 
   EXPECT_EQ(status, c.status) << cardContext.strError.c_str();
   EXPECT_STREQ(cardContext.strError.c_str(), c.message);

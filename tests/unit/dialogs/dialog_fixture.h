@@ -16,6 +16,9 @@
 #include "toolkit.h"
 #include "card_profiles.h"
 #include "virtual_card.h"
+#include "page_status.h"
+
+using test_support::page;
 
 inline vcard::CardProfile defaultProfile() { return test_support::profileNamed("default"); }
 
@@ -28,7 +31,7 @@ class DialogTest : public ::testing::Test {
     ui = &tk::headless::install();
     ui->setTimeLimit(120);
     int64_t status = -1;
-    card_ConnectDriver(&status);
+    status = page(card_ConnectDriver());
     ASSERT_EQ(status, 0);
     cardContext.ReaderName.set(pcsc_double::kReader0);
   }
@@ -49,7 +52,7 @@ class DialogTest : public ::testing::Test {
   void connectCard() {
     insert();
     int64_t status = -1;
-    card_ConnectCard(&status);
+    status = page(card_ConnectCard());
     ASSERT_EQ(status, 0) << cardContext.strError.c_str();
     sentBefore = pcsc_double::sentCommands().size();
   }

@@ -4,8 +4,6 @@
 
 #include <cstddef>
 
-namespace dlg {
-
 class PinBlock {
  public:
   static constexpr std::size_t kDigits = 16;
@@ -27,5 +25,3 @@ class PinBlock {
   void fillF();
   char text_[kDigits + 1];
 };
-
-}  // namespace dlg

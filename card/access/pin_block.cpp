@@ -4,8 +4,6 @@
 
 #include "secure_wipe.h"
 
-namespace dlg {
-
 bool PinBlock::fits(const char* pin) { return !pin || std::strlen(pin) <= kDigits; }
 
 void PinBlock::fillF() {
@@ -21,5 +19,3 @@ bool PinBlock::build(const char* pin) {
 }
 
 void PinBlock::wipe() { secure_wipe(text_, sizeof text_); }
-
-}  // namespace dlg
