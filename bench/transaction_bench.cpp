@@ -72,12 +72,11 @@ bool check(int64_t status, const char* what) {
 
 // Settings shared with the bank side below, and the transaction's inputs.
 bool prepareSession() {
-  const std::string path = "/tmp/transaction_bench." + std::to_string(::getpid()) + ".conf";
-  std::ofstream(path) << "allow_domain = bank.example\nkey_pool = " << bank::testKeyPool()
-                      << "\nsession_key_head = " << kHead << "\n";
-  ::setenv("KELWEBATM_CONFIG", path.c_str(), 1);
-  card_reload_settings();
-  std::remove(path.c_str());  // read once above
+  static Settings settings;
+  settings.allow_domain = "bank.example";
+  settings.key_pool = bank::testKeyPool();
+  settings.session_key_head = kHead;
+  useSettings(&settings);
   const int indexes[16] = {7, 990, 17, 123, 456, 789, 321, 654, 987, 111, 222, 333, 444, 555, 666, 777};
   const bank::Session s = bank::makeSession(bank::testKeyPool(), indexes, kHead, "BENCH-SESSION");
   card_put_nono(s.nono.c_str());

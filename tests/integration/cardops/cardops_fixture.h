@@ -71,19 +71,15 @@ struct TransferInputs {
 class CardOpsThroughPcscd : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    // One file per process: ctest runs the cases side by side.
-    settingsPath_ = ::testing::TempDir() + "cardops_pcscd." + std::to_string(::getpid()) + ".conf";
-    std::ofstream(settingsPath_) << "allow_domain = bank.example\n"
-                                 << "key_pool = " << bank::testKeyPool() << "\n"
-                                 << "session_key_head = " << kHead << "\n";
+    settings_.allow_domain = "bank.example";
+    settings_.key_pool = bank::testKeyPool();
+    settings_.session_key_head = kHead;
   }
-  static void TearDownTestSuite() { std::remove(settingsPath_.c_str()); }
 
   void SetUp() override {
     if (!vcard::testsupport::readerListed(kReader0))
       GTEST_SKIP() << "no pcscd with the reader \"" << kReader0 << "\": run under tools/services/with-pcscd.sh";
-    ::setenv("KELWEBATM_CONFIG", settingsPath_.c_str(), 1);
-    card_reload_settings();
+    useSettings(&settings_);
     card_reset_context();
     ui = &tk::headless::install();
     ui->setTimeLimit(120);
@@ -120,8 +116,7 @@ class CardOpsThroughPcscd : public ::testing::Test {
     (void)card_DisconnectDriver();
     tk::headless::uninstall();
     card.reset();
-    ::unsetenv("KELWEBATM_CONFIG");
-    card_reload_settings();
+    useSettings(nullptr);
   }
 
   static void setInputs(const TransferInputs& in) {
@@ -217,7 +212,7 @@ class CardOpsThroughPcscd : public ::testing::Test {
   TransferInputs inputs;
 
  private:
-  static inline std::string settingsPath_;
+  static inline Settings settings_;
 };
 
 }  // namespace cardops_test

@@ -155,4 +155,18 @@ TEST_F(SettingsFile, LookupFallsBackToTheHomeFolderThenEtc) {
   if (!savedXdg.empty()) setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
 }
 
+TEST_F(SettingsFile, HandedInValuesStandForTheFileUntilTakenBack) {
+  const fs::path file = dir_ / "plugin.conf";
+  std::ofstream(file) << "allow_domain = file.example\n";
+  setenv("KELWEBATM_CONFIG", file.c_str(), 1);
+  card_reload_settings();
+  Settings given;
+  given.allow_domain = "given.example";
+  useSettings(&given);
+  EXPECT_EQ(card_settings().allow_domain, "given.example");
+  EXPECT_TRUE(card_settings().problems.empty());  // nothing of the file's
+  useSettings(nullptr);
+  EXPECT_EQ(card_settings().allow_domain, "file.example");
+}
+
 }  // namespace

@@ -7,11 +7,8 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -72,27 +69,27 @@ inline std::string encryptedSessionKey(const std::string& master, const std::str
   return test_support::hexOf(aesEcb(master, sessionKey));
 }
 
-// Settings with this pool and the head "ATM", in a file of this process
-// (ctest runs the cases side by side).
+// Settings with this pool, the head "ATM" and the bank's domain, handed in
+// for as long as this lives.
 class Settings {
  public:
-  explicit Settings(const std::string& name) {
-    path_ = ::testing::TempDir() + name + "." + std::to_string(::getpid()) + ".conf";
-    use(std::string("key_pool = ") + pool() + "\nsession_key_head = ATM\nallow_domain = bank.example\n");
+  Settings() {
+    values_.key_pool = pool();
+    values_.session_key_head = "ATM";
+    values_.allow_domain = "bank.example";
+    useSettings(&values_);
   }
-  ~Settings() {
-    unsetenv("KELWEBATM_CONFIG");
-    card_reload_settings();
-    std::remove(path_.c_str());
-  }
-  void use(const std::string& text) const {
-    std::ofstream(path_) << text;
-    setenv("KELWEBATM_CONFIG", path_.c_str(), 1);
-    card_reload_settings();
+  ~Settings() { useSettings(nullptr); }
+  Settings(const Settings&) = delete;
+  Settings& operator=(const Settings&) = delete;
+  // Settings as a file of this text would give them.
+  void use(const std::string& text) {
+    values_ = card_parse_settings(text);
+    useSettings(&values_);
   }
 
  private:
-  std::string path_;
+  ::Settings values_;
 };
 
 }  // namespace bank_side

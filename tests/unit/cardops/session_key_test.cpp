@@ -26,7 +26,7 @@ class SessionKey : public CardTest {
  protected:
   void SetUp() override {
     CardTest::SetUp();
-    settings = std::make_unique<bank_side::Settings>("session_key_test");
+    settings = std::make_unique<bank_side::Settings>();
   }
   void TearDown() override {
     settings.reset();

@@ -39,17 +39,13 @@ class SetupTest : public CardTest {
     CardTest::SetUp();
     ui = &tk::headless::install();
     ui->setTimeLimit(600);
-    // One settings file per process: ctest runs the cases side by side.
-    settingsPath = ::testing::TempDir() + "setup_test." + std::to_string(::getpid()) + ".conf";
-    std::ofstream(settingsPath) << "key_pool = " << pool() << "\nsession_key_head = ATM\n";
-    ::setenv("KELWEBATM_CONFIG", settingsPath.c_str(), 1);
-    card_reload_settings();
+    settings.key_pool = pool();
+    settings.session_key_head = "ATM";
+    useSettings(&settings);
   }
   void TearDown() override {
     tk::headless::uninstall();
-    ::unsetenv("KELWEBATM_CONFIG");
-    card_reload_settings();
-    std::remove(settingsPath.c_str());
+    useSettings(nullptr);
     CardTest::TearDown();
   }
 
@@ -83,5 +79,5 @@ class SetupTest : public CardTest {
   }
 
   tk::headless::HeadlessBackend* ui = nullptr;
-  std::string settingsPath;
+  Settings settings;
 };

@@ -45,7 +45,7 @@ class TransactionTest : public CardTest {
  protected:
   void SetUp() override {
     CardTest::SetUp();
-    settings = std::make_unique<bank_side::Settings>("transaction_test");
+    settings = std::make_unique<bank_side::Settings>();
     ui = &tk::headless::install();
     ui->setTimeLimit(600);
     connect();

@@ -23,16 +23,9 @@ inline constexpr const char* kForeignPage = "https://evil.example/bank.example/"
 class PluginTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static const std::string path = [] {
-      const char* dir = std::getenv("TMPDIR");
-      // One file per process: ctest runs the cases of this suite side by side.
-      std::string p = std::string(dir && *dir ? dir : "/tmp") + "/kelwebatm-plugin-test-" +
-                      std::to_string(::getpid()) + ".conf";
-      std::ofstream(p) << "allow_domain = Bank.Example\n";
-      return p;
-    }();
-    setenv("KELWEBATM_CONFIG", path.c_str(), 1);
-    card_reload_settings();
+    // As a file with "allow_domain = Bank.Example" gives them.
+    static const Settings settings = card_parse_settings("allow_domain = Bank.Example\n");
+    useSettings(&settings);
     ASSERT_EQ(NP_Initialize(&fake::table(), &funcs), NPERR_NO_ERROR);
   }
 

@@ -119,6 +119,7 @@ bool exists(const std::string& path) {
 
 Settings g_settings;
 bool g_loaded = false;
+const Settings* g_given = nullptr;
 
 }  // namespace
 
@@ -220,7 +221,10 @@ void card_reload_settings() {
   g_loaded = true;
 }
 
+void useSettings(const Settings* settings) { g_given = settings; }
+
 const Settings& card_settings() {
+  if (g_given) return *g_given;
   if (!g_loaded) {
     card_reload_settings();
     for (const auto& problem : g_settings.problems)

@@ -1,5 +1,6 @@
-// Deployment settings, read once from the settings file: the allowed page
-// domain, the key pool shared with the bank's server and the session key's head.
+// Deployment settings: the allowed page domain, the key pool shared with the
+// bank's server and the session key's head. One seam, like the clock's: the
+// settings file, read once, or the values a test hands in with useSettings.
 // A setting that is missing, malformed or repeated stays unset; what needs it
 // refuses. Every such problem is kept, by line, without the setting's value.
 #pragma once
@@ -28,8 +29,12 @@ Settings card_parse_settings(const std::string& text);
 // Reads one file: problems of the file itself (missing, a folder, not text)
 // or of its lines.
 Settings card_read_settings_file(const std::string& path);
-// The settings of this process, read at first use. Their problems go once to
-// standard error, the only place the module can say why a page is refused.
+// The settings everything reads: those handed in with useSettings, else the
+// file's, read at first use. The file's problems go once to standard error,
+// the only place the module can say why a page is refused.
 const Settings& card_settings();
-// Reads the file again (tests that change KELWEBATM_CONFIG); says nothing.
+// Hands in the settings card_settings gives (a test's values; they must stay
+// alive while in use). nullptr: the file's again.
+void useSettings(const Settings* settings);
+// Reads the file again (tests of the file itself); says nothing.
 void card_reload_settings();
