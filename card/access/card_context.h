@@ -6,6 +6,8 @@
 
 #include "fixed_text.h"
 
+// The two text sizes of the card context: text(256) holds 255 characters,
+// text(255), of ReaderName and ValueTAC, 254.
 using Text256 = FixedText<256>;
 using Text255 = FixedText<255>;
 

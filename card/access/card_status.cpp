@@ -9,6 +9,7 @@
 #include <PCSC/winscard.h>
 
 #include "card_context.h"
+#include "hex.h"
 
 namespace {
 
@@ -206,16 +207,14 @@ int sw1Position() {
 }  // namespace
 
 void card_RetSW12() {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   const int at = sw1Position();
   if (at < 0) {
     cardContext.shSW12.clear();
     return;
   }
-  const uint8_t sw1 = cardContext.RecvBuffer[at];
-  const uint8_t sw2 = cardContext.RecvBuffer[at + 1];
-  const char text[4] = {kHex[sw1 >> 4], kHex[sw1 & 15], kHex[sw2 >> 4], kHex[sw2 & 15]};
-  cardContext.shSW12.set(std::string_view(text, 4));
+  char text[5];
+  card_EncodeHex(&cardContext.RecvBuffer[at], 2, text);
+  cardContext.shSW12.set(text);
 }
 
 int32_t card_get_SW12Code() {
