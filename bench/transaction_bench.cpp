@@ -30,7 +30,7 @@
 #include <thread>
 #include <vector>
 
-#include "bank_server.h"
+#include "bank_side.h"
 #include "card_access.h"
 #include "card_context.h"
 #include "card_operations.h"
@@ -74,11 +74,11 @@ bool check(int64_t status, const char* what) {
 bool prepareSession() {
   static Settings settings;
   settings.allow_domain = "bank.example";
-  settings.key_pool = bank::testKeyPool();
+  settings.key_pool = bank_side::pool();
   settings.session_key_head = kHead;
   useSettings(&settings);
   const int indexes[16] = {7, 990, 17, 123, 456, 789, 321, 654, 987, 111, 222, 333, 444, 555, 666, 777};
-  const bank::Session s = bank::makeSession(bank::testKeyPool(), indexes, kHead, "BENCH-SESSION");
+  const bank_side::Session s = bank_side::makeSession(indexes, kHead, "BENCH-SESSION");
   card_put_nono(s.nono.c_str());
   card_put_SessionKey(s.encryptedKey.c_str());
   cardContext.PCode.set("2500");

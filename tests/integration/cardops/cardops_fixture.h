@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "bank_server.h"
+#include "bank_side.h"
 #include "card_access.h"
 #include "card_context.h"
 #include "card_operations.h"
@@ -72,7 +72,7 @@ class CardOpsThroughPcscd : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     settings_.allow_domain = "bank.example";
-    settings_.key_pool = bank::testKeyPool();
+    settings_.key_pool = bank_side::pool();
     settings_.session_key_head = kHead;
   }
 
@@ -99,7 +99,7 @@ class CardOpsThroughPcscd : public ::testing::Test {
     card->card().clearLog();
 
     const int indexes[16] = {5, 990, 17, 123, 456, 789, 321, 654, 987, 111, 222, 333, 444, 555, 666, 777};
-    session = bank::makeSession(bank::testKeyPool(), indexes, kHead, "CARDOPS-TEST1");
+    session = bank_side::makeSession(indexes, kHead, "CARDOPS-TEST1");
     card_put_nono(session.nono.c_str());
     card_put_SessionKey(session.encryptedKey.c_str());
     setInputs(inputs);
@@ -193,9 +193,9 @@ class CardOpsThroughPcscd : public ::testing::Test {
         hexOf(vcard::VirtualCard::tac(card->card().profile().tacKey, std::vector<uint8_t>(data.begin(), data.end())));
     EXPECT_STREQ(cardContext.IccSeqNo.c_str(), seq);
     EXPECT_STREQ(cardContext.TAC.c_str(), tac.c_str());
-    EXPECT_STREQ(cardContext.EncOutAccountNo.c_str(), bank::selfMac(session.sessionKey, inputs.AccountNo).c_str());
-    EXPECT_STREQ(cardContext.EncTAC.c_str(), bank::selfMac(session.sessionKey, tac).c_str());
-    EXPECT_STREQ(cardContext.SessionTAC.c_str(), bank::selfMac(session.sessionKey, session.sessionKey).c_str());
+    EXPECT_STREQ(cardContext.EncOutAccountNo.c_str(), bank_side::mac(session.sessionKey, inputs.AccountNo).c_str());
+    EXPECT_STREQ(cardContext.EncTAC.c_str(), bank_side::mac(session.sessionKey, tac).c_str());
+    EXPECT_STREQ(cardContext.SessionTAC.c_str(), bank_side::mac(session.sessionKey, session.sessionKey).c_str());
   }
   void expectEarlierResults() const {
     EXPECT_STREQ(cardContext.TAC.c_str(), "EARLIER-TAC");
@@ -208,7 +208,7 @@ class CardOpsThroughPcscd : public ::testing::Test {
   std::unique_ptr<TestCard> card;
   tk::headless::HeadlessBackend* ui = nullptr;
   std::vector<std::string> reads;  // the commands of card_ReadBasicData
-  bank::Session session;
+  bank_side::Session session;
   TransferInputs inputs;
 
  private:

@@ -216,7 +216,7 @@ TEST_F(SetupThroughPcscd, ApplicationAndInputAreSealedAsTheBankChecksThem) {
   EXPECT_EQ(w.controls.at(0).text, "姓名");
   EXPECT_EQ(w.controls.at(3).text, "500,000");
   EXPECT_EQ(w.controls.at(5).text, "20240501");
-  EXPECT_EQ(cardContext.TAC, bank::selfMac(session.sessionKey, values));
+  EXPECT_EQ(cardContext.TAC, bank_side::mac(session.sessionKey, values));
 
   double t = now() + 1;
   for (int digit : {0, 9, 1, 2}) ui->pressButtonTag(t++, digit);
@@ -224,7 +224,7 @@ TEST_F(SetupThroughPcscd, ApplicationAndInputAreSealedAsTheBankChecksThem) {
   status = page(card_DoInput());
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   EXPECT_EQ(cardContext.Value, "0912");
-  EXPECT_EQ(cardContext.ValueTAC, bank::selfMac(session.sessionKey, "0912"));
+  EXPECT_EQ(cardContext.ValueTAC, bank_side::mac(session.sessionKey, "0912"));
   EXPECT_TRUE(log().empty());  // neither touches the card
 
   ui->pressButton(now() + 1, "取 消");
@@ -240,7 +240,7 @@ TEST_F(SetupThroughPcscd, ABadSessionKeyOpensNoWindow) {
   status = page(card_DoInput());
   EXPECT_EQ(status, 5043);
   int indexes[16] = {};
-  card_put_SessionKey(bank::makeSession(bank::testKeyPool(), indexes, kHead, "OTHER-MASTER1").encryptedKey.c_str());
+  card_put_SessionKey(bank_side::makeSession(indexes, kHead, "OTHER-MASTER1").encryptedKey.c_str());
   status = page(card_DoApplyTAC("", "A", "1", ""));
   EXPECT_EQ(status, 5034);
   EXPECT_EQ(ui->windows().size(), windows);

@@ -63,7 +63,7 @@ TEST_F(SessionKey, RefusesBadKeys) {
       {good + "0", 5043},
       {"", 5043},
       {encryptedSessionKey(master, "XTM0123456789ABC"), 5034},
-      {encryptedSessionKey(masterKeyOf({5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5}), sessionKey), 5034},
+      {encryptedSessionKey(masterKeyOf(std::vector<int>(16, 5)), sessionKey), 5034},
       {encryptedSessionKey(master, std::string("ATM0123456\0BCDEF", 16)), 5043},
   };
   for (const auto& c : cases) {

@@ -5,10 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +14,6 @@
 #include "card_operations.h"
 #include "card_setup.h"
 #include "hex_bytes.h"
-#include "settings.h"
 #include "tk_headless.h"
 #include "page_status.h"
 
@@ -39,28 +34,20 @@ class SetupTest : public CardTest {
     CardTest::SetUp();
     ui = &tk::headless::install();
     ui->setTimeLimit(600);
-    settings.key_pool = pool();
-    settings.session_key_head = "ATM";
-    useSettings(&settings);
+    settings = std::make_unique<bank_side::Settings>();
   }
   void TearDown() override {
     tk::headless::uninstall();
-    useSettings(nullptr);
+    settings.reset();
     CardTest::TearDown();
   }
 
-  static std::string pool() {
-    std::string p;
-    const std::string letters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    for (std::size_t i = 0; i < 1000; ++i) p += letters[(i * 11 + i / 62) % letters.size()];
-    return p;
-  }
   // The page hands over the key index and the session key encrypted under
   // the master key it picks (pool characters 1 to 16).
   void giveSessionKey(const std::string& sessionKey = setup_test::kSessionKey) {
-    ASSERT_TRUE(card_put_nono("001002003004005006007008009010011012013014015016"));
-    const std::string master = pool().substr(1, 16);
-    card_put_SessionKey(test_support::hexOf(bank_side::aesEcb(master, sessionKey)).c_str());
+    const std::vector<int> indexes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    ASSERT_TRUE(card_put_nono(bank_side::nonoOf(indexes).c_str()));
+    card_put_SessionKey(bank_side::encryptedSessionKey(bank_side::masterKeyOf(indexes), sessionKey).c_str());
   }
 
   // A card of this profile in reader 0 (in place of the one there), connected, its log cleared.
@@ -79,5 +66,5 @@ class SetupTest : public CardTest {
   }
 
   tk::headless::HeadlessBackend* ui = nullptr;
-  Settings settings;
+  std::unique_ptr<bank_side::Settings> settings;
 };
