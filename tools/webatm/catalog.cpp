@@ -1,48 +1,59 @@
 #include "catalog.h"
 
-#include <algorithm>
-#include <cstring>
+#include <dlfcn.h>
+
 #include <iomanip>
-#include <string>
-#include <vector>
 
-#include "method_table.h"
-#include "property_table.h"
-
-Verb webatm_verb(const std::string& word) {
-  if (word == "mth") return Verb::Method;
-  if (word == "get") return Verb::Get;
-  if (word == "set") return Verb::Set;
-  return Verb::Unknown;
-}
-
-bool webatm_knows(Verb verb, const std::string& name) {
-  switch (verb) {
-    case Verb::Method:
-      return method_find_vector(name.c_str()) != nullptr;
-    case Verb::Get:
-      return property_find_vector(name.c_str(), kRead) != nullptr;
-    case Verb::Set:
-      return property_find_vector(name.c_str(), kWrite) != nullptr;
-    case Verb::Unknown:
-      break;
+Catalog::Catalog(const KelwebatmCatalog& c) {
+  for (uint32_t i = 0; i < c.methodCount; ++i) {
+    const KelwebatmMethodInfo& m = c.methods[i];
+    methods_.push_back({m.name, m.arguments ? m.arguments : "", m.argumentCount, m.answer == KELWEBATM_ANSWER_TEXT});
   }
-  return false;
+  for (uint32_t i = 0; i < c.valueCount; ++i) {
+    const KelwebatmValueInfo& v = c.values[i];
+    values_.push_back({v.name, (v.access & KELWEBATM_READ) != 0, (v.access & KELWEBATM_WRITE) != 0,
+                       v.type == KELWEBATM_VALUE_NUMBER});
+  }
 }
 
-void webatm_list(std::ostream& out) {
+std::optional<Catalog> Catalog::of(void* module, std::string* why) {
+  const auto query = reinterpret_cast<MainFunCatalogFn>(dlsym(module, "MainFunCatalog"));
+  if (!query) {
+    *why = "it has no MainFunCatalog (a module older than this program?)";
+    return std::nullopt;
+  }
+  const KelwebatmCatalog* catalog = query(KELWEBATM_CATALOG_VERSION);
+  if (!catalog || catalog->version != KELWEBATM_CATALOG_VERSION) {
+    *why = "its MainFunCatalog has no version " + std::to_string(KELWEBATM_CATALOG_VERSION) +
+           " (a module of another version than this program?)";
+    return std::nullopt;
+  }
+  return Catalog(*catalog);
+}
+
+const CatalogMethod* Catalog::method(const std::string& name) const {
+  for (const auto& m : methods_)
+    if (m.name == name) return &m;
+  return nullptr;
+}
+
+const CatalogValue* Catalog::value(const std::string& name) const {
+  for (const auto& v : values_)
+    if (v.name == name) return &v;
+  return nullptr;
+}
+
+void Catalog::list(std::ostream& out) const {
   out << "Methods (mth NAME ARG...):\n";
-  for (const auto& m : kMethods) {
-    if (!m.vector) continue;
-    out << "  " << m.vector;
-    if (*m.args) out << " " << m.args;
+  for (const auto& m : methods_) {
+    out << "  " << m.name;
+    if (!m.arguments.empty()) out << " " << m.arguments;
     out << "\n";
   }
   out << "\nValues (get NAME, set NAME VALUE):\n";
-  for (const auto& p : kProperties) {
-    if (p.vector == kNoAccess) continue;
-    const char* access = p.vector == kReadWrite ? "read/write" : p.vector == kRead ? "read only" : "write only";
-    out << "  " << std::left << std::setw(20) << p.vector_name() << " " << std::setw(10) << access << " "
-        << (p.value.type == PropertyType::Int ? "number" : "text") << "\n";
+  for (const auto& v : values_) {
+    const char* access = v.readable && v.writable ? "read/write" : v.readable ? "read only" : "write only";
+    out << "  " << std::left << std::setw(20) << v.name << " " << std::setw(10) << access << " "
+        << (v.number ? "number" : "text") << "\n";
   }
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "hex.h"
+#include "program_dir.h"
 #include "settings.h"
 
 namespace {
@@ -36,6 +37,20 @@ bool executable(const fs::path& p) { return ::access(p.c_str(), X_OK) == 0 && fs
 
 std::string hex(const unsigned char* bytes, DWORD n) { return card_HexText(bytes, n); }
 
+// The example settings that are there to copy: the installed one (beside
+// /usr/bin it is in /etc, under another prefix in PREFIX/etc), else, for a
+// program run from its build tree, the source tree's own. "" when none is.
+std::string settingsExample() {
+  const fs::path dir = webatm_program_dir();
+  std::vector<fs::path> candidates;
+  if (dir == "/usr/bin") candidates.emplace_back("/etc/kel-webatm/plugin.conf.example");
+  candidates.push_back(dir.parent_path() / "etc/kel-webatm/plugin.conf.example");
+  if (dir == KELWEBATM_WEBATM_BUILD_DIR) candidates.emplace_back(KELWEBATM_SOURCE_SETTINGS_EXAMPLE);
+  for (const auto& p : candidates)
+    if (fs::is_regular_file(p)) return fs::weakly_canonical(p).string();
+  return "";
+}
+
 void checkSettings(Report& r) {
   const Settings s = card_read_settings_file(card_settings_path());
   if (s.problems.empty()) {
@@ -44,7 +59,9 @@ void checkSettings(Report& r) {
   }
   const std::string where = s.path.empty() ? "settings" : "settings " + s.path;
   for (const auto& p : s.problems) r.problem(where + ": " + p);
-  r.out << "        see /etc/kel-webatm/plugin.conf.example; the key pool and the head come from the bank\n";
+  const std::string example = settingsExample();
+  if (!example.empty()) r.out << "        the form of each setting: " << example << "\n";
+  r.out << "        the key pool and the session key's head come from the bank\n";
 }
 
 std::string pcscSocket() {
@@ -63,6 +80,19 @@ bool socketAnswers(const std::string& path) {
   return answered;
 }
 
+// How to start pcscd on this machine: through systemd where it runs the
+// machine (it makes /run/systemd/system at boot), else the init script, else
+// by hand.
+std::string howToStartPcscd(bool restart) {
+  if (fs::is_directory("/run/systemd/system"))
+    return restart ? "restart it: systemctl restart pcscd"
+                   : "start it: systemctl start pcscd.socket";
+  if (executable("/etc/init.d/pcscd"))
+    return std::string("no systemd here: ") + (restart ? "/etc/init.d/pcscd restart" : "/etc/init.d/pcscd start") +
+           " (as root), or run pcscd --foreground in a terminal of its own";
+  return "no systemd here: run pcscd --foreground (as root) in a terminal of its own";
+}
+
 // Why pcscd cannot be reached, in the operator's words.
 void explainNoPcscd(Report& r, LONG rv) {
   const std::string socket = pcscSocket();
@@ -70,11 +100,9 @@ void explainNoPcscd(Report& r, LONG rv) {
   if (!installed) {
     r.problem("card service: pcscd is not installed", "apt-get install pcscd");
   } else if (!fs::exists(socket)) {
-    r.problem("card service: pcscd is not running (no socket " + socket + ")",
-              "start it: systemctl start pcscd.socket (or run pcscd)");
+    r.problem("card service: pcscd is not running (no socket " + socket + ")", howToStartPcscd(false));
   } else if (!socketAnswers(socket)) {
-    r.problem("card service: pcscd is not running (" + socket + " does not answer)",
-              "restart it: systemctl restart pcscd");
+    r.problem("card service: pcscd is not running (" + socket + " does not answer)", howToStartPcscd(true));
   } else {
     r.problem("card service: pcscd refused the connection (" + std::string(pcsc_stringify_error(rv)) + ")");
   }
@@ -154,12 +182,15 @@ void checkCardService(Report& r) {
   SCardReleaseContext(ctx);
 }
 
-void checkBesideModule(Report& r, const std::string& modulePath) {
+void checkBesideModule(Report& r, const std::string& modulePath, const std::string& moduleProblem) {
   if (modulePath.empty()) {
     r.problem("module: libkelwebatm.so not found", "install the package, or give --module PATH");
     return;
   }
-  r.ok("module: " + modulePath);
+  if (moduleProblem.empty())
+    r.ok("module: " + modulePath);
+  else
+    r.problem("module: " + modulePath + ": " + moduleProblem, "use webatm and the module of one package or one build");
   const fs::path dir = fs::path(modulePath).parent_path();
   const fs::path renderer = [&] {
     if (const char* env = std::getenv("KELWEBATM_RENDERER"); env && *env) return fs::path(env);
@@ -213,11 +244,11 @@ void checkDisplay(Report& r) {
 
 }  // namespace
 
-int webatm_doctor(const std::string& modulePath, std::ostream& out) {
+int webatm_doctor(const std::string& modulePath, const std::string& moduleProblem, std::ostream& out) {
   Report r{out};
   checkSettings(r);
   checkCardService(r);
-  checkBesideModule(r, modulePath);
+  checkBesideModule(r, modulePath, moduleProblem);
   checkDisplay(r);
   out << (r.allWell ? "all is well: a page can use the card\n" : "not ready: mend the problems above, in order\n");
   return r.allWell ? 0 : 1;

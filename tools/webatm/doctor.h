@@ -5,5 +5,6 @@
 #include <ostream>
 #include <string>
 
-// modulePath: the module webatm would load (empty when none was found).
-int webatm_doctor(const std::string& modulePath, std::ostream& out);
+// modulePath: the module webatm would load (empty when none was found);
+// moduleProblem: why webatm cannot use it ("" when it can).
+int webatm_doctor(const std::string& modulePath, const std::string& moduleProblem, std::ostream& out);

@@ -1,4 +1,5 @@
-// webatm: runs command vectors through MainFun of libkelwebatm.so.
+// webatm: runs command vectors through MainFun of libkelwebatm.so, checked
+// against the catalog of names the module itself answers.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -6,12 +7,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "catalog.h"
+#include "command_check.h"
 #include "command_words.h"
 #include "doctor.h"
+#include "program_dir.h"
+#include "settings.h"
+#include "status_text.h"
 
 namespace {
 
@@ -32,41 +38,48 @@ const char kUsage[] =
     "                                and runs them all in one process, so the card\n"
     "                                session lasts from line to line; prints each\n"
     "                                answer on its own line (an empty line when the\n"
-    "                                command answers nothing)\n"
+    "                                command answers nothing or is refused)\n"
     "  webatm list                   every method with its arguments, every value\n"
-    "                                with read/write\n"
+    "                                with read/write, as the module lists them\n"
     "  webatm doctor                 what stands between this machine and a working\n"
     "                                card session, in order; exit status 0 when none\n"
     "\n"
     "A command is a verb, a name and the arguments:\n"
-    "  mth NAME [ARG...]   run a card operation; answers its status (0 = success);\n"
-    "                      a failure's message goes to standard error\n"
+    "  mth NAME [ARG...]   run a card operation with exactly the arguments it takes;\n"
+    "                      answers its status as the page gets it (0 = success), a\n"
+    "                      PC/SC code as 0x8010xxxx; a failure's message goes to\n"
+    "                      standard error\n"
     "  get NAME            read a value (ErrorInfo, ReaderCount, Reader0, ID, ...)\n"
     "  set NAME VALUE      write a value; answers 0, and reads the value back where\n"
     "                      it can be read, to say whether it was stored\n"
     "On input lines, words are separated by blanks; put an argument with blanks\n"
     "in double quotes (\\\" and \\\\ inside quotes for \" and \\). Empty lines and\n"
-    "lines starting with # are skipped.\n"
+    "lines starting with # are skipped. Messages about an input line name its\n"
+    "number and never repeat a word the module does not know.\n"
+    "\n"
+    "A PIN goes on standard input, never on the command line, where every user of\n"
+    "the machine can read it and the shell's history keeps it:\n"
+    "  { printf '%s\\n' 'mth ConnectDriver' 'mth ListReadersName' \\\n"
+    "      'set ReaderName \"Virtual PCD 00 00\"' 'mth ConnectCard' 'mth ReadBasicData'\n"
+    "    read -rsp 'PIN: ' pin; printf 'mth VerifyPIN %s\\n' \"$pin\"; unset pin\n"
+    "    printf '%s\\n' 'mth ReadTACLog' 'get TACLog0'; } | webatm\n"
+    "(read and printf are the shell's own: the PIN is in no program's arguments.)\n"
+    "\n"
+    "Before the commands run, webatm reads the settings file as the module will\n"
+    "and says on standard error what is wrong with it.\n"
     "\n"
     "Exit status: 0 when every command succeeded; 1 when an operation reported a\n"
-    "status other than 0 or a value was not stored; 2 for an unknown verb or name.\n"
+    "status other than 0, a value was not stored, or the settings have a problem;\n"
+    "2 for a command the module cannot take (an unknown verb or name, too many or\n"
+    "too few arguments) or a usage error. A session exits with the worst of its\n"
+    "lines.\n"
     "\n"
     "The module is taken from --module PATH, else from $KELWEBATM_MODULE, else\n"
     "libkelwebatm.so beside this program, else the installed one\n"
     "(../lib/kel-webatm/ from this program's folder), else the build tree\n"
-    "(../../plugin/libkelwebatm.so from this program's folder).\n"
-    "\n"
-    "Example:\n"
-    "  printf '%s\\n' 'mth ConnectDriver' 'mth ListReadersName' 'get Reader0' | webatm\n";
+    "(../../plugin/libkelwebatm.so from this program's folder).\n";
 
-std::string programDir() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return ".";
-  std::string exe(path, static_cast<std::size_t>(n));
-  const auto slash = exe.rfind('/');
-  return slash == std::string::npos ? "." : exe.substr(0, slash);
-}
+enum Outcome { kDone = 0, kFailed = 1, kRefused = 2 };
 
 void* openModule(const std::string& chosen, std::string* tried, std::string* loaded) {
   std::vector<std::string> candidates;
@@ -75,7 +88,7 @@ void* openModule(const std::string& chosen, std::string* tried, std::string* loa
   } else if (const char* env = std::getenv("KELWEBATM_MODULE"); env && *env) {
     candidates.push_back(env);
   } else {
-    const std::string dir = programDir();
+    const std::string dir = webatm_program_dir();
     candidates.push_back(dir + "/libkelwebatm.so");
     candidates.push_back(dir + "/../lib/kel-webatm/libkelwebatm.so");
     candidates.push_back(dir + "/../../plugin/libkelwebatm.so");
@@ -96,61 +109,102 @@ void* openModule(const std::string& chosen, std::string* tried, std::string* loa
   return nullptr;
 }
 
+struct Module {
+  MainFunFn mainFun;
+  Catalog catalog;
+};
+
 // Runs one vector (the closing entry is added here) and returns the answer.
-std::string call(MainFunFn mainFun, const std::vector<std::string>& words) {
+std::string call(const Module& module, const std::vector<std::string>& words) {
   std::vector<std::string> storage(words);
   storage.emplace_back();  // closing entry, never read as an argument
   std::vector<char*> argv;
   for (auto& w : storage) argv.push_back(w.data());
   char out[kOutputSize] = {};
-  mainFun(argv.data(), static_cast<int>(argv.size()), out);
+  module.mainFun(argv.data(), static_cast<int>(argv.size()), out);
   out[kOutputSize - 1] = '\0';
   return out;
 }
 
-enum Outcome { kDone = 0, kFailed = 1, kRefused = 2 };
+// "webatm: " before a message, with the input line's number in a session.
+std::string from(int line) { return line > 0 ? "webatm: line " + std::to_string(line) + ": " : "webatm: "; }
 
 // Runs one command and prints its answer line; says on standard error what
-// the answer alone does not: a failure's message, a value not stored, a name
-// MainFun does not know.
-Outcome run(MainFunFn mainFun, const std::vector<std::string>& words, bool oneShot) {
-  const Verb verb = words.empty() ? Verb::Unknown : webatm_verb(words[0]);
-  if (verb == Verb::Unknown) {
-    std::cerr << "webatm: unknown verb \"" << (words.empty() ? "" : words[0]) << "\" (mth, get or set; see --help)\n";
-    std::cout << '\n' << std::flush;
+// the answer alone does not: a refusal, a failure's message, a value not stored.
+Outcome run(const Module& module, const std::vector<std::string>& words, int line) {
+  if (const std::string refusal = webatm_refusal(module.catalog, words); !refusal.empty()) {
+    std::cerr << from(line) << refusal << "\n";
+    std::cout << '\n' << std::flush;  // keep one answer line per command
     return kRefused;
   }
-  if (words.size() < 2 || !webatm_knows(verb, words[1])) {
-    const char* what = verb == Verb::Method ? "method" : verb == Verb::Get ? "readable value" : "writable value";
-    std::cerr << "webatm: no " << what << " \"" << (words.size() < 2 ? "" : words[1])
-              << "\" (webatm list shows them all)\n";
-    std::cout << '\n' << std::flush;
-    return kRefused;
-  }
+  const Verb verb = webatm_verb(words[0]);
   const std::string& name = words[1];
-  const bool readable = webatm_knows(Verb::Get, name);
+  if (line == 0 && webatm_carries_pin(module.catalog, words))
+    std::cerr << "webatm: a PIN on the command line can be read by every user of this machine; "
+                 "give it on standard input (see --help)\n";
+  const CatalogValue* value = verb == Verb::Method ? nullptr : module.catalog.value(name);
+  const bool readBack = verb == Verb::Set && value->readable;
   std::string before;
-  if (verb == Verb::Set && readable) before = call(mainFun, {"get", name});
-  const std::string answer = call(mainFun, words);
-  std::cout << answer << '\n' << std::flush;
-  if (verb == Verb::Method && answer != "0" && !answer.empty() && answer.find_first_not_of("-0123456789") == std::string::npos) {
-    std::cerr << "webatm: " << name << ": status " << answer << ": " << call(mainFun, {"get", "ErrorInfo"}) << "\n";
-    if (name == "ConnectDriver")
-      std::cerr << "webatm: no card service? 'webatm doctor' tells whether pcscd runs\n";
-    return kFailed;
-  }
-  if (verb == Verb::Set && readable) {
-    const std::string after = call(mainFun, {"get", name});
-    const std::string value = words.size() > 2 ? words[2] : "";
-    if (after == before && after != value) {
-      std::cerr << "webatm: " << name << " was not stored (it still reads \"" << after << "\")\n";
+  if (readBack) before = call(module, {"get", name});
+  const std::string answer = call(module, words);
+
+  if (verb == Verb::Method && !module.catalog.method(name)->answersText) {
+    const std::string status = webatm_status_text(answer);
+    std::cout << status << '\n' << std::flush;
+    if (status == "0") return kDone;
+    if (status.empty()) {
+      std::cerr << from(line) << name << ": the module answered nothing\n";
       return kFailed;
     }
-    if (after != value) std::cerr << "webatm: " << name << " is stored as \"" << after << "\"\n";
+    std::cerr << from(line) << name << ": status " << status << ": " << call(module, {"get", "ErrorInfo"}) << "\n";
+    if (name == "ConnectDriver")
+      std::cerr << from(line) << "no card service? 'webatm doctor' tells whether pcscd runs\n";
+    return kFailed;
   }
-  if (oneShot && verb == Verb::Get && name == "ErrorInfo")
+  std::cout << answer << '\n' << std::flush;
+  if (readBack) {
+    const std::string after = call(module, {"get", name});
+    const std::string& wanted = words[2];
+    if (after == before && after != wanted) {
+      std::cerr << from(line) << name << " was not stored (it still reads \"" << after << "\")\n";
+      return kFailed;
+    }
+    if (after != wanted) std::cerr << from(line) << name << " is stored as \"" << after << "\"\n";
+  }
+  if (line == 0 && verb == Verb::Get && name == "ErrorInfo")
     std::cerr << "webatm: each call is a new process; run the operation and this get on standard input, in one process\n";
   return kDone;
+}
+
+// The settings file as the module will read it; its problems are said before
+// the first command, so that a session knows why an operation will refuse.
+Outcome checkSettings() {
+  const Settings s = card_read_settings_file(card_settings_path());
+  if (s.problems.empty()) return kDone;
+  const std::string where = s.path.empty() ? "settings" : "settings " + s.path;
+  for (const auto& p : s.problems) std::cerr << "webatm: " << where << ": " << p << "\n";
+  std::cerr << "webatm: the operations that need the settings will refuse; 'webatm doctor' says more\n";
+  return kFailed;
+}
+
+int runSession(const Module& module) {
+  int status = checkSettings();
+  std::string text;
+  int line = 0;
+  while (std::getline(std::cin, text)) {
+    ++line;
+    const auto start = text.find_first_not_of(" \t\r");
+    if (start == std::string::npos || text[start] == '#') continue;
+    const auto words = command_words(text);
+    if (!words) {
+      std::cerr << from(line) << "unclosed quote\n";
+      std::cout << '\n' << std::flush;
+      status = std::max(status, static_cast<int>(kRefused));
+      continue;
+    }
+    status = std::max(status, static_cast<int>(run(module, *words, line)));
+  }
+  return status;
 }
 
 }  // namespace
@@ -167,7 +221,7 @@ int main(int argc, char** argv) {
     if (arg == "--module") {
       if (first + 1 >= argc) {
         std::cerr << "webatm: --module needs a path\n";
-        return 2;
+        return kRefused;
       }
       modulePath = argv[first + 1];
       first += 2;
@@ -175,44 +229,40 @@ int main(int argc, char** argv) {
     }
     if (arg.rfind("--", 0) == 0) {
       std::cerr << "webatm: unknown option " << arg << " (see --help)\n";
-      return 2;
+      return kRefused;
     }
     break;
   }
-
-  if (first < argc && std::string(argv[first]) == "list") {
-    webatm_list(std::cout);
-    return 0;
-  }
+  const std::string command = first < argc ? argv[first] : "";
 
   std::string tried;
   std::string loadedPath;
-  void* module = openModule(modulePath, &tried, &loadedPath);
-  if (first < argc && std::string(argv[first]) == "doctor") return webatm_doctor(module ? loadedPath : "", std::cout);
-  if (!module) {
+  void* handle = openModule(modulePath, &tried, &loadedPath);
+  std::string noCatalog;
+  std::optional<Catalog> catalog;
+  if (handle) catalog = Catalog::of(handle, &noCatalog);
+  if (command == "doctor") return webatm_doctor(handle ? loadedPath : "", catalog ? "" : noCatalog, std::cout);
+  if (!handle) {
     std::cerr << "webatm: cannot load libkelwebatm.so:" << tried << "\n";
-    return 2;
+    return kRefused;
   }
-  auto mainFun = reinterpret_cast<MainFunFn>(dlsym(module, "MainFun"));
+  if (!catalog) {
+    std::cerr << "webatm: " << loadedPath << ": " << noCatalog << "\n";
+    return kRefused;
+  }
+  if (command == "list") {
+    catalog->list(std::cout);
+    return kDone;
+  }
+  auto mainFun = reinterpret_cast<MainFunFn>(dlsym(handle, "MainFun"));
   if (!mainFun) {
-    std::cerr << "webatm: the module has no MainFun\n";
-    return 2;
+    std::cerr << "webatm: " << loadedPath << " has no MainFun\n";
+    return kRefused;
   }
-
-  if (first < argc) return run(mainFun, std::vector<std::string>(argv + first, argv + argc), true);
-  std::string line;
-  int status = kDone;
-  while (std::getline(std::cin, line)) {
-    const auto start = line.find_first_not_of(" \t\r");
-    if (start == std::string::npos || line[start] == '#') continue;
-    auto words = command_words(line);
-    if (!words) {
-      std::cerr << "webatm: unclosed quote: " << line << "\n";
-      std::cout << '\n' << std::flush;  // keep one answer line per command
-      status = std::max(status, static_cast<int>(kRefused));
-      continue;
-    }
-    status = std::max(status, static_cast<int>(run(mainFun, *words, false)));
+  const Module module{mainFun, *catalog};
+  if (first < argc) {
+    const int settings = checkSettings();
+    return std::max(settings, static_cast<int>(run(module, std::vector<std::string>(argv + first, argv + argc), 0)));
   }
-  return status;
+  return runSession(module);
 }

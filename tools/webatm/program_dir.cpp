@@ -1,0 +1,10 @@
+#include "program_dir.h"
+
+#include <filesystem>
+#include <system_error>
+
+std::string webatm_program_dir() {
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string(".") : exe.parent_path().string();
+}
