@@ -40,7 +40,7 @@ class ApplyAndInput : public SetupTest {
   }
   // Presses the keypad keys ('C' the clear key) a second apart; returns the next second.
   double type(const std::string& keys) {
-    double t = tk::currentClock().now() + 1;
+    double t = clocks::currentClock().now() + 1;
     for (char k : keys) ui->pressButtonTag(t++, k == 'C' ? DoInputDlg::kClearTag : k - '0');
     return t;
   }
@@ -65,7 +65,7 @@ TEST_F(ApplyAndInput, RunsOfAmpersandsSeparateAndOnlyThreePiecesAreShown) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    ui->pressButton(tk::currentClock().now() + 1, "確認");
+    ui->pressButton(clocks::currentClock().now() + 1, "確認");
     EXPECT_EQ(apply(c.text, c.text), 0);
     const auto& w = ui->lastWindow();
     EXPECT_EQ(w.className, "DoApplyTACDlg");

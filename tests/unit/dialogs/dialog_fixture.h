@@ -73,7 +73,7 @@ class DialogTest : public ::testing::Test {
   }
 
   const tk::headless::WindowRecord& window() const { return ui->lastWindow(); }
-  double now() const { return tk::currentClock().now(); }
+  double now() const { return clocks::currentClock().now(); }
 
   std::unique_ptr<vcard::VirtualCard> card;
   tk::headless::HeadlessBackend* ui = nullptr;

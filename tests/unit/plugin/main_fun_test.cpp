@@ -26,7 +26,7 @@ struct Sleep {
 };
 std::vector<Sleep> g_sleeps;
 // The one clock, recording each wait with the connections made before it.
-class RecordingClock final : public tk::Clock {
+class RecordingClock final : public clocks::Clock {
  public:
   double now() override { return now_; }
   void sleepFor(double seconds) override {
@@ -45,10 +45,10 @@ class MainFunTest : public ::testing::Test {
     card_reset_context();
     pcsc_double::reset();
     g_sleeps.clear();
-    tk::useClock(&g_clock);
+    clocks::useClock(&g_clock);
   }
   void TearDown() override {
-    tk::useClock(nullptr);
+    clocks::useClock(nullptr);
     pcsc_double::reset();
   }
 
