@@ -3,7 +3,6 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
-#include <cstdio>
 #include <stdexcept>
 
 #include "hex_bytes.h"
@@ -56,11 +55,11 @@ std::string masterKeyOf(std::span<const int> indexes) {
 }
 
 std::string nonoOf(std::span<const int> indexes) {
+  // Each index as three digits, zero-filled.
   std::string text;
-  char group[8];
   for (int i : indexes) {
-    std::snprintf(group, sizeof group, "%03d", i);
-    text += group;
+    const std::string digits = std::to_string(i);
+    text += std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;
   }
   return text;
 }
