@@ -30,5 +30,12 @@ CardOutcome card_SetReaderType(const char* type);
 CardOutcome TransmitCommand(const char* CLA, const char* INS, const char* P1, const char* P2,
                             const char* Lc, const char* Data, const char* Le);
 
+// The data of the last response, its status word apart, holds at least
+// this many bytes.
+bool card_ResponseHolds(int bytes);
+// The outcome of an answer too short for the fields cut from it at fixed
+// offsets (0x80100013, the failed exchange's code; nothing is cut from it).
+CardOutcome card_ShortAnswer();
+
 // New text "1,0,0,2" from the browser's allocator.
 char* card_GetComVersion();

@@ -47,6 +47,7 @@ struct CardContext {
   Text256 PCode, FdId, FdChkCode, AccountNo_, InBankNo, InAccountNo, ServerDateTime, AgentBankNo;
   Text256 Amount;
   int32_t intAmount = 0;
+  Text256 AmountText;  // the page's Amount as written, for the transactions' check
   Text256 FeeType, FeeName, MerchantId;
   Text256 Kind, AccountName;
   Text256 DispTitle;

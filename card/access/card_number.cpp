@@ -13,6 +13,7 @@ CardOutcome card_ReadCardNumber(CardNumberText* number) {
   number->clear();
   const CardOutcome outcome = TransmitCommand(apdu::readBinary(kIdentityBytes));
   if (!outcome.ok() || cardContext.RecvLength <= 2) return outcome;
+  if (!card_ResponseHolds(kIdentityBytes)) return card_ShortAnswer();
   char hex[2 * kIdentityBytes + 1];
   card_EncodeHex(cardContext.RecvBuffer, kIdentityBytes, hex);
   number->set(hex);

@@ -53,17 +53,49 @@ std::string shownText(Shown value) {
     case Shown::PayerAccount: return card_AccountDisplay(c.IssuerBankNo.view(), c.AccountNo_.view());
     case Shown::PayeeAccount: return card_AccountDisplay(c.InBankNo.view(), c.InAccountNo.view());
     case Shown::Date: return card_DateDisplay(c.ServerDateTime.view());
-    case Shown::Amount: return card_AmountDisplay(c.intAmount);
+    case Shown::Amount: return card_AmountDisplay(c.Amount.view());
     case Shown::FeeName: return std::string(c.FeeName.view());
-    case Shown::FeeType: return std::string(c.FeeType.view());
-    case Shown::InAccountNo: return std::string(c.InAccountNo.view());
-    case Shown::MerchantId: return std::string(c.MerchantId.view());
+    case Shown::FeeType: return card_SealedText(c.FeeType.view());
+    case Shown::InAccountNo: return card_SealedText(c.InAccountNo.view());
+    case Shown::MerchantId: return card_SealedText(c.MerchantId.view());
     case Shown::Purchase: return "消費購物";
-    case Shown::TransactionType: return std::string(c.TransactionType.view());
-    case Shown::ApplyKind: return std::string(c.ApplyKind.view());
+    case Shown::TransactionType: return card_SealedText(c.TransactionType.view());
+    case Shown::ApplyKind: return card_SealedText(c.ApplyKind.view());
   }
   return {};
 }
+
+}  // namespace
+
+std::span<const Input> shownInputs(Shown value) {
+  using I = Input;
+  static constexpr Input kAccount[] = {I::AccountNo};
+  static constexpr Input kPayee[] = {I::InBankNo, I::InAccountNo};
+  static constexpr Input kDate[] = {I::ServerDateTime};
+  static constexpr Input kAmount[] = {I::Amount};
+  static constexpr Input kFeeName[] = {I::FeeName};
+  static constexpr Input kFeeType[] = {I::FeeType};
+  static constexpr Input kInAccount[] = {I::InAccountNo};
+  static constexpr Input kMerchant[] = {I::MerchantId};
+  static constexpr Input kTransactionType[] = {I::TransactionType};
+  static constexpr Input kApplyKind[] = {I::ApplyKind};
+  switch (value) {
+    case Shown::PayerAccount: return kAccount;  // beside the card's own IssuerBankNo
+    case Shown::PayeeAccount: return kPayee;
+    case Shown::Date: return kDate;
+    case Shown::Amount: return kAmount;
+    case Shown::FeeName: return kFeeName;
+    case Shown::FeeType: return kFeeType;
+    case Shown::InAccountNo: return kInAccount;
+    case Shown::MerchantId: return kMerchant;
+    case Shown::Purchase: return {};
+    case Shown::TransactionType: return kTransactionType;
+    case Shown::ApplyKind: return kApplyKind;
+  }
+  return {};
+}
+
+namespace {
 
 // Labels into fields 1, 3, 5, 7 and values into 2, 4, 6, 8, of either kind of window.
 template <typename Window>

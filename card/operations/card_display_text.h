@@ -1,13 +1,19 @@
 // The texts the transaction dialogs show for the page's inputs.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
+// A sealed text as a window shows it: printable ASCII as it is, every other
+// byte (and '\\') as \xNN, so that no control or direction character shows
+// the customer something else than the card seals.
+std::string card_SealedText(std::string_view text);
 // The first three characters of the bank number, "/", the whole account.
 std::string card_AccountDisplay(std::string_view bankNo, std::string_view accountNo);
 // "2024/01/31 23:59:59" from "20240131235959"; another length is shown as it is.
+// Both parts through card_SealedText.
 std::string card_DateDisplay(std::string_view serverDateTime);
-// The amount in decimal with "," before every group of three digits: "1,234,567".
-std::string card_AmountDisplay(int32_t amount);
+// The whole units of the signed 14-digit Amount, without the zeros in front
+// (one "0" for none) and with "," before every group of three digits:
+// "00000123456700" gives "1,234,567". Another form is shown as it is.
+std::string card_AmountDisplay(std::string_view signedAmount);

@@ -29,6 +29,19 @@ int32_t decimalPrefix(const char* text) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(negative ? -value : value)));
 }
 
+// The 14 characters a transaction signs: the text zero-padded on the left
+// to 12 characters (longer ones unchanged), then "00".
+std::string shapedAmount(std::string_view text) {
+  std::string shaped = text.size() >= 12 ? std::string(text) : std::string(12 - text.size(), '0') + std::string(text);
+  return shaped + "00";
+}
+
+bool allDigits(std::string_view text) {
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
 }  // namespace
 
 bool card_put_ID(const char* text) { return fixedWidthPut(cardContext.custId, text, 16); }
@@ -37,12 +50,17 @@ bool card_put_CTelNo(const char* text) { return fixedWidthPut(cardContext.CTelNo
 
 bool card_put_Amount(const char* text) {
   if (!text) return false;
-  const std::size_t length = std::strlen(text);
-  if (length >= 15) return false;
-  std::string shaped = length >= 12 ? std::string(text) : std::string(12 - length, '0') + text;
-  shaped += "00";
+  if (std::strlen(text) >= 15) return false;
   cardContext.intAmount = decimalPrefix(text);
-  return cardContext.Amount.set(shaped);
+  cardContext.AmountText.set(text);
+  return cardContext.Amount.set(shapedAmount(text));
+}
+
+bool card_AmountValid() {
+  const std::string_view written = cardContext.AmountText.view();
+  if (written.empty() || written.size() > 12 || !allDigits(written)) return false;
+  // The signed form is this text's, not one written around the setter.
+  return cardContext.Amount == shapedAmount(written);
 }
 
 bool card_put_ReaderInsert(const char*) { return false; }

@@ -6,6 +6,7 @@
 
 namespace {
 constexpr int kPayeeRecords = 8;
+constexpr int kPairEnd = 2 + 8 + 16;  // two header bytes, the bank, the account
 }  // namespace
 
 CardOutcome card_ReadAuthInAcctNo() {
@@ -18,6 +19,7 @@ CardOutcome card_ReadAuthInAcctNo() {
   int64_t count = 0;
   for (int record = 1; record <= kPayeeRecords; ++record) {
     if (const CardOutcome read = card_ReadRecord(record); !read.ok()) return read;
+    if (const CardOutcome whole = card_DataReaches(kPairEnd); !whole.ok()) return whole;
     const char* account = reinterpret_cast<const char*>(cardContext.RecvBuffer) + 10;
     if (!card_ResponseHasData() || !card_CheckAccount(account)) continue;
     // The bank number comes with its account, whatever it holds.

@@ -12,6 +12,10 @@ constexpr int kIssuerRecord = 1;
 constexpr int kRemarkRecord = 2;
 constexpr int kFirstAccountRecord = 3;
 constexpr int kLastAccountRecord = 10;
+// Where each record's field ends: two header bytes, then the field.
+constexpr int kIssuerEnd = 2 + 8;
+constexpr int kRemarkEnd = 2 + 30;
+constexpr int kAccountEnd = 2 + 16;
 
 // The account field of a record in the response, if it holds one.
 bool accountInResponse(const char* field) { return card_ResponseHasData() && card_CheckAccount(field); }
@@ -26,9 +30,11 @@ CardOutcome card_ReadBasicData() {
   if (const CardOutcome selected = card_SelectFile(kFileCardData); !selected.ok()) return selected;
 
   if (const CardOutcome read = card_ReadRecord(kIssuerRecord); !read.ok()) return read;
+  if (const CardOutcome whole = card_DataReaches(kIssuerEnd); !whole.ok()) return whole;
   if (card_ResponseHasData()) cardContext.IssuerBankNo.set(card_ResponseText(2, 8));
 
   if (const CardOutcome read = card_ReadRecord(kRemarkRecord); !read.ok()) return read;
+  if (const CardOutcome whole = card_DataReaches(kRemarkEnd); !whole.ok()) return whole;
   if (card_ResponseHasData()) {
     char remark[61];
     card_EncodeHex(cardContext.RecvBuffer + 2, 30, remark);
@@ -38,6 +44,7 @@ CardOutcome card_ReadBasicData() {
   int64_t count = 0;
   for (int record = kFirstAccountRecord; record <= kLastAccountRecord; ++record) {
     if (const CardOutcome read = card_ReadRecord(record); !read.ok()) return read;
+    if (const CardOutcome whole = card_DataReaches(kAccountEnd); !whole.ok()) return whole;
     const char* field = reinterpret_cast<const char*>(cardContext.RecvBuffer) + 2;
     if (!accountInResponse(field)) continue;
     cardContext.AccountNo[record - kFirstAccountRecord].set(card_ResponseText(2, 16));

@@ -11,6 +11,14 @@
 // The response carries data (more than the status word).
 inline bool card_ResponseHasData() { return cardContext.RecvLength > 2; }
 
+// A response with data holds the bytes [0, end) the read cuts from it; when
+// it does not, the short answer's outcome, and the read ends. A response
+// without data is an empty record, not a short one.
+inline CardOutcome card_DataReaches(int end) {
+  if (!card_ResponseHasData() || card_ResponseHolds(end)) return CardOutcome::success();
+  return card_ShortAnswer();
+}
+
 // Bytes [from, from + length) of the last response as characters, ending at the first zero byte.
 inline std::string_view card_ResponseText(int from, int length) {
   const char* start = reinterpret_cast<const char*>(cardContext.RecvBuffer) + from;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "browser_memory.h"
+#include "card_access.h"
 #include "card_context.h"
 #include "card_operations.h"
 #include "hex_text.h"
@@ -13,6 +14,8 @@ constexpr int kSeqNoLength = 8;
 constexpr int kTacAt = 11;
 constexpr int kTacLength = 8;
 }  // namespace
+
+bool card_TacAnswerWhole() { return card_ResponseHolds(kTacAt + kTacLength); }
 
 bool card_CutTacAnswer(TacAnswer* answer) {
   uint8_t* seqNo = GetValues(cardContext.RecvBuffer, kSeqNoAt, kSeqNoLength);  // zero-terminated

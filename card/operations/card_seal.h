@@ -11,6 +11,9 @@ struct TacAnswer {
   FixedText<17> TAC;      // bytes 11 to 18 as 16 upper-case hex digits
 };
 
+// The last response holds the sequence number and the whole TAC.
+bool card_TacAnswerWhole();
+
 // Cuts the answer from the last response in RecvBuffer; false when no
 // memory could be had for the cut.
 bool card_CutTacAnswer(TacAnswer* answer);

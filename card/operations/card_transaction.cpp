@@ -6,6 +6,7 @@
 #include "card_confirm.h"
 #include "card_operations.h"
 #include "card_pin.h"
+#include "card_properties.h"
 #include "card_seal.h"
 #include "hex_text.h"
 
@@ -31,6 +32,25 @@ const Text256& inputText(Input input) {
   return c.PCode;
 }
 
+const char* inputName(Input input) {
+  switch (input) {
+    case Input::PCode: return "PCode";
+    case Input::Amount: return "Amount";
+    case Input::FdId: return "FdId";
+    case Input::FdChkCode: return "FdChkCode";
+    case Input::ServerDateTime: return "ServerDateTime";
+    case Input::InAccountNo: return "InAccountNo";
+    case Input::AccountNo: return "AccountNo";
+    case Input::InBankNo: return "InBankNo";
+    case Input::FeeType: return "FeeType";
+    case Input::FeeName: return "FeeName";
+    case Input::MerchantId: return "MerchantId";
+    case Input::TransactionType: return "TransactionType";
+    case Input::ApplyKind: return "ApplyKind";
+  }
+  return "";
+}
+
 namespace {
 
 // The outcome of one check.
@@ -41,6 +61,9 @@ CardOutcome runCheck(const Check& check) {
       break;
     case Check::Kind::NotEmpty:
       if (!inputText(check.input).empty()) return CardOutcome::success();
+      break;
+    case Check::Kind::Amount:
+      if (card_AmountValid()) return CardOutcome::success();
       break;
     case Check::Kind::AccountOfCard:
       if (card_CheckAccountValid(cardContext.AccountNo_.c_str())) return CardOutcome::success();
@@ -110,6 +133,7 @@ CardOutcome card_RunTransaction(const Transaction& t, const char* pinText) {
   if (!buildTacCommand(t, &command)) return CardOutcome::pcsc(PcscCode::InternalError);
   if (const CardOutcome answered = runPath(t, pin, command); !answered.ok()) return answered;
   // Read at once: nothing may overwrite the card's answer before it is cut.
+  if (!card_TacAnswerWhole()) return card_ShortAnswer();
   TacAnswer answer;
   if (!card_CutTacAnswer(&answer) || !card_SealTAC(answer)) return CardOutcome::pcsc(PcscCode::NoMemory);
   return CardOutcome::success();

@@ -25,6 +25,8 @@ namespace txn {
 enum class Input { PCode, Amount, FdId, FdChkCode, ServerDateTime, InAccountNo, AccountNo, InBankNo, FeeType, FeeName, MerchantId, TransactionType, ApplyKind };
 
 const Text256& inputText(Input input);
+// The property the page sets for an input.
+const char* inputName(Input input);
 
 // One step of a row's checks; the first that fails ends the transaction
 // with its code.
@@ -32,6 +34,7 @@ struct Check {
   enum class Kind {
     Length,         // the input is exactly `length` characters
     NotEmpty,       // the input is not empty
+    Amount,         // the page wrote 1 to 12 digits, signed as `length` (14) characters
     AccountOfCard,  // AccountNo is one of the card's accounts
     SessionKey,     // the session-key step (its own codes)
   };
@@ -43,6 +46,7 @@ struct Check {
 
 constexpr Check length(Input input, std::size_t n, int64_t code) { return {Check::Kind::Length, input, n, code}; }
 constexpr Check notEmpty(Input input, int64_t code) { return {Check::Kind::NotEmpty, input, 0, code}; }
+constexpr Check amount() { return {Check::Kind::Amount, Input::Amount, 14, kStatusBadAmount}; }
 constexpr Check accountOfCard() { return {Check::Kind::AccountOfCard, Input::AccountNo, 0, kStatusNoSuchAccount}; }
 constexpr Check sessionKey() { return {Check::Kind::SessionKey, Input::PCode, 0, kStatusSuccess}; }
 
@@ -63,7 +67,7 @@ enum class Shown {
   PayerAccount,  // account display text of IssuerBankNo and AccountNo
   PayeeAccount,  // account display text of InBankNo and InAccountNo
   Date,          // date display text of ServerDateTime
-  Amount,        // amount display text of intAmount
+  Amount,        // amount display text of the signed Amount
   FeeName,
   FeeType,
   InAccountNo,
@@ -72,6 +76,9 @@ enum class Shown {
   TransactionType,
   ApplyKind,
 };
+
+// The page's inputs a shown value is made of (beside shownText, card_confirm.cpp).
+std::span<const Input> shownInputs(Shown value);
 
 // Four label/value pairs: labels in fields 1, 3, 5, 7, values in 2, 4, 6, 8.
 struct Detail {
@@ -128,12 +135,16 @@ constexpr int checkedDataLength(const Transaction& t) {
   for (Input input : t.tacData) {
     int found = -1;
     for (const Check& c : t.checks)
-      if (c.kind == Check::Kind::Length && c.input == input) found = static_cast<int>(c.length);
+      if ((c.kind == Check::Kind::Length || c.kind == Check::Kind::Amount) && c.input == input)
+        found = static_cast<int>(c.length);
     if (found < 0) return -1;
     total += found;
   }
   return total;
 }
+
+// Every row (card_transactions.cpp), for the page reference.
+std::span<const Transaction* const> card_TransactionRows();
 
 // The one sequence, run for a row with the method's PIN text.
 CardOutcome card_RunTransaction(const Transaction& t, const char* pin);

@@ -70,7 +70,7 @@ constexpr Check kTransferChecks[] = {
     length(I::FdId, 8, kStatusBadFdId),
     length(I::FdChkCode, 8, kStatusBadFdChkCode),
     length(I::PCode, 4, kStatusBadPCode),
-    length(I::Amount, 14, kStatusBadAmount),
+    amount(),
     length(I::ServerDateTime, 14, kStatusBadServerDateTime),
     length(I::InAccountNo, 16, kStatusBadInAccountNo),
     length(I::AccountNo, 16, kStatusBadAccountNo),
@@ -141,7 +141,7 @@ constexpr Check kTaxChecks[] = {
     length(I::FdChkCode, 8, kStatusBadFdChkCode),
     length(I::FeeType, 5, kStatusBadFeeType),
     length(I::PCode, 4, kStatusBadPCode),
-    length(I::Amount, 14, kStatusBadAmount),
+    amount(),
     length(I::ServerDateTime, 14, kStatusBadServerDateTime),
     length(I::InAccountNo, 16, kStatusBadInAccountNo),
     length(I::AccountNo, 16, kStatusBadAccountNo),
@@ -192,7 +192,7 @@ constexpr Check kFeeChecks[] = {
     length(I::FdId, 8, kStatusBadFdId),
     length(I::FdChkCode, 8, kStatusBadFdChkCode),
     length(I::PCode, 4, kStatusBadPCode),
-    length(I::Amount, 14, kStatusBadAmount),
+    amount(),
     length(I::ServerDateTime, 14, kStatusBadServerDateTime),
     length(I::AccountNo, 16, kStatusBadAccountNo),
     accountOfCard(),
@@ -242,7 +242,7 @@ constexpr Check kPurchaseChecks[] = {
     length(I::FdId, 8, kStatusBadFdId),
     length(I::FdChkCode, 8, kStatusBadFdChkCode),
     length(I::PCode, 4, kStatusBadPCode),
-    length(I::Amount, 14, kStatusBadAmount),
+    amount(),
     length(I::ServerDateTime, 14, kStatusBadServerDateTime),
     length(I::MerchantId, 30, kStatusBadMerchantId),
     length(I::AccountNo, 16, kStatusBadAccountNo),
@@ -293,7 +293,7 @@ constexpr Transaction kPurchase{
 // The account is not checked against the card's.
 constexpr Check kCardSetChecks[] = {
     length(I::PCode, 4, kStatusBadPCode),
-    length(I::Amount, 14, kStatusBadAmount),
+    amount(),
     length(I::AccountNo, 16, kStatusBadAccountNo),
     length(I::FdChkCode, 8, kStatusBadFdChkCode),
     length(I::ServerDateTime, 14, kStatusBadServerDateTime),
@@ -338,7 +338,13 @@ static_assert(checkedDataLength(kFee) == kFee.lc);
 static_assert(checkedDataLength(kPurchase) == kPurchase.lc);
 static_assert(checkedDataLength(kCardSet) == kCardSet.lc);
 
+constexpr const Transaction* kRows[] = {&kInquiry, &kInquiry2,        &kCheck, &kTransfer, &kNBTransfer,
+                                        &kTransferAccData, &kTax, &kFee, &kPurchase, &kCardSet};
+
 }  // namespace
+
+std::span<const Transaction* const> card_TransactionRows() { return kRows; }
+
 }  // namespace txn
 
 CardOutcome card_DoInquiryTAC(const char* pin) { return txn::card_RunTransaction(txn::kInquiry, pin); }

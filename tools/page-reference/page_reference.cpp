@@ -4,15 +4,18 @@
 //
 //   page-reference            the document on standard output
 //   page-reference --check F  exit 1 (and say so) when F is not that document
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <set>
+#include <vector>
 #include <sstream>
 #include <string>
 
 #include "card_status.h"
+#include "card_transaction.h"
 #include "method_table.h"
 #include "property_table.h"
 
@@ -60,7 +63,7 @@ atm.nono = keyIndexFromServer;         // from the bank's server, for this sessi
 atm.SessionKey = sessionKeyFromServer;
 
 atm.PCode = "2525";
-atm.Amount = "1500";                   // kept as 14 characters
+atm.Amount = "1500";                   // 1 to 12 digits, sealed as 14 characters
 atm.FdId = "00000001";
 atm.FdChkCode = "12345678";
 atm.ServerDateTime = "20261224093000";
@@ -137,6 +140,49 @@ void properties(std::ostream& out) {
   out << "\nA write-only property reads as nothing; a read-only one ignores writes.\n\n";
 }
 
+// What the card seals of each transaction, and what its windows show beside
+// that without a seal, read from the transaction rows.
+void sealing(std::ostream& out) {
+  out << "## What the card seals\n\n"
+         "A transaction's `TAC` is the card's seal over its TAC data: the inputs below, joined in this "
+         "order without separators (`Amount` in its 14-character form: the page's 1 to 12 digits, "
+         "zero-padded on the left to 12, then \"00\"). `IccSeqNo` is the card's count of its TACs. The "
+         "windows show the customer more than that: what is shown but not sealed, the bank's server "
+         "must check itself, since no seal tells it what the customer saw.\n\n"
+         "| Method | Sealed (TAC data, in order) | Bytes | Shown, not sealed |\n|---|---|---|---|\n";
+  for (const txn::Transaction* t : txn::card_TransactionRows()) {
+    const auto sealed = [t](txn::Input input) {
+      for (txn::Input in : t->tacData)
+        if (in == input) return true;
+      return false;
+    };
+    std::string data;
+    for (txn::Input input : t->tacData) data += (data.empty() ? "`" : ", `") + std::string(txn::inputName(input)) + "`";
+    std::vector<txn::Input> shownOnly;
+    const auto addShown = [&](const txn::Details& details) {
+      for (const txn::Detail& d : details)
+        for (txn::Input input : txn::shownInputs(d.value))
+          if (!sealed(input) && std::find(shownOnly.begin(), shownOnly.end(), input) == shownOnly.end())
+            shownOnly.push_back(input);
+    };
+    if (t->confirmDetails) addShown(*t->confirmDetails);
+    if (t->detailed) addShown(t->detailed->details);
+    std::string shown;
+    for (txn::Input input : shownOnly) shown += (shown.empty() ? "`" : ", `") + std::string(txn::inputName(input)) + "`";
+    for (std::size_t kind = 0; kind < t->shortWindows.size(); ++kind)
+      if (t->shortWindows[kind].titleFromDispTitle)
+        shown += (shown.empty() ? "" : ", ") + std::string("`DispTitle` (the window's title on reader type ") +
+                 std::to_string(kind + 2) + ")";
+    out << "| `" << t->name << "` | " << data << " | " << t->lc << " | " << (shown.empty() ? "none" : shown) << " |\n";
+  }
+  out << "\nBeside an account a window shows the first three characters of its bank's number: the card's "
+         "`IssuerBankNo` for the payer's account, `InBankNo` for the payee's. Every sealed text a window "
+         "shows is shown as it is sealed, a byte outside printable ASCII (and `\\`) as `\\xNN`; the "
+         "amount as its whole units from the sealed digits, without "
+         "the zeros in front and with a \",\" before every group of three (\"00429496879600\" shows "
+         "\"4,294,968,796\").\n\n";
+}
+
 void statuses(std::ostream& out) {
   const CardStatusTable table = card_status_table();
   out << "## Status codes\n\n"
@@ -179,6 +225,7 @@ std::string document() {
   out << kHead;
   methods(out);
   properties(out);
+  sealing(out);
   statuses(out);
   out << kExample;
   return out.str();

@@ -210,6 +210,10 @@ std::optional<CardProfile> parseProfile(const std::string& text, const std::stri
       auto b = hexValue(raw);
       if (!b || b->size() != 2) return fail("external_auth_sw must be 2 bytes of hex");
       p.externalAuthStatus = *b;
+    } else if (key == "tac_answer_bytes") {
+      auto n = numberValue(raw, 0, 19);
+      if (!n) return fail("tac_answer_bytes must be 0..19");
+      p.tacAnswerBytes = static_cast<std::size_t>(*n);
     } else if (head == "answer") {
       auto ins = hexValue(rest);
       auto b = hexValue(raw);

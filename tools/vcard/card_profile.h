@@ -30,6 +30,7 @@ struct CardProfile {
   uint64_t challengeSeed = 1;        // seeds the INS 86 challenge generator
   Bytes externalAuthStatus = {0x90, 0x00};  // what EXTERNAL AUTHENTICATE answers
   std::map<uint8_t, Bytes> forcedAnswers;   // INS -> whole response, bypassing the card logic
+  std::optional<std::size_t> tacAnswerBytes;  // a faulty card: its TAC answer cut to this many data bytes
 };
 
 // Record layouts the reading side expects: 2 header bytes, then the fields.

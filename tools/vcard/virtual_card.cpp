@@ -281,6 +281,7 @@ Bytes VirtualCard::tacCommand(const Apdu& a, Lock& lk) {
   out.push_back(0x00);
   Bytes t = tac(profile_.tacKey, *a.data);
   out.insert(out.end(), t.begin(), t.end());
+  if (profile_.tacAnswerBytes) out.resize(std::min(out.size(), *profile_.tacAnswerBytes));
   return withSw(out, kOk);
 }
 

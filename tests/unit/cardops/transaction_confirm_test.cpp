@@ -274,11 +274,12 @@ TEST(DisplayText, AccountDateAndAmountAsTheWindowsShowThem) {
   EXPECT_EQ(card_AccountDisplay("12", "1"), "12/1");
   EXPECT_EQ(card_DateDisplay("20240131235959"), "2024/01/31 23:59:59");
   struct {
-    int32_t amount;
+    const char* signedAmount;
     const char* text;
-  } amounts[] = {{1234567, "1,234,567"}, {123456, "123,456"}, {1000, "1,000"}, {999, "999"}, {100, "100"},
-                 {0, "0"},               {-1234, "-1,234"},  {-123, "-123"},  {2147483647, "2,147,483,647"}};
-  for (const auto& a : amounts) EXPECT_EQ(card_AmountDisplay(a.amount), a.text) << a.amount;
+  } amounts[] = {{"00000123456700", "1,234,567"}, {"00000012345600", "123,456"}, {"00000000100000", "1,000"},
+                 {"00000000099900", "999"},       {"00000000000000", "0"},      {"00429496879600", "4,294,968,796"},
+                 {"99999999999900", "999,999,999,999"}, {"100000000000", "100000000000"}};
+  for (const auto& a : amounts) EXPECT_EQ(card_AmountDisplay(a.signedAmount), a.text) << a.signedAmount;
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ TEST(CardProfile, RawRecordsAndMissingOnes) {
       "record.1080.12 = AABB\n"
       "missing = 1001.6 1002.3\n"
       "answer.E2 = 6602\n"
+      "tac_answer_bytes = 11\n"
       "external_auth_sw = 6602\n");
   EXPECT_EQ(p.records1001.at(0), (Bytes{0x01, 0x08, 0x30, 0x30}));
   EXPECT_TRUE(p.records1001.at(2).empty());
@@ -62,6 +63,7 @@ TEST(CardProfile, RawRecordsAndMissingOnes) {
   EXPECT_TRUE(p.missingRecords.count({0x1001, 6}));
   EXPECT_TRUE(p.missingRecords.count({0x1002, 3}));
   EXPECT_EQ(p.forcedAnswers.at(0xE2), (Bytes{0x66, 0x02}));
+  EXPECT_EQ(p.tacAnswerBytes, 11u);
   EXPECT_EQ(p.externalAuthStatus, (Bytes{0x66, 0x02}));
 }
 
@@ -70,6 +72,7 @@ TEST(CardProfile, RejectsMalformedLinesWithTheirNumber) {
       "nonsense",           "colour = blue",         "identity = 0011",   "identity = 0G",
       "account.2 = 1234",   "account.3 = 12345678901234567", "payee.1 = 0040000000401111", "pin = 12a4",
       "retries = 4",        "record.1003.1 = 00",     "missing = 1001",    "application = maybe",
+      "tac_answer_bytes = 20",
   };
   for (const char* line : bad) {
     std::string error;
