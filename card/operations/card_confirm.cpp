@@ -181,9 +181,12 @@ CardOutcome card_ConfirmOnScreen(const Transaction& t) {
 
 CardOutcome card_ConfirmOnPinPad(const Transaction& t, const char* pin, const CardApdu& command) {
   const int32_t readerType = cardContext.ReaderType;
-  const std::size_t kind = readerType == 2 ? 0 : 1;
+  const std::size_t kind = padIndex(readerType);
+  const bool shortCode = isShortCode(t);
+  // No window for this code: nothing is sent, and no stale answer is cut as results.
+  if (t.padChoice == PadChoice::OnlyShortCodes && !shortCode) return CardOutcome::program(kStatusBadReaderType);
   std::unique_ptr<dlg::PinPadDialog> window;
-  if (t.detailed && !isShortCode(t)) {
+  if (t.padChoice == PadChoice::DetailedUnlessShort && !shortCode) {
     const DetailedWindow& d = *t.detailed;
     auto detailed = std::make_unique<TwoReaderShowN>();
     detailed->settitleMsg(d.title);
@@ -194,9 +197,6 @@ CardOutcome card_ConfirmOnPinPad(const Transaction& t, const char* pin, const Ca
     detailed->setCommand(command);
     setValues(*detailed, d.details);
     window = std::move(detailed);
-  } else if (!t.detailed && !t.shortCodes.empty() && !isShortCode(t)) {
-    // No window for this code: nothing is sent, and no stale answer is cut as results.
-    return CardOutcome::program(kStatusBadReaderType);
   } else {
     const ShortWindow& s = t.shortWindows[kind];
     window = makeShortWindow(s.window);

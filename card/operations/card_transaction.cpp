@@ -53,24 +53,28 @@ const char* inputName(Input input) {
 
 namespace {
 
-// The outcome of one check.
+// The outcome of an input's rule.
+CardOutcome runRule(const InputRule& rule) {
+  const Text256& text = inputText(rule.input);
+  bool ok = false;
+  switch (rule.kind) {
+    case InputRule::Kind::Length: ok = text.size() == rule.length; break;
+    case InputRule::Kind::Amount: ok = card_AmountValid(); break;
+    case InputRule::Kind::NotEmpty: ok = !text.empty(); break;
+  }
+  return ok ? CardOutcome::success() : CardOutcome::program(rule.code);
+}
+
+// The outcome of one step of the check order.
 CardOutcome runCheck(const Check& check) {
   switch (check.kind) {
-    case Check::Kind::Length:
-      if (inputText(check.input).size() == check.length) return CardOutcome::success();
-      break;
-    case Check::Kind::NotEmpty:
-      if (!inputText(check.input).empty()) return CardOutcome::success();
-      break;
-    case Check::Kind::Amount:
-      if (card_AmountValid()) return CardOutcome::success();
-      break;
+    case Check::Kind::Input: return runRule(inputRule(check.input));
     case Check::Kind::AccountOfCard:
       if (card_CheckAccountValid(cardContext.AccountNo_.c_str())) return CardOutcome::success();
-      break;
+      return CardOutcome::program(kStatusNoSuchAccount);
     case Check::Kind::SessionKey: return card_calcSessionKey();
   }
-  return CardOutcome::program(check.code);
+  return CardOutcome::program(kStatusNoSuchAccount);
 }
 
 // The row's inputs joined, each character sent as its own code; false when
