@@ -88,7 +88,7 @@ bool prepareSession() {
   cardContext.ServerDateTime.set("20240501093000");
   cardContext.InBankNo.set("00800000");
   cardContext.InAccountNo.set("0080444455556666");
-  cardContext.AccountNo_.set("0050123456789012");
+  cardContext.TxnAccountNo.set("0050123456789012");
   cardContext.FeeType.set("12345");
   cardContext.FeeName.set("TAX");
   cardContext.MerchantId.set("MERCHANT-000000000000000000001");

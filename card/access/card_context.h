@@ -43,8 +43,8 @@ struct CardContext {
   int64_t AuthInCount = 0;
 
   // Transaction inputs. The page's transaction account (property AccountNo) is
-  // AccountNo_, apart from the card's account slots AccountNo[0..7].
-  Text256 PCode, FdId, FdChkCode, AccountNo_, InBankNo, InAccountNo, ServerDateTime, AgentBankNo;
+  // TxnAccountNo, apart from the card's account slots AccountNo[0..7].
+  Text256 PCode, FdId, FdChkCode, TxnAccountNo, InBankNo, InAccountNo, ServerDateTime, AgentBankNo;
   Text256 Amount;
   int32_t intAmount = 0;
   Text256 AmountText;  // the page's Amount as written, for the transactions' check

@@ -50,7 +50,7 @@ const ResultRow& meaningOf(int32_t result) {
 std::string shownText(Shown value) {
   const CardContext& c = cardContext;
   switch (value) {
-    case Shown::PayerAccount: return card_AccountDisplay(c.IssuerBankNo.view(), c.AccountNo_.view());
+    case Shown::PayerAccount: return card_AccountDisplay(c.IssuerBankNo.view(), c.TxnAccountNo.view());
     case Shown::PayeeAccount: return card_AccountDisplay(c.InBankNo.view(), c.InAccountNo.view());
     case Shown::Date: return card_DateDisplay(c.ServerDateTime.view());
     case Shown::Amount: return card_AmountDisplay(c.Amount.view());

@@ -31,7 +31,7 @@ bool card_CutTacAnswer(TacAnswer* answer) {
 }
 
 bool card_SealTAC(const TacAnswer& answer) {
-  char* account = card_SelfMAC(cardContext.AccountNo_.c_str());
+  char* account = card_SelfMAC(cardContext.TxnAccountNo.c_str());
   char* tac = card_SelfMAC(answer.TAC.c_str());
   char* session = card_SelfMAC(cardContext.SessionKey.c_str());
   const bool ok = account && tac && session;

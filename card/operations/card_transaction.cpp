@@ -21,7 +21,7 @@ const Text256& inputText(Input input) {
     case Input::FdChkCode: return c.FdChkCode;
     case Input::ServerDateTime: return c.ServerDateTime;
     case Input::InAccountNo: return c.InAccountNo;
-    case Input::AccountNo: return c.AccountNo_;
+    case Input::AccountNo: return c.TxnAccountNo;
     case Input::InBankNo: return c.InBankNo;
     case Input::FeeType: return c.FeeType;
     case Input::FeeName: return c.FeeName;
@@ -70,7 +70,7 @@ CardOutcome runCheck(const Check& check) {
   switch (check.kind) {
     case Check::Kind::Input: return runRule(inputRule(check.input));
     case Check::Kind::AccountOfCard:
-      if (card_CheckAccountValid(cardContext.AccountNo_.c_str())) return CardOutcome::success();
+      if (card_CheckAccountValid(cardContext.TxnAccountNo.c_str())) return CardOutcome::success();
       return CardOutcome::program(kStatusNoSuchAccount);
     case Check::Kind::SessionKey: return card_calcSessionKey();
   }

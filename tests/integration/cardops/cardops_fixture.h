@@ -127,7 +127,7 @@ class CardOpsThroughPcscd : public ::testing::Test {
     cardContext.ServerDateTime.set(in.ServerDateTime.c_str());
     cardContext.InBankNo.set(in.InBankNo.c_str());
     cardContext.InAccountNo.set(in.InAccountNo.c_str());
-    cardContext.AccountNo_.set(in.AccountNo.c_str());
+    cardContext.TxnAccountNo.set(in.AccountNo.c_str());
     cardContext.FeeType.set(in.FeeType.c_str());
     cardContext.FeeName.set(in.FeeName.c_str());
     cardContext.MerchantId.set(in.MerchantId.c_str());

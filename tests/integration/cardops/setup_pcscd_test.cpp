@@ -150,7 +150,7 @@ TEST_F(SetupThroughPcscd, SetCardDataWritesAndReadsTheNewDataBack) {
 // ServerDateTime, TransactionType, ApplyKind.
 std::string cardSetData() {
   const CardContext& c = cardContext;
-  return std::string(c.PCode.view()) + c.Amount.c_str() + c.AccountNo_.c_str() + c.FdChkCode.c_str() +
+  return std::string(c.PCode.view()) + c.Amount.c_str() + c.TxnAccountNo.c_str() + c.FdChkCode.c_str() +
          c.ServerDateTime.c_str() + c.TransactionType.c_str() + c.ApplyKind.c_str();
 }
 

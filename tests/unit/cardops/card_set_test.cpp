@@ -26,7 +26,7 @@ class CardSet : public TransactionTest {
   }
   std::string data() const {
     const CardContext& c = cardContext;
-    return in(c.PCode) + in(c.Amount) + in(c.AccountNo_) + in(c.FdChkCode) + in(c.ServerDateTime) +
+    return in(c.PCode) + in(c.Amount) + in(c.TxnAccountNo) + in(c.FdChkCode) + in(c.ServerDateTime) +
            in(c.TransactionType) + in(c.ApplyKind);
   }
   // A case of a table on a fresh card and context.
@@ -50,9 +50,9 @@ TEST_F(CardSet, ChecksInOrderTheFirstFailureOnly) {
     const char* message;
   } cases[] = {
       {"PCode", [] { cardContext.PCode.set("256"); }, 5047, " PCode is not valid. (5047)"},
-      {"Amount and AccountNo", [] { cardContext.Amount.set("1"); cardContext.AccountNo_.set("1"); }, 5051,
+      {"Amount and AccountNo", [] { cardContext.Amount.set("1"); cardContext.TxnAccountNo.set("1"); }, 5051,
        " Amount is not valid. (5051)"},
-      {"AccountNo", [] { cardContext.AccountNo_.set("005012345678901"); }, 5046, " AccountNo is not valid. (5046)"},
+      {"AccountNo", [] { cardContext.TxnAccountNo.set("005012345678901"); }, 5046, " AccountNo is not valid. (5046)"},
       {"FdChkCode", [] { cardContext.FdChkCode.set("876543210"); }, 5045, " FdChkCode is not valid. (5045)"},
       {"ServerDateTime", [] { cardContext.ServerDateTime.set(""); }, 5052, " ServerDateTime is not valid. (5052)"},
       // Before the session-key step: a session key that would fail does not show.
@@ -78,7 +78,7 @@ TEST_F(CardSet, APinTextThatDoesNotFitIsRefusedBeforeTheCardIsRead) {
   EXPECT_TRUE(log().empty());
   // Neither FdId nor the card's accounts matter here.
   cardContext.FdId.set("");
-  cardContext.AccountNo_.set("9999999999999999");
+  cardContext.TxnAccountNo.set("9999999999999999");
   cardContext.ReaderType = 3;
   padCustomer(kPin);
   EXPECT_EQ(run(), 0) << cardContext.strError.c_str();

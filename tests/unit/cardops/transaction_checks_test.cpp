@@ -43,8 +43,8 @@ const Spoil kPCode{&CardContext::PCode, "250", 5047};
 const Spoil kAmount{&CardContext::Amount, "0000012345670", 5051};
 const Spoil kServerDateTime{&CardContext::ServerDateTime, "2024013123595", 5052};
 const Spoil kInAccountNo{&CardContext::InAccountNo, "99999999999999999", 5050};
-const Spoil kAccountLength{&CardContext::AccountNo_, "005012345678901", 5046};
-const Spoil kAccountOfCard{&CardContext::AccountNo_, kForeignAccount, 5038};
+const Spoil kAccountLength{&CardContext::TxnAccountNo, "005012345678901", 5046};
+const Spoil kAccountOfCard{&CardContext::TxnAccountNo, kForeignAccount, 5038};
 const Spoil kInBankNo{&CardContext::InBankNo, "1230000", 5049};
 const Spoil kSessionKey{&CardContext::EncryptedSessionKey, kShortSessionKey, 5043};
 const Spoil kFeeType{&CardContext::FeeType, "1234", 5053};
@@ -134,7 +134,7 @@ TEST_F(TransactionTest, ABankIssuedCardTakesAnyAccountOfTheRightLength) {
   card = std::make_unique<vcard::VirtualCard>(profileNamed("issuer-951"));
   connect();
   setReaderType(9);
-  cardContext.AccountNo_.set(kForeignAccount);
+  cardContext.TxnAccountNo.set(kForeignAccount);
   status = page(card_DoTransferTAC(kPin));
   EXPECT_EQ(status, 5042);  // past the account check
 }

@@ -259,7 +259,7 @@ TEST_F(Confirm, AFailureAfterASuccessLeavesItsResultsReadable) {
       account(cardContext.EncOutAccountNo.view()), encTac(cardContext.EncTAC.view()),
       session(cardContext.SessionTAC.view());
   padCustomer(kPin, vcard::PinPad::Answer::Cancel);
-  cardContext.AccountNo_.set("0050987654321005");  // another of the card's accounts
+  cardContext.TxnAccountNo.set("0050987654321005");  // another of the card's accounts
   status = page(card_DoTransferTAC(""));
   EXPECT_EQ(status, 5036);
   EXPECT_EQ(cardContext.TAC, tac);

@@ -66,7 +66,7 @@ class TransactionTest : public CardTest {
     cardContext.ServerDateTime.set("20240131235959");
     cardContext.InBankNo.set("12300000");
     cardContext.InAccountNo.set("9999999999999999");
-    cardContext.AccountNo_.set("0050123456789012");  // the default card's first account
+    cardContext.TxnAccountNo.set("0050123456789012");  // the default card's first account
     cardContext.FeeType.set("12345");
     cardContext.FeeName.set("TAX");
     cardContext.MerchantId.set("MERCHANT-000000000000000000001");
@@ -114,7 +114,7 @@ class TransactionTest : public CardTest {
   std::string transferData() const {
     const CardContext& c = cardContext;
     return in(c.PCode) + in(c.Amount) + in(c.FdId) + in(c.FdChkCode) + in(c.ServerDateTime) + in(c.InAccountNo) +
-           in(c.AccountNo_);
+           in(c.TxnAccountNo);
   }
 
   // The five results against the card's TAC over data and the bank's MACs.
@@ -124,7 +124,7 @@ class TransactionTest : public CardTest {
     const std::string tac = bank_side::cardTac(by.profile().tacKey, data);
     EXPECT_STREQ(cardContext.IccSeqNo.c_str(), seq);
     EXPECT_STREQ(cardContext.TAC.c_str(), tac.c_str());
-    EXPECT_EQ(in(cardContext.EncOutAccountNo), bank_side::mac(sessionKey, in(cardContext.AccountNo_)));
+    EXPECT_EQ(in(cardContext.EncOutAccountNo), bank_side::mac(sessionKey, in(cardContext.TxnAccountNo)));
     EXPECT_EQ(in(cardContext.EncTAC), bank_side::mac(sessionKey, tac));
     EXPECT_EQ(std::string(cardContext.SessionTAC.view()), bank_side::mac(sessionKey, sessionKey));
   }

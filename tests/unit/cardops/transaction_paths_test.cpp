@@ -75,16 +75,16 @@ class Paths : public TransactionTest, public ::testing::WithParamInterface<PathC
   std::string dataOf(Data d) const {
     const CardContext& c = cardContext;
     switch (d) {
-      case Data::Inquiry: return in(c.PCode) + in(c.FdChkCode) + in(c.AccountNo_);
-      case Data::Check: return in(c.PCode) + in(c.AccountNo_) + in(c.FdChkCode);
+      case Data::Inquiry: return in(c.PCode) + in(c.FdChkCode) + in(c.TxnAccountNo);
+      case Data::Check: return in(c.PCode) + in(c.TxnAccountNo) + in(c.FdChkCode);
       case Data::Transfer: return transferData();
       case Data::Tax:
         return in(c.PCode) + in(c.Amount) + in(c.FdId) + in(c.FdChkCode) + in(c.ServerDateTime) + in(c.FeeType) +
-               in(c.AccountNo_) + in(c.InAccountNo);
-      case Data::Fee: return in(c.PCode) + in(c.Amount) + in(c.FdId) + in(c.FdChkCode) + in(c.ServerDateTime) + in(c.AccountNo_);
+               in(c.TxnAccountNo) + in(c.InAccountNo);
+      case Data::Fee: return in(c.PCode) + in(c.Amount) + in(c.FdId) + in(c.FdChkCode) + in(c.ServerDateTime) + in(c.TxnAccountNo);
       case Data::Purchase:
         return in(c.PCode) + in(c.Amount) + in(c.FdId) + in(c.FdChkCode) + in(c.ServerDateTime) + in(c.MerchantId) +
-               in(c.AccountNo_);
+               in(c.TxnAccountNo);
     }
     return {};
   }

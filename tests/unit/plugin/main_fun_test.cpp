@@ -168,7 +168,7 @@ TEST_F(MainFunTest, SetsTheFieldsThatHaveNoProperty) {
   EXPECT_EQ(cardContext.DispTitle.view(), "Title");
   EXPECT_EQ(cardContext.TransactionType.view(), "01");
   EXPECT_TRUE(cardContext.ApplyKind.empty());
-  EXPECT_EQ(cardContext.AccountNo_.view(), "0123456789012345");
+  EXPECT_EQ(cardContext.TxnAccountNo.view(), "0123456789012345");
   cardContext.EncTAC.set("ABCD");
   EXPECT_EQ(run({"get", "EncTAC"}), "ABCD");
 }
