@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "bank_side.h"
+#include "transaction_inputs.h"
 #include "card_access.h"
 #include "card_context.h"
 #include "card_operations.h"
@@ -81,17 +82,7 @@ bool prepareSession() {
   const bank_side::Session s = bank_side::makeSession(indexes, kHead, "BENCH-SESSION");
   card_put_nono(s.nono.c_str());
   card_put_SessionKey(s.encryptedKey.c_str());
-  cardContext.PCode.set("2500");
-  card_put_Amount("1500");
-  cardContext.FdId.set("12345678");
-  cardContext.FdChkCode.set("87654321");
-  cardContext.ServerDateTime.set("20240501093000");
-  cardContext.InBankNo.set("00800000");
-  cardContext.InAccountNo.set("0080444455556666");
-  cardContext.TxnAccountNo.set("0050123456789012");
-  cardContext.FeeType.set("12345");
-  cardContext.FeeName.set("TAX");
-  cardContext.MerchantId.set("MERCHANT-000000000000000000001");
+  test_support::setInputs(test_support::TransferInputs{});
   return true;
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bank_side.h"
+#include "transaction_inputs.h"
 #include "card_access.h"
 #include "card_context.h"
 #include "card_operations.h"
@@ -53,20 +54,7 @@ using test_support::kVerifyOnPad;
 using test_support::tacCommand;
 using test_support::operator+;
 
-// The inputs of one transfer, as a bank page sets them.
-struct TransferInputs {
-  std::string PCode = "2500";
-  std::string amount = "1500";  // handed to card_put_Amount
-  std::string FdId = "12345678";
-  std::string FdChkCode = "87654321";
-  std::string ServerDateTime = "20240501093000";
-  std::string InBankNo = "00800000";
-  std::string InAccountNo = "0080444455556666";
-  std::string AccountNo = "0050123456789012";  // the default card's first account
-  std::string FeeType = "12345";
-  std::string FeeName = "TAX";
-  std::string MerchantId = "MERCHANT-000000000000000000001";
-};
+using test_support::TransferInputs;
 
 class CardOpsThroughPcscd : public ::testing::Test {
  protected:
@@ -103,12 +91,7 @@ class CardOpsThroughPcscd : public ::testing::Test {
     card_put_nono(session.nono.c_str());
     card_put_SessionKey(session.encryptedKey.c_str());
     setInputs(inputs);
-    // Results of an earlier transaction, which a failure must leave alone.
-    cardContext.TAC.set("EARLIER-TAC");
-    cardContext.IccSeqNo.set("EARLIER");
-    cardContext.EncOutAccountNo.set("EARLIER-ACCOUNT");
-    cardContext.EncTAC.set("EARLIER-ENCTAC");
-    cardContext.SessionTAC.set("EARLIER-SESSION");
+    test_support::setEarlierResults();
   }
 
   void TearDown() override {
@@ -119,19 +102,7 @@ class CardOpsThroughPcscd : public ::testing::Test {
     useSettings(nullptr);
   }
 
-  static void setInputs(const TransferInputs& in) {
-    cardContext.PCode.set(in.PCode.c_str());
-    card_put_Amount(in.amount.c_str());
-    cardContext.FdId.set(in.FdId.c_str());
-    cardContext.FdChkCode.set(in.FdChkCode.c_str());
-    cardContext.ServerDateTime.set(in.ServerDateTime.c_str());
-    cardContext.InBankNo.set(in.InBankNo.c_str());
-    cardContext.InAccountNo.set(in.InAccountNo.c_str());
-    cardContext.TxnAccountNo.set(in.AccountNo.c_str());
-    cardContext.FeeType.set(in.FeeType.c_str());
-    cardContext.FeeName.set(in.FeeName.c_str());
-    cardContext.MerchantId.set(in.MerchantId.c_str());
-  }
+  static void setInputs(const TransferInputs& in) { test_support::setInputs(in); }
 
   void setReaderType(const char* type) {
     int64_t status = 0;  // as the dispatcher starts it: an accepted type leaves it alone
@@ -198,11 +169,7 @@ class CardOpsThroughPcscd : public ::testing::Test {
     EXPECT_STREQ(cardContext.SessionTAC.c_str(), bank_side::mac(session.sessionKey, session.sessionKey).c_str());
   }
   void expectEarlierResults() const {
-    EXPECT_STREQ(cardContext.TAC.c_str(), "EARLIER-TAC");
-    EXPECT_STREQ(cardContext.IccSeqNo.c_str(), "EARLIER");
-    EXPECT_STREQ(cardContext.EncOutAccountNo.c_str(), "EARLIER-ACCOUNT");
-    EXPECT_STREQ(cardContext.EncTAC.c_str(), "EARLIER-ENCTAC");
-    EXPECT_STREQ(cardContext.SessionTAC.c_str(), "EARLIER-SESSION");
+    EXPECT_EQ(test_support::changedEarlierResults(), "");
   }
 
   std::unique_ptr<TestCard> card;

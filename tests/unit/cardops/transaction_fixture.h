@@ -21,6 +21,7 @@
 #include "expected_apdus.h"
 #include "hex_bytes.h"
 #include "tk_headless.h"
+#include "transaction_inputs.h"
 #include "page_status.h"
 
 using test_support::page;
@@ -59,23 +60,14 @@ class TransactionTest : public CardTest {
 
     card_put_nono(bank_side::nonoOf(indexes).c_str());
     card_put_SessionKey(bank_side::encryptedSessionKey(bank_side::masterKeyOf(indexes), sessionKey).c_str());
-    cardContext.PCode.set("2500");
-    card_put_Amount("1234567");
-    cardContext.FdId.set("12345678");
-    cardContext.FdChkCode.set("87654321");
-    cardContext.ServerDateTime.set("20240131235959");
-    cardContext.InBankNo.set("12300000");
-    cardContext.InAccountNo.set("9999999999999999");
-    cardContext.TxnAccountNo.set("0050123456789012");  // the default card's first account
-    cardContext.FeeType.set("12345");
-    cardContext.FeeName.set("TAX");
-    cardContext.MerchantId.set("MERCHANT-000000000000000000001");
+    test_support::TransferInputs inputs;
+    inputs.amount = "1234567";
+    inputs.ServerDateTime = "20240131235959";
+    inputs.InBankNo = "12300000";
+    inputs.InAccountNo = "9999999999999999";
+    test_support::setInputs(inputs);
     // Results of an earlier transaction, which a failure must leave alone.
-    cardContext.TAC.set("EARLIER-TAC");
-    cardContext.IccSeqNo.set("EARLIER");
-    cardContext.EncOutAccountNo.set("EARLIER-ACCOUNT");
-    cardContext.EncTAC.set("EARLIER-ENCTAC");
-    cardContext.SessionTAC.set("EARLIER-SESSION");
+    test_support::setEarlierResults();
   }
   void TearDown() override {
     tk::headless::uninstall();
@@ -130,11 +122,7 @@ class TransactionTest : public CardTest {
   }
   void expectSealedResults(const std::string& data, uint32_t seqNo) const { expectSealedResults(data, seqNo, *card); }
   void expectEarlierResults() const {
-    EXPECT_STREQ(cardContext.TAC.c_str(), "EARLIER-TAC");
-    EXPECT_STREQ(cardContext.IccSeqNo.c_str(), "EARLIER");
-    EXPECT_STREQ(cardContext.EncOutAccountNo.c_str(), "EARLIER-ACCOUNT");
-    EXPECT_STREQ(cardContext.EncTAC.c_str(), "EARLIER-ENCTAC");
-    EXPECT_STREQ(cardContext.SessionTAC.c_str(), "EARLIER-SESSION");
+    EXPECT_EQ(test_support::changedEarlierResults(), "");
   }
 
   std::unique_ptr<bank_side::Settings> settings;
