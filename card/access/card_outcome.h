@@ -24,6 +24,16 @@ enum class PcscCode : uint32_t {
   CommError = 0x80100013,
 };
 
+// Card status words with a meaning of their own.
+enum : int32_t {
+  kSwSuccess = 0x9000,
+  kSwAlsoSuccess = 0x6602,  // counted as success by the exchange (TransmitCommand)
+  kSwPinError = 0x6608,
+  kSwPinNotVerified = 0x6610,
+  kSwCardLocked = 0x6620,
+  kSwUserCancel = 0x69F0,
+};
+
 class [[nodiscard]] CardOutcome {
  public:
   static constexpr CardOutcome success() { return {CardSource::Program, 0, false}; }
@@ -32,7 +42,7 @@ class [[nodiscard]] CardOutcome {
   }
   // 90 00 is success; every other word, 66 02 included, is the card's answer as it is.
   static constexpr CardOutcome statusWord(int32_t sw) {
-    return sw == 0x9000 ? success() : CardOutcome{CardSource::StatusWord, static_cast<uint32_t>(sw), false};
+    return sw == kSwSuccess ? success() : CardOutcome{CardSource::StatusWord, static_cast<uint32_t>(sw), false};
   }
   // The service's return value; 0 (SCARD_S_SUCCESS) is success.
   static constexpr CardOutcome pcsc(int64_t code) {

@@ -46,16 +46,6 @@ enum : int64_t {
   kStatusPinTooLong = 6002,
 };
 
-// Card status words with a meaning of their own.
-enum : int32_t {
-  kSwSuccess = 0x9000,
-  kSwAlsoSuccess = 0x6602,  // counted as success by the exchange (TransmitCommand)
-  kSwPinError = 0x6608,
-  kSwPinNotVerified = 0x6610,
-  kSwCardLocked = 0x6620,
-  kSwUserCancel = 0x69F0,
-};
-
 // What the page gets of an outcome: its code, and the message for ErrorInfo
 // unless the outcome is silent.
 struct PageStatus {
