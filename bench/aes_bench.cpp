@@ -20,11 +20,11 @@ const char kChain[] = "FEDCBA9876543210";
 
 void BM_Rijndael_Ecb16K(benchmark::State& state)
 {
-    MakeKey(kKey, kChain, 16, 16);
+    CRijndael aes(kKey, kChain, 16, 16);
     std::string in(kBufferBytes, 'a');
     std::string out(kBufferBytes, '\0');
     for (auto _ : state) {
-        Encrypt(in.data(), out.data(), in.size(), RijndaelECB);
+        aes.Encrypt(in.data(), out.data(), in.size(), RijndaelECB);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
@@ -54,14 +54,14 @@ BENCHMARK(BM_OpenSsl_Aes128Ecb16K);
 // characters to a whole number of blocks, encrypted in ECB.
 void BM_Rijndael_MacText10224(benchmark::State& state)
 {
-    MakeKey(kKey, kChain, 16, 16);
+    CRijndael aes(kKey, kChain, 16, 16);
     const std::string text(kMacText, 'T');
     char padded[kMacBuffer];
     char cipher[kMacBuffer];
     for (auto _ : state) {
         std::memcpy(padded, text.data(), text.size());
         std::memset(padded + text.size(), '0', kMacBuffer - text.size());
-        Encrypt(padded, cipher, kMacBuffer, RijndaelECB);
+        aes.Encrypt(padded, cipher, kMacBuffer, RijndaelECB);
         benchmark::DoNotOptimize(cipher);
         benchmark::ClobberMemory();
     }

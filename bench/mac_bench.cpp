@@ -1,5 +1,5 @@
 // The MAC of the longest text its buffers take (10,224 characters), through
-// card_SelfMAC itself: padding, ECB under the current key, hex output.
+// card_SelfMAC itself: padding, ECB under the session key's schedule, hex output.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -9,10 +9,10 @@
 #include "card_operations.h"
 
 static void BM_SelfMAC(benchmark::State& state) {
-  MakeKey("ATM0123456789ABC", "0000000000000000", 16, 16);
+  CRijndael key("ATM0123456789ABC", "0000000000000000", 16, 16);
   const std::string text(static_cast<std::size_t>(state.range(0)), '7');
   for (auto _ : state) {
-    char* mac = card_SelfMAC(text.c_str());
+    char* mac = card_SelfMAC(key, text.c_str());
     benchmark::DoNotOptimize(mac);
     NPN_MemFree(mac);
   }

@@ -1,57 +1,88 @@
-// Rijndael block cipher (AES for 16-byte blocks) over one module-wide key state.
-//
-// There is one cipher instance for the whole module: a key set up by MakeKey
-// stays current for every later call until the next MakeKey. Nothing here is
-// thread-safe; every caller runs on the one thread of the card operations.
+// Rijndael block cipher (AES for 16-byte blocks). A CRijndael is one key
+// schedule: made where its key is known, handed to whatever encrypts with it,
+// and wiped when it goes out of scope. It cannot be copied, so no second copy
+// of a schedule is left behind to wipe.
 //
 // Nothing is reported. Callers keep to: key length and block size each 16, 24
-// or 32; buffers at least as long as the processed length. Before any key is
-// made (or after CRijndael or WipeKey) the block and mode operations write
-// nothing. Only whole blocks are processed: the bytes of a trailing partial
-// block are neither read nor written. Input and output may be the same
-// buffer; other overlaps are not supported.
+// or 32; buffers at least as long as the processed length. Before a key is
+// made (or after WipeKey) the block and mode operations write nothing. Only
+// whole blocks are processed: the bytes of a trailing partial block are
+// neither read nor written. Input and output may be the same buffer; other
+// overlaps are not supported.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Chaining modes of Encrypt and Decrypt; any other value also means ECB.
 enum RijndaelMode : int {
-    RijndaelECB = 0,
-    RijndaelCBC = 1,
-    RijndaelCFB = 2,
+  RijndaelECB = 0,
+  RijndaelCBC = 1,
+  RijndaelCFB = 2,
 };
 
-// Clears the key-made flag, as at load.
-void CRijndael();
+class CRijndael {
+ public:
+  // No key yet: every operation writes nothing.
+  CRijndael() = default;
+  // A schedule of key, as MakeKey makes it.
+  CRijndael(const char* key, const char* chain, int keylength = 16, int blockSize = 16) {
+    MakeKey(key, chain, keylength, blockSize);
+  }
+  ~CRijndael() { WipeKey(); }
+  CRijndael(const CRijndael&) = delete;
+  CRijndael& operator=(const CRijndael&) = delete;
 
-// Sets up a key, replacing any earlier one. Reads keylength bytes of key and
-// blockSize bytes of chain; the chain becomes both the initial and the working
-// chain value.
-void MakeKey(const char* key, const char* chain, int keylength = 16, int blockSize = 16);
+  // Sets up a key, replacing any earlier one completely. Reads keylength bytes
+  // of key and blockSize bytes of chain; the chain becomes both the initial and
+  // the working chain value.
+  void MakeKey(const char* key, const char* chain, int keylength = 16, int blockSize = 16);
 
-// One 16-byte block with the current key (which must have 16-byte blocks).
-void DefEncryptBlock(const char* in, char* result);
-void DefDecryptBlock(const char* in, char* result);
+  // Zeroes the schedule and both chain values; no key is left.
+  void WipeKey();
 
-// One block of the current block size.
-void EncryptBlock(const char* in, char* result);
-void DecryptBlock(const char* in, char* result);
+  bool HasKey() const { return m_bKeyInit; }
 
-// The whole blocks of n bytes in the given mode. CBC and CFB carry the chain
-// across calls until ResetChain or the next MakeKey; ECB leaves it alone.
-void Encrypt(const char* in, char* result, std::size_t n, int iMode = RijndaelECB);
-void Decrypt(const char* in, char* result, std::size_t n, int iMode = RijndaelECB);
+  // One 16-byte block (the key must have 16-byte blocks).
+  void DefEncryptBlock(const char* in, char* result) const;
+  void DefDecryptBlock(const char* in, char* result) const;
 
-// Copies the initial chain value over the working one.
-void ResetChain();
+  // One block of the key's block size.
+  void EncryptBlock(const char* in, char* result) const;
+  void DecryptBlock(const char* in, char* result) const;
 
-// buff ^= chain over one block; does nothing while no key is made.
-void Xor(char* buff, const char* chain);
+  // The whole blocks of n bytes in the given mode. CBC and CFB carry the chain
+  // across calls until ResetChain or the next MakeKey; ECB leaves it alone.
+  void Encrypt(const char* in, char* result, std::size_t n, int iMode = RijndaelECB);
+  void Decrypt(const char* in, char* result, std::size_t n, int iMode = RijndaelECB);
 
-int GetKeyLength();
-int GetBlockSize();
-int GetRounds();
+  // Copies the initial chain value over the working one.
+  void ResetChain();
 
-// Zeroes the key schedule and both chain values and clears the key-made flag,
-// so that a key need not linger in memory once its user is done with it.
-void WipeKey();
+  // buff ^= chain over one block; does nothing while no key is made.
+  void Xor(char* buff, const char* chain) const;
+
+  int GetKeyLength() const { return m_keylength; }
+  int GetBlockSize() const { return m_blockSize; }
+  int GetRounds() const { return m_iROUNDS; }
+
+  static constexpr int kMaxRounds = 14;
+  static constexpr int kMaxColumns = 8;
+  static constexpr int kMaxBlock = 32;
+
+ private:
+  void encryptOne(const unsigned char* in, unsigned char* out) const;
+  void decryptOne(const unsigned char* in, unsigned char* out) const;
+  void encrypt16(const unsigned char* in, unsigned char* out) const;
+  void decrypt16(const unsigned char* in, unsigned char* out) const;
+  void generalBlock(const unsigned char* in, unsigned char* out, int dir) const;
+
+  bool m_bKeyInit = false;
+  int m_keylength = 0;
+  int m_blockSize = 0;
+  int m_iROUNDS = 0;
+  std::uint32_t m_Ke[kMaxRounds + 1][kMaxColumns] = {};
+  std::uint32_t m_Kd[kMaxRounds + 1][kMaxColumns] = {};
+  unsigned char m_chain0[kMaxBlock] = {};
+  unsigned char m_chain[kMaxBlock] = {};
+};

@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include <fnmatch.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -73,20 +74,49 @@ std::optional<std::string> domainValue(const std::string& raw, std::string* why)
   return value;
 }
 
+// Patterns separated by ',', each trimmed, empty ones dropped; a '#' at the
+// start or after a blank begins a comment.
+std::optional<std::string> readerPatternsValue(const std::string& raw, std::string* why) {
+  std::string value = raw;
+  for (std::size_t at = value.find('#'); at != std::string::npos; at = value.find('#', at + 1))
+    if (at == 0 || isBlank(value[at - 1])) {
+      value.erase(at);
+      break;
+    }
+  if (!printable(trim(value))) {
+    *why = "pinpad_readers must be printable characters only; until it is mended no reader counts as a PIN-pad reader";
+    return std::nullopt;
+  }
+  std::string patterns;
+  std::istringstream pieces(value);
+  for (std::string piece; std::getline(pieces, piece, ',');)
+    if (const std::string pattern = trim(piece); !pattern.empty()) patterns += (patterns.empty() ? "" : ",") + pattern;
+  return patterns;
+}
+
 struct SettingRow {
   const char* name;
   std::optional<std::string> Settings::*field;
   std::optional<std::string> (*parse)(const std::string& raw, std::string* why);
+  bool required;
+  // The value a malformed or repeated line leaves; unset when null.
+  const char* whenBroken;
 };
 
+std::optional<std::string> poolValue(const std::string& raw, std::string* why) {
+  return fixedValue(raw, 1000, why, "key_pool");
+}
+
+std::optional<std::string> headValue(const std::string& raw, std::string* why) {
+  return fixedValue(raw, 3, why, "session_key_head");
+}
+
 constexpr SettingRow kSettingRows[] = {
-    {"allow_domain", &Settings::allow_domain, domainValue},
-    {"key_pool", &Settings::key_pool, [](const std::string& raw, std::string* why) {
-       return fixedValue(raw, 1000, why, "key_pool");
-     }},
-    {"session_key_head", &Settings::session_key_head, [](const std::string& raw, std::string* why) {
-       return fixedValue(raw, 3, why, "session_key_head");
-     }},
+    {"allow_domain", &Settings::allow_domain, domainValue, true, nullptr},
+    {"key_pool", &Settings::key_pool, poolValue, true, nullptr},
+    {"session_key_head", &Settings::session_key_head, headValue, true, nullptr},
+    // A broken line must not hand the choice back to the page: no PIN-pad reader.
+    {"pinpad_readers", &Settings::pinpad_readers, readerPatternsValue, false, ""},
 };
 
 std::size_t editDistance(const std::string& a, const std::string& b) {
@@ -109,7 +139,14 @@ std::size_t editDistance(const std::string& a, const std::string& b) {
 std::string unknownName(const std::string& name) {
   for (const auto& row : kSettingRows)
     if (editDistance(name, row.name) <= 3) return "'" + name + "' (did you mean " + row.name + "?)";
-  return "(the known settings: allow_domain, key_pool, session_key_head)";
+  std::string names;
+  for (const auto& row : kSettingRows) names += (names.empty() ? "" : ", ") + std::string(row.name);
+  return "(the known settings: " + names + ")";
+}
+
+std::optional<std::string> brokenValue(const SettingRow& row) {
+  if (!row.whenBroken) return std::nullopt;
+  return std::string(row.whenBroken);
 }
 
 bool exists(const std::string& path) {
@@ -168,17 +205,21 @@ Settings card_parse_settings(const std::string& text) {
     if (firstLine[index] != 0) {
       // Neither value wins: the file is wrong and should be mended.
       settings.problems.push_back(at + row->name + " repeated (first on line " + std::to_string(firstLine[index]) +
-                                  "); the setting is left unset");
-      settings.*(row->field) = std::nullopt;
+                                  (row->whenBroken ? "); the setting is left empty" : "); the setting is left unset"));
+      settings.*(row->field) = brokenValue(*row);
       continue;
     }
     firstLine[index] = number;
     std::string why;
     settings.*(row->field) = row->parse(line.substr(eq + 1), &why);
-    if (!why.empty()) settings.problems.push_back(at + why);
+    if (!why.empty()) {
+      settings.problems.push_back(at + why);
+      settings.*(row->field) = brokenValue(*row);
+    }
   }
   for (std::size_t i = 0; i < std::size(kSettingRows); ++i)
-    if (firstLine[i] == 0) settings.problems.push_back(std::string(kSettingRows[i].name) + " is not set");
+    if (firstLine[i] == 0 && kSettingRows[i].required)
+      settings.problems.push_back(std::string(kSettingRows[i].name) + " is not set");
   return settings;
 }
 
@@ -214,6 +255,15 @@ Settings card_read_settings_file(const std::string& path) {
   Settings parsed = card_parse_settings(content);
   parsed.path = path;
   return parsed;
+}
+
+bool card_settings_pinpad_reader(const Settings& settings, std::string_view readerName) {
+  if (!settings.pinpad_readers) return true;
+  const std::string name(readerName);
+  std::istringstream patterns(*settings.pinpad_readers);
+  for (std::string pattern; std::getline(patterns, pattern, ',');)
+    if (::fnmatch(pattern.c_str(), name.c_str(), 0) == 0) return true;
+  return false;
 }
 
 void card_reload_settings() {

@@ -10,11 +10,19 @@ CardContext::CardContext() {
   for (auto& slot : aAuthInAccountNo) slot.set("0000000000000000");
 }
 
+CardContext::~CardContext() {
+  SessionKey.wipe();
+  ATM_MasterKey.wipe();
+  Pin.wipe();
+  PinCardNo.wipe();
+}
+
 CardContext cardContext;
 
 void card_reset_context() {
   cardContext.SessionKey.wipe();
   cardContext.ATM_MasterKey.wipe();
   cardContext.Pin.wipe();
+  cardContext.PinCardNo.wipe();
   cardContext = CardContext();
 }

@@ -17,6 +17,7 @@ struct CardContext {
   int64_t hCard1 = 0;     // card handle, 0 = none
   int32_t card_Protocol = 0;
   Text255 ReaderName;
+  Text255 ConnectedReader;  // the reader hCard1 was connected on (the page may rename ReaderName)
   int32_t ReaderType = 1;
   int32_t ReaderCount = 0;
   Text256 Reader[10];  // Reader0 ... Reader9
@@ -72,11 +73,16 @@ struct CardContext {
   // Security state; never shown to the page.
   Text256 SessionKey;
   Text256 ATM_MasterKey;
-  Text256 Pin;
+  Text256 Pin;        // see card_remembered_pin.h
+  Text256 PinCardNo;  // the card Pin was proved on; empty until its number is read
   bool onceverifypin = false;
   bool tworeadernoverifypin = false;
 
   CardContext();
+  // The module's unload wipes the secrets.
+  ~CardContext();
+  CardContext(const CardContext&) = default;
+  CardContext& operator=(const CardContext&) = default;
 };
 
 extern CardContext cardContext;

@@ -3,6 +3,7 @@
 
 #include "card_access.h"
 #include "card_context.h"
+#include "card_remembered_pin.h"
 
 CardOutcome card_ConnectDriver() {
   SCARDCONTEXT context = 0;
@@ -14,6 +15,7 @@ CardOutcome card_ConnectDriver() {
 }
 
 CardOutcome card_DisconnectDriver() {
+  card_ForgetPin();
   // Nothing to release: the page sees 0 and ErrorInfo keeps what it held.
   if (cardContext.hContext1 == 0) return CardOutcome::success().silent();
   const CardOutcome outcome = CardOutcome::pcsc(SCardReleaseContext(cardContext.hContext1));

@@ -3,6 +3,7 @@
 #include "card_access.h"
 #include "card_commands.h"
 #include "card_context.h"
+#include "card_remembered_pin.h"
 #include "hex_text.h"
 
 namespace {
@@ -17,5 +18,6 @@ CardOutcome card_ReadCardNumber(CardNumberText* number) {
   char hex[2 * kIdentityBytes + 1];
   card_EncodeHex(cardContext.RecvBuffer, kIdentityBytes, hex);
   number->set(hex);
+  card_NoteCardNumber(number->view());
   return outcome;
 }

@@ -99,7 +99,8 @@ constexpr StatusRow kProgramRows[] = {
     {code(kStatusBadReaderName), "ReaderName is not valid.", Format::Dec, kSame, kSame,
      "Set ReaderName to one of Reader0 to Reader9 after ListReadersName."},
     {code(kStatusBadReaderType), "ReaderType is not valid.", Format::Dec, kSame, kSame,
-     "Call SetReaderType with 1 (ordinary reader), 2 or 3 (readers with their own PIN pad)."},
+     "Call SetReaderType with 1 (ordinary reader), 2 or 3 (readers with their own PIN pad); where the deployment "
+     "names its PIN-pad readers (pinpad_readers), 2 and 3 only on those."},
     {code(kStatusBadSessionKey), " SessionKey is not valid.", Format::Dec, kSame, kSame,
      "Set nono and SessionKey from the bank's server before the transaction."},
     {code(kStatusBadFdId), " FdId is not valid.", Format::Dec, kSame, kSame,

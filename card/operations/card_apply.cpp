@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "DoApplyTACDlg.h"
+#include "Rijndael.h"
 #include "card_context.h"
 #include "card_mac_field.h"
 #include "card_operations.h"
@@ -35,7 +36,8 @@ void showPieces(DoApplyTACDlg& dialog, std::string_view text, int firstLine) {
 }  // namespace
 
 CardOutcome card_DoApplyTAC(const char*, const char* labels, const char* values, const char* fourth) {
-  if (const CardOutcome key = card_calcSessionKey(); !key.ok()) return key;
+  CRijndael sessionCipher;
+  if (const CardOutcome key = card_calcSessionKey(&sessionCipher); !key.ok()) return key;
   // The code this system gives a text it cannot take (6002).
   if (!labels || !values || !fourth) return CardOutcome::program(kStatusPinTooLong);
   // Refused before the window: its TAC could not be given back whole.
@@ -51,5 +53,5 @@ CardOutcome card_DoApplyTAC(const char*, const char* labels, const char* values,
     case dlg::kTimedOut: return CardOutcome::program(kStatusUserTimeout);
     default: break;
   }
-  return card_PutMac(cardContext.TAC, values);
+  return card_PutMac(cardContext.TAC, sessionCipher, values);
 }

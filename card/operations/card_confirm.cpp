@@ -9,6 +9,7 @@
 #include "card_access.h"
 #include "card_context.h"
 #include "card_display_text.h"
+#include "card_remembered_pin.h"
 #include "card_sleep.h"
 #include "dialogs.h"
 #include "secure_wipe.h"
@@ -188,12 +189,20 @@ CardOutcome card_ConfirmOnPinPad(const Transaction& t, const char* pin, const Ca
   std::unique_ptr<dlg::PinPadDialog> window;
   if (t.padChoice == PadChoice::DetailedUnlessShort && !shortCode) {
     const DetailedWindow& d = *t.detailed;
+    const char* padPin = pin;
+    if (d.pin == PinFrom::Remembered) {
+      // Reader type 3 sends it to the card: only a PIN proved on this very
+      // card, never another card's and never a guess.
+      padPin = card_RememberedPin(cardContext.CardNo.view());
+      if (!padPin && readerType == 3) return CardOutcome::program(kStatusPinNotVerified);
+      if (!padPin) padPin = "";
+    }
     auto detailed = std::make_unique<TwoReaderShowN>();
     detailed->settitleMsg(d.title);
     setLabels(*detailed, d.details);
     detailed->setTfieldMsg(4, d.tfield4[kind]);
     detailed->set_ReaderType(readerType);
-    detailed->set_PIN(d.pin == PinFrom::Remembered ? cardContext.Pin.c_str() : pin);
+    detailed->set_PIN(padPin);
     detailed->setCommand(command);
     setValues(*detailed, d.details);
     window = std::move(detailed);

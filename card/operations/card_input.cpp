@@ -3,6 +3,7 @@
 #include <string>
 
 #include "DoInputDlg.h"
+#include "Rijndael.h"
 #include "card_context.h"
 #include "card_mac_field.h"
 #include "card_operations.h"
@@ -10,7 +11,8 @@
 #include "card_status.h"
 
 CardOutcome card_DoInput() {
-  const CardOutcome key = card_calcSessionKey();
+  CRijndael sessionCipher;
+  const CardOutcome key = card_calcSessionKey(&sessionCipher);
   if (!key.ok()) return key;
 
   DoInputDlg dialog;
@@ -26,7 +28,7 @@ CardOutcome card_DoInput() {
   }
   // Both fields or neither: a refused MAC leaves Value as it was too.
   Text255 mac;
-  const CardOutcome sealed = card_PutMac(mac, input.c_str());
+  const CardOutcome sealed = card_PutMac(mac, sessionCipher, input.c_str());
   if (!sealed.ok()) return sealed;
   cardContext.Value.set(input);
   cardContext.ValueTAC = mac;

@@ -21,11 +21,11 @@ constexpr bool card_MacFits(const FixedText<N>&, std::size_t length) {
   return 2 * ((length + 15) / 16 * 16) <= FixedText<N>::capacity;
 }
 
-// field = MAC of text; success, or why nothing was written.
+// field = MAC of text under key; success, or why nothing was written.
 template <std::size_t N>
-CardOutcome card_PutMac(FixedText<N>& field, const char* text) {
+CardOutcome card_PutMac(FixedText<N>& field, CRijndael& key, const char* text) {
   if (!card_MacFits(field, std::strlen(text))) return kMacDoesNotFit;
-  char* mac = card_SelfMAC(text);
+  char* mac = card_SelfMAC(key, text);
   if (!mac) return CardOutcome::pcsc(PcscCode::NoMemory);
   field.set(mac);
   NPN_MemFree(mac);

@@ -7,6 +7,8 @@
 
 #include "card_outcome.h"
 
+class CRijndael;
+
 // Card data.
 CardOutcome card_ReadBasicData();
 CardOutcome card_ReadAuthInAcctNo();
@@ -16,6 +18,10 @@ bool card_CheckAccountValid(const char* account);
 // Session key, MAC and login TAC.
 bool card_put_nono(const char* indexText);
 bool card_put_SessionKey(const char* text);
-CardOutcome card_calcSessionKey();
-char* card_SelfMAC(const char* text);  // new text from the browser's allocator
+// The session-key step. On success, *sessionCipher holds the session key's
+// schedule, for the MACs of the operation that ran it; on any other outcome
+// it holds no key.
+CardOutcome card_calcSessionKey(CRijndael* sessionCipher);
+// The MAC of text under key; new text from the browser's allocator.
+char* card_SelfMAC(CRijndael& key, const char* text);
 CardOutcome card_DoLoginTAC();

@@ -6,6 +6,7 @@
 #include "card_commands.h"
 #include "card_context.h"
 #include "card_read_data.h"
+#include "card_remembered_pin.h"
 #include "pin_block.h"
 #include "secure_wipe.h"
 
@@ -36,7 +37,7 @@ CardApdu writePinOf(const char* pin) {
   return apdu::writePin(block);
 }
 
-void rememberPin(const char* pin) { cardContext.Pin.set(orEmpty(pin)); }
+void rememberPin(const char* pin) { card_RememberPin(pin); }
 
 // The PIN-pad window of the change, reader types 2 and 3.
 CardOutcome changeOnPinPad(const char* oldPin, const char* newPin) {
@@ -63,6 +64,7 @@ CardOutcome changeOnPinPad(const char* oldPin, const char* newPin) {
 bool card_PinFits(const char* pin) { return PinBlock::fits(pin); }
 
 CardOutcome card_VerifyPIN(const char* pin) {
+  if (const CardOutcome readerType = card_CheckReaderType(); !readerType.ok()) return readerType;
   if (!card_PinFits(pin)) return CardOutcome::program(kStatusPinTooLong);
   const CardOutcome outcome = cardContext.ReaderType == 2 ? TransmitCommand(apdu::verifyOnReader())
                                                           : transmitPinBlock(verifyWith(orEmpty(pin)));
@@ -73,6 +75,7 @@ CardOutcome card_VerifyPIN(const char* pin) {
 }
 
 CardOutcome card_ChangePIN(const char* oldPin, const char* newPin) {
+  if (const CardOutcome readerType = card_CheckReaderType(); !readerType.ok()) return readerType;
   if (!card_PinFits(oldPin) || !card_PinFits(newPin)) return CardOutcome::program(kStatusPinTooLong);
   if (const CardOutcome selected = card_SelectFile(kFilePin); !selected.ok()) return selected;
 

@@ -8,7 +8,7 @@
 
 // Reader types 1 and 3: VERIFY with the PIN block of pin. Reader type 2:
 // VERIFY without data, the reader takes the PIN on its own keys. On success
-// Pin holds the text given and onceverifypin is set.
+// Pin holds the text given (card_remembered_pin.h) and onceverifypin is set.
 CardOutcome card_VerifyPIN(const char* pin);
 
 // Selects the PIN file, then: reader type 2, a TwoReaderShow window has the

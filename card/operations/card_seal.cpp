@@ -30,10 +30,10 @@ bool card_CutTacAnswer(TacAnswer* answer) {
   return ok;
 }
 
-bool card_SealTAC(const TacAnswer& answer) {
-  char* account = card_SelfMAC(cardContext.TxnAccountNo.c_str());
-  char* tac = card_SelfMAC(answer.TAC.c_str());
-  char* session = card_SelfMAC(cardContext.SessionKey.c_str());
+bool card_SealTAC(const TacAnswer& answer, CRijndael& sessionCipher) {
+  char* account = card_SelfMAC(sessionCipher, cardContext.TxnAccountNo.c_str());
+  char* tac = card_SelfMAC(sessionCipher, answer.TAC.c_str());
+  char* session = card_SelfMAC(sessionCipher, cardContext.SessionKey.c_str());
   const bool ok = account && tac && session;
   if (ok) {
     cardContext.IccSeqNo.set(answer.IccSeqNo.view());

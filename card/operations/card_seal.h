@@ -5,6 +5,8 @@
 
 #include "fixed_text.h"
 
+class CRijndael;
+
 // The card's answer to the TAC command.
 struct TacAnswer {
   FixedText<9> IccSeqNo;  // bytes 1 to 8 as characters, up to a zero byte
@@ -19,5 +21,6 @@ bool card_TacAnswerWhole();
 bool card_CutTacAnswer(TacAnswer* answer);
 
 // Writes IccSeqNo and TAC of the answer and EncOutAccountNo, EncTAC and
-// SessionTAC together; false, and nothing written, when a MAC could not be made.
-bool card_SealTAC(const TacAnswer& answer);
+// SessionTAC together, the MACs under the session key's schedule; false, and
+// nothing written, when a MAC could not be made.
+bool card_SealTAC(const TacAnswer& answer, CRijndael& sessionCipher);

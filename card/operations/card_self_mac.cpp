@@ -1,5 +1,6 @@
 // The system's own check value: the text padded with '0' to whole blocks,
-// encrypted in ECB under the current key, the whole ciphertext as hex.
+// encrypted in ECB under the given key, the whole ciphertext as hex. No MAC
+// without a key: nothing but a key's output may leave.
 #include <cstring>
 
 #include "Rijndael.h"
@@ -13,15 +14,15 @@ constexpr std::size_t kBufferSize = 10240;
 constexpr std::size_t kLongestText = 10224;
 }  // namespace
 
-char* card_SelfMAC(const char* text) {
+char* card_SelfMAC(CRijndael& key, const char* text) {
   const std::size_t n = text ? std::strlen(text) : 0;
-  if (n > kLongestText) return nullptr;
+  if (n > kLongestText || !key.HasKey()) return nullptr;
   static char padded[kBufferSize];
   static char cipher[kBufferSize];
   const std::size_t length = (n + 15) / 16 * 16;
   std::memset(padded, '0', length);
   if (n) std::memcpy(padded, text, n);
-  Encrypt(padded, cipher, length, RijndaelECB);
+  key.Encrypt(padded, cipher, length, RijndaelECB);
   char* mac = ByteToStr(static_cast<int>(length), reinterpret_cast<const uint8_t*>(cipher));
   secure_wipe(padded, length);
   secure_wipe(cipher, length);

@@ -1,5 +1,5 @@
 // The key index and the encrypted session key from the bank's server, and the
-// step that turns them into the current cipher key.
+// step that turns them into the session key's schedule.
 #include <cctype>
 #include <cstring>
 #include <string_view>
@@ -66,21 +66,24 @@ bool card_put_SessionKey(const char* text) {
   return true;
 }
 
-CardOutcome card_calcSessionKey() {
+CardOutcome card_calcSessionKey(CRijndael* sessionCipher) {
+  sessionCipher->WipeKey();
   const Settings& settings = card_settings();
   // Without the deployment's key material the server cannot be proved.
   if (!settings.key_pool || !settings.session_key_head) return CardOutcome::program(kStatusNotBanksServer);
-
-  char master[17] = {};
-  std::memcpy(master, cardContext.ATM_MasterKey.c_str(), 16);
-  MakeKey(master, kMasterChain, 16, 16);
-  secure_wipe(master, sizeof master);
+  // Nor without a master key from an accepted nono (the pool's characters
+  // are printable, so a set key has 16): a session key made under sixteen
+  // zero bytes, which anyone can make, would pass.
+  if (cardContext.ATM_MasterKey.size() != 16) return CardOutcome::program(kStatusNotBanksServer);
 
   if (cardContext.EncryptedSessionKey.size() != 32) return CardOutcome::program(kStatusBadSessionKey);
   uint8_t encrypted[16];
   ACSII2BYTE(cardContext.EncryptedSessionKey.c_str(), encrypted, 16);
   char plain[17] = {};
-  Decrypt(reinterpret_cast<const char*>(encrypted), plain, 16, RijndaelECB);
+  {
+    CRijndael master(cardContext.ATM_MasterKey.c_str(), kMasterChain, 16, 16);
+    master.Decrypt(reinterpret_cast<const char*>(encrypted), plain, 16, RijndaelECB);
+  }
 
   int64_t result = kStatusSuccess;
   if (std::memcmp(plain, settings.session_key_head->data(), 3) != 0) {
@@ -90,7 +93,7 @@ CardOutcome card_calcSessionKey() {
     if (cardContext.SessionKey.size() != 16)
       result = kStatusBadSessionKey;
     else
-      MakeKey(cardContext.SessionKey.c_str(), kMasterChain, 16, 16);
+      sessionCipher->MakeKey(cardContext.SessionKey.c_str(), kMasterChain, 16, 16);
   }
   secure_wipe(plain, sizeof plain);
   secure_wipe(encrypted, sizeof encrypted);

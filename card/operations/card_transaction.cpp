@@ -1,6 +1,7 @@
 // The one sequence of the TAC transactions, read from a row.
 #include "card_transaction.h"
 
+#include "Rijndael.h"
 #include "card_access.h"
 #include "card_commands.h"
 #include "card_confirm.h"
@@ -66,13 +67,13 @@ CardOutcome runRule(const InputRule& rule) {
 }
 
 // The outcome of one step of the check order.
-CardOutcome runCheck(const Check& check) {
+CardOutcome runCheck(const Check& check, CRijndael* sessionCipher) {
   switch (check.kind) {
     case Check::Kind::Input: return runRule(inputRule(check.input));
     case Check::Kind::AccountOfCard:
       if (card_CheckAccountValid(cardContext.TxnAccountNo.c_str())) return CardOutcome::success();
       return CardOutcome::program(kStatusNoSuchAccount);
-    case Check::Kind::SessionKey: return card_calcSessionKey();
+    case Check::Kind::SessionKey: return card_calcSessionKey(sessionCipher);
   }
   return CardOutcome::program(kStatusNoSuchAccount);
 }
@@ -129,17 +130,21 @@ CardOutcome runPath(const Transaction& t, const char* pin, const CardApdu& comma
 
 CardOutcome card_RunTransaction(const Transaction& t, const char* pinText) {
   const char* pin = pinText ? pinText : "";
+  // A PIN-pad type on a reader without a pad: no window, no card command.
+  if (const CardOutcome readerType = card_CheckReaderType(); !readerType.ok()) return readerType;
   if (t.refusesLongPin && !card_PinFits(pin)) return CardOutcome::program(kStatusPinTooLong);
   if (const CardOutcome read = card_ReadBasicData(); !read.ok()) return read;
+  CRijndael sessionCipher;  // made by the row's session-key step, used by the seal
   for (const Check& check : t.checks)
-    if (const CardOutcome checked = runCheck(check); !checked.ok()) return checked;
+    if (const CardOutcome checked = runCheck(check, &sessionCipher); !checked.ok()) return checked;
   CardApdu command;
   if (!buildTacCommand(t, &command)) return CardOutcome::pcsc(PcscCode::InternalError);
   if (const CardOutcome answered = runPath(t, pin, command); !answered.ok()) return answered;
   // Read at once: nothing may overwrite the card's answer before it is cut.
   if (!card_TacAnswerWhole()) return card_ShortAnswer();
   TacAnswer answer;
-  if (!card_CutTacAnswer(&answer) || !card_SealTAC(answer)) return CardOutcome::pcsc(PcscCode::NoMemory);
+  if (!card_CutTacAnswer(&answer) || !card_SealTAC(answer, sessionCipher))
+    return CardOutcome::pcsc(PcscCode::NoMemory);
   return CardOutcome::success();
 }
 

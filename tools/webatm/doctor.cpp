@@ -64,6 +64,15 @@ void checkSettings(Report& r) {
   r.out << "        the key pool and the session key's head come from the bank\n";
 }
 
+// Not a problem when unset, but the operator should know who decides.
+void checkPinPadReaders(Report& r) {
+  const Settings s = card_read_settings_file(card_settings_path());
+  if (!s.pinpad_readers)
+    r.out << "note    pinpad_readers is not set: the page decides which reader has a PIN pad (reader types 2 and 3)\n";
+  else
+    r.ok("PIN-pad readers: " + (s.pinpad_readers->empty() ? std::string("none") : *s.pinpad_readers));
+}
+
 std::string pcscSocket() {
   if (const char* env = std::getenv("PCSCLITE_CSOCK_NAME"); env && *env) return env;
   return "/run/pcscd/pcscd.comm";
@@ -247,6 +256,7 @@ void checkDisplay(Report& r) {
 int webatm_doctor(const std::string& modulePath, const std::string& moduleProblem, std::ostream& out) {
   Report r{out};
   checkSettings(r);
+  checkPinPadReaders(r);
   checkCardService(r);
   checkBesideModule(r, modulePath, moduleProblem);
   checkDisplay(r);

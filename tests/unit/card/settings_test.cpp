@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -49,6 +50,46 @@ TEST(Settings, ReadmeExampleLoadsAsWritten) {
   ASSERT_TRUE(s.key_pool);
   EXPECT_EQ(s.key_pool->size(), 1000u);
   EXPECT_EQ(s.session_key_head, "ATM");
+  EXPECT_EQ(s.pinpad_readers, "Acme Pad*,*PIN Pad*");
+}
+
+TEST(Settings, PinPadReadersArePatternsOfReaderNames) {
+  struct Case {
+    const char* name;
+    std::string lines;  // after the three settings every deployment has
+    std::optional<std::string> value;
+    std::string problems;
+  } cases[] = {
+      {"unset: no problem, the page decides", "", std::nullopt, ""},
+      {"patterns trimmed, a comment dropped", "pinpad_readers =  Acme Pad* , ,Virtual PCD 00 0[1-3] # ours\n",
+       "Acme Pad*,Virtual PCD 00 0[1-3]", ""},
+      {"empty: no reader has a pad", "pinpad_readers =\n", "", ""},
+      {"repeated: no reader has a pad", "pinpad_readers = *\npinpad_readers = Acme*\n", "",
+       "line 5: pinpad_readers repeated (first on line 4); the setting is left empty\n"},
+      {"malformed: no reader has a pad", "pinpad_readers = Acme\x7f*\n", "",
+       "line 4: pinpad_readers must be printable characters only; until it is mended no reader counts as a PIN-pad "
+       "reader\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Settings s = card_parse_settings(kGood + c.lines);
+    EXPECT_EQ(s.pinpad_readers, c.value);
+    EXPECT_EQ(joined(s.problems), c.problems);
+  }
+}
+
+TEST(Settings, APinPadReaderIsOneThePatternsMatch) {
+  Settings s;
+  EXPECT_TRUE(card_settings_pinpad_reader(s, "Virtual PCD 00 00"));  // unset
+  s.pinpad_readers = "";
+  EXPECT_FALSE(card_settings_pinpad_reader(s, "Virtual PCD 00 00"));
+  s.pinpad_readers = "Acme Pad*,Virtual PCD 00 0[1-3]";
+  struct Case {
+    const char* reader;
+    bool pad;
+  } cases[] = {{"Acme Pad 2 00 00", true}, {"Virtual PCD 00 01", true}, {"Virtual PCD 00 00", false},
+               {"Virtual PCD 00 01 ", false}, {"acme pad 2 00 00", false}, {"", false}};
+  for (const auto& c : cases) EXPECT_EQ(card_settings_pinpad_reader(s, c.reader), c.pad) << c.reader;
 }
 
 TEST(Settings, CommentsAfterValuesAndInsideThePool) {
@@ -88,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProblemCase{"TwoDomains", kGood + "allow_domain = evil.example\n",
                     "line 4: allow_domain repeated (first on line 1); the setting is left unset"},
         ProblemCase{"UnknownName", kGood + "alow_domain = bank.example\n", "line 4: unknown setting 'alow_domain' (did you mean allow_domain?)"},
-        ProblemCase{"PoolPastedWithoutName", kGood + "kkkk=kkkk\n", "line 4: unknown setting (the known settings: allow_domain, key_pool, session_key_head)"},
+        ProblemCase{"PoolPastedWithoutName", kGood + "kkkk=kkkk\n", "line 4: unknown setting (the known settings: allow_domain, key_pool, session_key_head, pinpad_readers)"},
         ProblemCase{"NotASetting", kGood + "kkkkkkkk\n", "line 4: not a setting (expected: name = value)"},
         ProblemCase{"DomainWithSpace", "allow_domain = bank example\nkey_pool = " + kPool + "\nsession_key_head = ATM\n",
                     "line 1: allow_domain must be one host name"},

@@ -43,10 +43,11 @@ TEST_F(SessionKey, AcceptsAKeyFromTheServerAndMakesItCurrent) {
   ASSERT_TRUE(card_put_nono(nonoOf(indexes).c_str()));
   EXPECT_EQ(cardContext.ATM_MasterKey, masterKeyOf(indexes));
   card_put_SessionKey(encryptedSessionKey(masterKeyOf(indexes), sessionKey).c_str());
-  EXPECT_EQ(page(card_calcSessionKey()), 0);
+  CRijndael sessionCipher;
+  EXPECT_EQ(page(card_calcSessionKey(&sessionCipher)), 0);
   EXPECT_EQ(cardContext.SessionKey, sessionKey);
-  // The session key is now the cipher key of the MAC.
-  char* mac = card_SelfMAC("0123456789ABCDEF");
+  // The step hands back the session key's schedule for the MAC.
+  char* mac = card_SelfMAC(sessionCipher, "0123456789ABCDEF");
   EXPECT_EQ(std::string(mac), macByOpenSsl(sessionKey, "0123456789ABCDEF"));
   NPN_MemFree(mac);
 }
@@ -68,7 +69,9 @@ TEST_F(SessionKey, RefusesBadKeys) {
   };
   for (const auto& c : cases) {
     card_put_SessionKey(c.encrypted.c_str());
-    EXPECT_EQ(page(card_calcSessionKey()), c.code) << c.encrypted;
+    CRijndael sessionCipher(sessionKey.c_str(), sessionKey.c_str());
+    EXPECT_EQ(page(card_calcSessionKey(&sessionCipher)), c.code) << c.encrypted;
+    EXPECT_FALSE(sessionCipher.HasKey());  // no MAC can follow a refused key
   }
   EXPECT_EQ(cardContext.SessionKey, "ATM0123456");  // the short text of the last case
 }
@@ -91,7 +94,8 @@ TEST_F(SessionKey, NonoRules) {
 TEST_F(SessionKey, WithoutKeyMaterialTheStepRefuses) {
   useSettings("allow_domain = bank.example\n");
   EXPECT_FALSE(card_put_nono(nonoOf(indexes).c_str()));
-  EXPECT_EQ(page(card_calcSessionKey()), 5034);
+  CRijndael sessionCipher;
+  EXPECT_EQ(page(card_calcSessionKey(&sessionCipher)), 5034);
   int64_t status = -1;
   status = page(card_DoLoginTAC());
   EXPECT_EQ(status, 5034);
@@ -100,19 +104,21 @@ TEST_F(SessionKey, WithoutKeyMaterialTheStepRefuses) {
 
 TEST(SelfMac, PadsToWholeBlocksAndReturnsTheWholeCiphertext) {
   const std::string key = "0123456789abcdef";
-  MakeKey(key.c_str(), "0000000000000000", 16, 16);
+  CRijndael cipher(key.c_str(), "0000000000000000", 16, 16);
   struct Case {
     std::string text;
     std::size_t hexLength;
   } cases[] = {{"", 0}, {std::string(16, 'x'), 32}, {std::string(17, 'x'), 64}, {std::string(10224, 'y'), 20448}};
   for (const auto& c : cases) {
-    char* mac = card_SelfMAC(c.text.c_str());
+    char* mac = card_SelfMAC(cipher, c.text.c_str());
     ASSERT_NE(mac, nullptr);
     EXPECT_EQ(std::string(mac).size(), c.hexLength);
     EXPECT_EQ(std::string(mac), macByOpenSsl(key, c.text));
     NPN_MemFree(mac);
   }
-  EXPECT_EQ(card_SelfMAC(std::string(10225, 'y').c_str()), nullptr);
+  EXPECT_EQ(card_SelfMAC(cipher, std::string(10225, 'y').c_str()), nullptr);
+  CRijndael none;
+  EXPECT_EQ(card_SelfMAC(none, "0123456789ABCDEF"), nullptr);
 }
 
 TEST_F(SessionKey, LoginTacIsTheMacOfCardNumberAccountsAndSessionKey) {

@@ -1,0 +1,29 @@
+#include "card_remembered_pin.h"
+
+#include "card_context.h"
+
+void card_RememberPin(const char* pin) {
+  card_ForgetPin();
+  if (!pin || !*pin) return;
+  cardContext.Pin.set(pin);
+  // Bound at the next read of the number: the connection cannot reach
+  // another card before it ends, and its end forgets the PIN.
+}
+
+void card_NoteCardNumber(std::string_view number) {
+  if (cardContext.Pin.empty() || number.empty()) return;
+  if (cardContext.PinCardNo.empty())
+    cardContext.PinCardNo.set(number);
+  else if (!(cardContext.PinCardNo == number))
+    card_ForgetPin();
+}
+
+const char* card_RememberedPin(std::string_view cardNo) {
+  if (cardContext.Pin.empty() || cardContext.PinCardNo.empty() || cardNo.empty()) return nullptr;
+  return cardContext.PinCardNo == cardNo ? cardContext.Pin.c_str() : nullptr;
+}
+
+void card_ForgetPin() {
+  cardContext.Pin.wipe();
+  cardContext.PinCardNo.wipe();
+}

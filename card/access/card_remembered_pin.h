@@ -1,0 +1,17 @@
+// Pin, the PIN of the last successful verification or change, which the tax
+// payment's PIN-pad window sends again on reader type 3. It belongs to the
+// card it was proved on: bound to that card's number at the first read of the
+// number on the same connection, forgotten when the connection or the PC/SC
+// context ends, when another number is read, and when the module unloads, and
+// never handed out for another card.
+#pragma once
+
+#include <string_view>
+
+// pin was just proved on the connected card; an empty text is no PIN.
+void card_RememberPin(const char* pin);
+// A card number was read on the current connection.
+void card_NoteCardNumber(std::string_view number);
+// The PIN proved on the card with this number, or nullptr when there is none.
+const char* card_RememberedPin(std::string_view cardNo);
+void card_ForgetPin();
