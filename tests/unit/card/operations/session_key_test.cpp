@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../card/card_fixture.h"
+#include "card_fixture.h"
 #include "Rijndael.h"
 #include "bank_side.h"
 #include "browser_memory.h"

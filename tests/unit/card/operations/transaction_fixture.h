@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../card/card_fixture.h"
+#include "card_fixture.h"
 #include "bank_side.h"
 #include "card_operations.h"
 #include "card_pin.h"

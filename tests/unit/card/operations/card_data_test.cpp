@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "../card/card_fixture.h"
+#include "card_fixture.h"
 #include "card_operations.h"
 #include "page_status.h"
 
