@@ -101,8 +101,7 @@ int main() {
   }
   vcard::testsupport::TestCard card("default");
   if (!card.insert()) return 2;
-  int64_t status = -1;
-  status = page(card_ConnectDriver());
+  int64_t status = page(card_ConnectDriver());
   if (status != 0) return 2;
   cardContext.ReaderName.set(vcard::testsupport::kReader0);
 

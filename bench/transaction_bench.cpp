@@ -87,8 +87,7 @@ bool prepareSession() {
 }
 
 bool connect() {
-  int64_t status = -1;
-  status = page(card_ConnectDriver());
+  int64_t status = page(card_ConnectDriver());
   if (!check(status, "ConnectDriver")) return false;
   cardContext.ReaderName.set(kReader0);
   status = page(card_ConnectCard());
@@ -128,8 +127,7 @@ const Row kPinPadRows[] = {
 bool pinPadReader(vcard::testsupport::TestCard& card, int rounds) {
   auto& ui = tk::headless::install();
   ui.setTimeLimit(1e9);
-  int64_t status = -1;
-  status = page(card_SetReaderType("3"));
+  int64_t status = page(card_SetReaderType("3"));
   // The tax payment's detailed window verifies the remembered PIN.
   status = page(card_VerifyPIN(kPin));
   if (!check(status, "VerifyPIN")) return false;
@@ -218,8 +216,7 @@ bool ordinaryReader(vcard::testsupport::TestCard& card, int rounds) {
   ::setenv("KELWEBATM_RENDERER", BENCH_RENDERER, 0);
   auto timing = std::make_shared<PressTimes>(tk::makeRendererBackend());
   tk::useBackend(timing);
-  int64_t status = -1;
-  status = page(card_SetReaderType("1"));
+  int64_t status = page(card_SetReaderType("1"));
   std::printf("\nReader type 1: confirm pressed after the card was pulled out and put back, %d rounds\n", rounds);
   std::printf("%-20s %14s %14s %14s\n", "transaction", "press->return", "click->return", "mandated wait");
   bool ok = true;

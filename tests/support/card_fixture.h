@@ -31,8 +31,7 @@ class CardTest : public ::testing::Test {
   // Context established and the default card connected in reader 0.
   void connect() {
     insert();
-    int64_t status = -1;
-    status = page(card_ConnectDriver());
+    int64_t status = page(card_ConnectDriver());
     ASSERT_EQ(status, 0);
     cardContext.ReaderName.set(pcsc_double::kReader0);
     status = page(card_ConnectCard());

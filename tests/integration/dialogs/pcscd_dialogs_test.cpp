@@ -31,8 +31,7 @@ class ThroughPcscd : public OnScreen {
     card = std::make_unique<vcard::testsupport::TestCard>("default");
     ASSERT_TRUE(card->insert());
     card_reset_context();
-    int64_t status = -1;
-    status = page(card_ConnectDriver());
+    int64_t status = page(card_ConnectDriver());
     ASSERT_EQ(status, 0) << cardContext.strError.c_str();
     cardContext.ReaderName.set(kReader0);
     dialog.settitleMsg("轉出資料確認");

@@ -139,8 +139,7 @@ class EveryDialog : public OnScreen, public ::testing::WithParamInterface<OnScre
     pcsc_double::reset();
     card = std::make_unique<vcard::VirtualCard>(defaultProfile());
     pcsc_double::insertCard(pcsc_double::kReader0, card.get());
-    int64_t status = -1;
-    status = page(card_ConnectDriver());
+    int64_t status = page(card_ConnectDriver());
     ASSERT_EQ(status, 0);
   }
   void TearDown() override {

@@ -30,8 +30,7 @@ class DialogTest : public ::testing::Test {
     card = std::make_unique<vcard::VirtualCard>(defaultProfile());
     ui = &tk::headless::install();
     ui->setTimeLimit(120);
-    int64_t status = -1;
-    status = page(card_ConnectDriver());
+    int64_t status = page(card_ConnectDriver());
     ASSERT_EQ(status, 0);
     cardContext.ReaderName.set(pcsc_double::kReader0);
   }
@@ -51,8 +50,7 @@ class DialogTest : public ::testing::Test {
   // The card in and connected, for the PIN-pad dialogs' exchanges.
   void connectCard() {
     insert();
-    int64_t status = -1;
-    status = page(card_ConnectCard());
+    int64_t status = page(card_ConnectCard());
     ASSERT_EQ(status, 0) << cardContext.strError.c_str();
     sentBefore = pcsc_double::sentCommands().size();
   }

@@ -29,8 +29,7 @@ class CardThroughPcscd : public ::testing::Test {
     if (!vcard::testsupport::readerListed(kReader0))
       GTEST_SKIP() << "no pcscd with the reader \"" << kReader0 << "\": run under tools/services/with-pcscd.sh";
     card_reset_context();
-    int64_t status = -1;
-    status = page(card_ConnectDriver());
+    int64_t status = page(card_ConnectDriver());
     ASSERT_EQ(status, 0) << cardContext.strError.c_str();
     cardContext.ReaderName.set(kReader0);
   }
@@ -42,8 +41,7 @@ class CardThroughPcscd : public ::testing::Test {
 
 TEST_F(CardThroughPcscd, ListsBothVirtualReaders) {
   for (auto& slot : cardContext.Reader) slot.set("earlier");
-  int64_t status = -1;
-  status = page(card_ListReadersName());
+  int64_t status = page(card_ListReadersName());
   ASSERT_EQ(status, 0);
   ASSERT_GE(cardContext.ReaderCount, 2);
   bool found0 = false, found1 = false;
@@ -59,8 +57,7 @@ TEST_F(CardThroughPcscd, ListsBothVirtualReaders) {
 }
 
 TEST_F(CardThroughPcscd, PresenceWithAndWithoutCard) {
-  int64_t status = -1;
-  status = page(card_CheckCardInsert());
+  int64_t status = page(card_CheckCardInsert());
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(cardContext.ReaderInsert);
   TestCard card("default");
@@ -74,8 +71,7 @@ TEST_F(CardThroughPcscd, ConnectSelectsTheApplication) {
   TestCard card("default");
   ASSERT_TRUE(card.insert());
   card.card().clearLog();
-  int64_t status = -1;
-  status = page(card_ConnectCard());
+  int64_t status = page(card_ConnectCard());
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   const auto log = card.card().apduLog();
   ASSERT_FALSE(log.empty());
@@ -115,8 +111,7 @@ TEST_F(CardThroughPcscd, AnotherProgramHoldingTheCard) {
   SCARDHANDLE held = 0;
   DWORD protocol = 0;
   ASSERT_EQ(SCardConnect(other, kReader0, SCARD_SHARE_EXCLUSIVE, SCARD_PROTOCOL_T1, &held, &protocol), SCARD_S_SUCCESS);
-  int64_t status = -1;
-  status = page(card_ConnectCard());
+  int64_t status = page(card_ConnectCard());
   EXPECT_EQ(status, 5014);
   EXPECT_STREQ(cardContext.strError.c_str(), " Card is already connect and locked. (5014)");
   SCardDisconnect(held, SCARD_LEAVE_CARD);
@@ -127,8 +122,7 @@ TEST_F(CardThroughPcscd, AnotherCardIsAChange) {
   {
     TestCard first("default");
     ASSERT_TRUE(first.insert());
-    int64_t status = -1;
-    status = page(card_ConnectCard());
+    int64_t status = page(card_ConnectCard());
     ASSERT_EQ(status, 0);
     status = page(card_CheckCardChange());
     ASSERT_FALSE(cardContext.CardChange);
@@ -136,8 +130,7 @@ TEST_F(CardThroughPcscd, AnotherCardIsAChange) {
   }
   TestCard second("other");
   ASSERT_TRUE(second.insert());
-  int64_t status = -1;
-  status = page(card_ConnectCard());
+  int64_t status = page(card_ConnectCard());
   ASSERT_EQ(status, 0);
   status = page(card_CheckCardChange());
   EXPECT_EQ(status, 0);
@@ -147,8 +140,7 @@ TEST_F(CardThroughPcscd, AnotherCardIsAChange) {
 TEST_F(CardThroughPcscd, CardPulledOutBetweenOperations) {
   TestCard card("default");
   ASSERT_TRUE(card.insert());
-  int64_t status = -1;
-  status = page(card_ConnectCard());
+  int64_t status = page(card_ConnectCard());
   ASSERT_EQ(status, 0);
   ASSERT_TRUE(card.remove());
   status = page(card_CheckCardChange());
@@ -160,8 +152,7 @@ TEST_F(CardThroughPcscd, CardPulledOutBetweenOperations) {
 TEST_F(CardThroughPcscd, CardPulledOutMidExchangeIsAFailedExchange) {
   TestCard card("default");
   ASSERT_TRUE(card.insert());
-  int64_t status = -1;
-  status = page(card_ConnectCard());
+  int64_t status = page(card_ConnectCard());
   ASSERT_EQ(status, 0);
   card.card().setResponseDelay(std::chrono::milliseconds(600));
   std::thread puller([&] {
@@ -174,8 +165,7 @@ TEST_F(CardThroughPcscd, CardPulledOutMidExchangeIsAFailedExchange) {
 }
 
 TEST_F(CardThroughPcscd, ReleaseWithoutHandlesLeavesTheMessage) {
-  int64_t status = -1;
-  status = page(card_DisconnectDriver());
+  int64_t status = page(card_DisconnectDriver());
   ASSERT_EQ(status, 0);
   cardContext.strError.set("ReaderType is not valid. (5042)");
   status = page(card_DisconnectCard());
@@ -196,8 +186,7 @@ TEST_F(CardThroughPcscd, RecoversFromAPcscdRestart) {
   const std::string stop = std::string(script) + " --stop " + dir;
   const std::string start = std::string(script) + " --start " + dir + " > /dev/null";
   ASSERT_EQ(std::system(stop.c_str()), 0);
-  int64_t status = -1;
-  status = page(card_ListReadersName());
+  int64_t status = page(card_ListReadersName());
   EXPECT_EQ(status, 5001) << cardContext.strError.c_str();
   EXPECT_STREQ(cardContext.strError.c_str(), "no pc/sc reader driver installed. (5001)");
   ASSERT_EQ(std::system(start.c_str()), 0);

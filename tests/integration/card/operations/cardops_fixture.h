@@ -73,8 +73,7 @@ class CardOpsThroughPcscd : public ::testing::Test {
     ui->setTimeLimit(120);
     card = std::make_unique<TestCard>("default");
     ASSERT_TRUE(card->insert());
-    int64_t status = -1;
-    status = page(card_ConnectDriver());
+    int64_t status = page(card_ConnectDriver());
     ASSERT_EQ(status, 0) << cardContext.strError.c_str();
     cardContext.ReaderName.set(kReader0);
     status = page(card_ConnectCard());

@@ -17,8 +17,7 @@ TEST_F(CardOpsThroughPcscd, TaxPaymentOnTheSecondKindOfReader) {
   setInputs(inputs);
   padCustomer(kPin);
   const uint32_t seqNo = card->card().profile().iccSeqNo;
-  int64_t status = -1;
-  status = page(card_DoPayTaxTAC(kPin));
+  int64_t status = page(card_DoPayTaxTAC(kPin));
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   // The payer's account before the second account, the reverse of a transfer.
   const std::string data = inputs.PCode + cardContext.Amount.c_str() + inputs.FdId + inputs.FdChkCode +
@@ -34,8 +33,7 @@ TEST_F(CardOpsThroughPcscd, InquiryOnTheOrdinaryReaderAfterTheCardWasPulledAndPu
   setReaderType("1");
   cardOutAndBackThenPress("確認 OK");
   const uint32_t seqNo = card->card().profile().iccSeqNo;
-  int64_t status = -1;
-  status = page(card_DoInquiryTAC(kPin));
+  int64_t status = page(card_DoInquiryTAC(kPin));
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   const std::string data = inputs.PCode + inputs.FdChkCode + inputs.AccountNo;
   EXPECT_EQ(log(), reads + std::vector<std::string>({kSelectAid, verifyWith(kPin)}) + reads +
@@ -47,8 +45,7 @@ TEST_F(CardOpsThroughPcscd, InquiryOnTheOrdinaryReaderAfterTheCardWasPulledAndPu
 }
 
 TEST_F(CardOpsThroughPcscd, PinOperationsOnBothKindsOfReader) {
-  int64_t status = -1;
-  status = page(card_VerifyPIN("9999"));
+  int64_t status = page(card_VerifyPIN("9999"));
   EXPECT_EQ(status, 5031);
   EXPECT_EQ(card->card().profile().retriesLeft, 2);
   status = page(card_VerifyPIN(kPin));

@@ -43,8 +43,7 @@ class SetupThroughPcscd : public CardOpsThroughPcscd {
 
 TEST_F(SetupThroughPcscd, TacLogOnlyAfterAVerifiedPin) {
   for (auto& field : cardContext.TACLog) field.set("EARLIER");
-  int64_t status = -1;
-  status = page(card_ReadTACLog());
+  int64_t status = page(card_ReadTACLog());
   EXPECT_EQ(status, 5033);
   EXPECT_STREQ(cardContext.strError.c_str(), "PIN is not verifyed. (5033)");
   EXPECT_TRUE(log().empty());
@@ -63,8 +62,7 @@ TEST_F(SetupThroughPcscd, TacLogOnlyAfterAVerifiedPin) {
 }
 
 TEST_F(SetupThroughPcscd, ChallengeThenActivationChangesThePinAndWithYTheAccounts) {
-  int64_t status = -1;
-  status = page(card_DoActiveTAC());
+  int64_t status = page(card_DoActiveTAC());
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   EXPECT_EQ(cardContext.RandomNo.size(), 16u);
   EXPECT_EQ(log(), std::vector<std::string>{"0086000008"});
@@ -106,8 +104,7 @@ TEST_F(SetupThroughPcscd, ARefusedKeyEndsEachSetupWith5058AndNothingWritten) {
   cardContext.aSetData.set("Y");
   for (const auto& operation : operations) {
     becomes("auth-refused");
-    int64_t status = -1;
-    status = page(operation());
+    int64_t status = page(operation());
     EXPECT_EQ(status, 5058);
     EXPECT_STREQ(cardContext.strError.c_str(), " C4 Key Auth Error (5058)");
     ASSERT_EQ(log().size(), 1u);
@@ -118,8 +115,7 @@ TEST_F(SetupThroughPcscd, ARefusedKeyEndsEachSetupWith5058AndNothingWritten) {
 
 TEST_F(SetupThroughPcscd, ABlockedPinIsResetThenWritten) {
   becomes("locked");
-  int64_t status = -1;
-  status = page(card_VerifyPIN(kPin));
+  int64_t status = page(card_VerifyPIN(kPin));
   EXPECT_EQ(status, 5032);
   card->card().clearLog();
   status = page(card_SetPinActive());
@@ -135,8 +131,7 @@ TEST_F(SetupThroughPcscd, SetCardDataWritesAndReadsTheNewDataBack) {
   for (auto& account : cardContext.aAccountNo) account.set(std::string(16, '0'));
   cardContext.aAccountNo[0].set("0050246802468024");
   cardContext.aAuthInAccountNo[2].set("001000000010999988887777");
-  int64_t status = -1;
-  status = page(card_SetCardData());
+  int64_t status = page(card_SetCardData());
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   EXPECT_EQ(cardContext.AccountNo[0], "0050246802468024");
   EXPECT_EQ(cardContext.MasterAccountNo, "0050246802468024");
@@ -209,8 +204,7 @@ TEST_F(SetupThroughPcscd, ServiceApplicationOnEachReadersRoad) {
 TEST_F(SetupThroughPcscd, ApplicationAndInputAreSealedAsTheBankChecksThem) {
   const std::string values = "&&王小明&&&&500,000&&20240501&&extra";
   ui->pressButton(2, "確認");
-  int64_t status = -1;
-  status = page(card_DoApplyTAC("", "姓名&&金額&&日期&&其他", values.c_str(), ""));
+  int64_t status = page(card_DoApplyTAC("", "姓名&&金額&&日期&&其他", values.c_str(), ""));
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   const auto& w = ui->lastWindow();
   EXPECT_EQ(w.controls.at(0).text, "姓名");

@@ -28,8 +28,7 @@ TEST_F(ShortTacAnswer, IsNeverSealed) {
         padCustomer(kPin);
       }
       card->card().clearLog();
-      int64_t status = -1;
-      status = page(card_DoTransferTAC(kPin));
+      int64_t status = page(card_DoTransferTAC(kPin));
       EXPECT_EQ(status, static_cast<int32_t>(SCARD_F_COMM_ERROR)) << bytes << " bytes, reader type " << type;
       EXPECT_STREQ(cardContext.strError.c_str(), "An internal communications error has been detected. (80100013)");
       ASSERT_FALSE(log().empty());

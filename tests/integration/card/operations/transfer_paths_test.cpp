@@ -89,8 +89,7 @@ TEST_P(TransferPath, CardCommandsWindowAndResults) {
   const uint32_t seqNo = card->card().profile().iccSeqNo;
   script(c.customer);
 
-  int64_t status = -1;
-  status = page(c.operation(c.pinText));
+  int64_t status = page(c.operation(c.pinText));
 
   EXPECT_EQ(status, c.status) << cardContext.strError.c_str();
   EXPECT_STREQ(cardContext.strError.c_str(), c.message);

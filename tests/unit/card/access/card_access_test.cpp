@@ -19,8 +19,7 @@ using test_support::hexOf;
 using ReaderListing = CardTest;
 
 TEST_F(ReaderListing, FillsSlotsCountAndTheEmptySlotAfterTheLast) {
-  int64_t status = -1;
-  status = page(card_ConnectDriver());
+  int64_t status = page(card_ConnectDriver());
   for (auto& slot : cardContext.Reader) slot.set("earlier");
   pcsc_double::setRawReaderList(std::string("A\0B\0\0", 5));
   status = page(card_ListReadersName());
@@ -37,8 +36,7 @@ TEST_F(ReaderListing, TwelveReadersFillOnlyTenSlots) {
   std::vector<std::string> names;
   for (int i = 0; i < 12; ++i) names.push_back("Reader " + std::to_string(i));
   pcsc_double::setReaders(names);
-  int64_t status = -1;
-  status = page(card_ConnectDriver());
+  int64_t status = page(card_ConnectDriver());
   status = page(card_ListReadersName());
   EXPECT_EQ(status, 0);
   EXPECT_EQ(cardContext.ReaderCount, 12);
@@ -46,8 +44,7 @@ TEST_F(ReaderListing, TwelveReadersFillOnlyTenSlots) {
 }
 
 TEST_F(ReaderListing, NoReadersKeepsSlotsAndCount) {
-  int64_t status = -1;
-  status = page(card_ConnectDriver());
+  int64_t status = page(card_ConnectDriver());
   status = page(card_ListReadersName());
   ASSERT_EQ(cardContext.ReaderCount, 2);
   pcsc_double::setReaders({});
@@ -61,8 +58,7 @@ TEST_F(ReaderListing, NoReadersKeepsSlotsAndCount) {
 TEST_F(ReaderListing, OverlongNameIsCutToTheSlot) {
   const std::string longName(300, 'R');
   pcsc_double::setReaders({longName});
-  int64_t status = -1;
-  status = page(card_ConnectDriver());
+  int64_t status = page(card_ConnectDriver());
   status = page(card_ListReadersName());
   EXPECT_EQ(status, 0);
   EXPECT_EQ(cardContext.Reader[0].view(), longName.substr(0, 255));
@@ -73,8 +69,7 @@ using Presence = CardTest;
 TEST_F(Presence, ShortReaderNameIsRefusedWithoutPcsc) {
   for (const char* name : {"", "V"}) {
     cardContext.ReaderName.set(name);
-    int64_t status = -1;
-    status = page(card_CheckCardInsert());
+    int64_t status = page(card_CheckCardInsert());
     EXPECT_EQ(status, 5041);
     EXPECT_STREQ(cardContext.strError.c_str(), "ReaderName is not valid. (5041)");
   }
@@ -82,8 +77,7 @@ TEST_F(Presence, ShortReaderNameIsRefusedWithoutPcsc) {
 }
 
 TEST_F(Presence, SeesTheCardComeAndGo) {
-  int64_t status = -1;
-  status = page(card_ConnectDriver());
+  int64_t status = page(card_ConnectDriver());
   cardContext.ReaderName.set(pcsc_double::kReader0);
   status = page(card_CheckCardInsert());
   EXPECT_EQ(status, 0);
@@ -111,8 +105,7 @@ TEST_F(Connection, ConnectsExclusiveT1AndSelectsTheApplication) {
 }
 
 TEST_F(Connection, FailuresGetTheirOwnCodes) {
-  int64_t status = -1;
-  status = page(card_ConnectDriver());
+  int64_t status = page(card_ConnectDriver());
 
   cardContext.ReaderName.set("No Such Reader");
   status = page(card_ConnectCard());
@@ -144,8 +137,7 @@ TEST_F(Connection, FailuresGetTheirOwnCodes) {
 
 TEST_F(Connection, ReleaseWithoutHandlesReportsZeroAndKeepsTheMessage) {
   cardContext.strError.set("ReaderType is not valid. (5042)");
-  int64_t status = -1;
-  status = page(card_DisconnectCard());
+  int64_t status = page(card_DisconnectCard());
   EXPECT_EQ(status, 0);
   status = -1;
   status = page(card_DisconnectDriver());
@@ -156,8 +148,7 @@ TEST_F(Connection, ReleaseWithoutHandlesReportsZeroAndKeepsTheMessage) {
 
 TEST_F(Connection, DisconnectAndReleaseClearTheirHandles) {
   connect();
-  int64_t status = -1;
-  status = page(card_DisconnectCard());
+  int64_t status = page(card_DisconnectCard());
   EXPECT_EQ(status, 0);
   EXPECT_EQ(cardContext.hCard1, 0);
   status = page(card_DisconnectDriver());
@@ -180,8 +171,7 @@ TEST_F(Connection, ContextFailures) {
 TEST_F(Connection, PulledCardBetweenOperations) {
   connect();
   pcsc_double::removeCard(pcsc_double::kReader0);
-  int64_t status = -1;
-  status = page(card_CheckCardChange());
+  int64_t status = page(card_CheckCardChange());
   EXPECT_EQ(status, 5035);
   EXPECT_STREQ(cardContext.strError.c_str(), "Card is Changed or Remove. (5035)");
 }
@@ -190,8 +180,7 @@ using CardChange = CardTest;
 
 TEST_F(CardChange, FirstCheckStoresIdentityThenAnotherCardIsAChange) {
   connect();
-  int64_t status = -1;
-  status = page(card_CheckCardChange());
+  int64_t status = page(card_CheckCardChange());
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(cardContext.CardChange);
   EXPECT_EQ(cardContext.CardNo, "9A510000001234567890123400000001");
@@ -266,8 +255,7 @@ TEST_F(Exchange, SixSixZeroTwoIsSuccess) {
   profile.forcedAnswers[0xCA] = {0x01, 0x66, 0x02};
   vcard::VirtualCard odd(profile);
   insert(&odd);
-  int64_t status = -1;
-  status = page(card_ConnectDriver());
+  int64_t status = page(card_ConnectDriver());
   cardContext.ReaderName.set(pcsc_double::kReader0);
   status = page(card_ConnectCard());
   ASSERT_EQ(status, 0);

@@ -46,8 +46,7 @@ class Activation : public SetupTest {
     cardContext.aPIN.set(kNewPinBlock);
   }
   int64_t run(const Operation& op) {
-    int64_t status = -1;
-    status = page(op.run());
+    int64_t status = page(op.run());
     return status;
   }
   // The commands writing the own accounts and the pairs from the current fields.
@@ -70,8 +69,7 @@ TEST_F(Activation, ChallengeGivesTheCardsRandomNumber) {
   vcard::VirtualCard twin(profile);  // same seed, same challenges
   connectWith(profile);
   for (int round = 0; round < 2; ++round) {
-    int64_t status = -1;
-    status = page(card_DoActiveTAC());
+    int64_t status = page(card_DoActiveTAC());
     EXPECT_EQ(status, 0);
     const auto answer = twin.process({0x00, 0x86, 0x00, 0x00, 0x08});
     EXPECT_EQ(cardContext.RandomNo, hexOf(std::vector<uint8_t>(answer.begin(), answer.begin() + 8)));
@@ -95,8 +93,7 @@ TEST_F(Activation, AChallengeWithoutEightBytesIsAFailure) {
     vcard::CardProfile profile = profileNamed("default");
     profile.forcedAnswers[0x86] = test_support::bytesOf(c.answer);
     connectWith(profile);
-    int64_t status = -1;
-    status = page(card_DoActiveTAC());
+    int64_t status = page(card_DoActiveTAC());
     EXPECT_EQ(status, c.status);
     EXPECT_STREQ(cardContext.strError.c_str(), c.message);
     EXPECT_EQ(cardContext.RandomNo, "EARLIER");

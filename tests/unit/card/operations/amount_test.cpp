@@ -28,8 +28,7 @@ TEST_P(Amounts, AnythingButOneToTwelveDigitsIsRefusedBeforeAnyWindowOrCommand) {
     for (const char* text : refused) {
       card_put_Amount(text);
       card->clearLog();
-      int64_t status = -1;
-      status = page(GetParam().operation(kPin));
+      int64_t status = page(GetParam().operation(kPin));
       EXPECT_EQ(status, 5051) << "\"" << text << "\" on reader type " << type;
       EXPECT_STREQ(cardContext.strError.c_str(), " Amount is not valid. (5051)");
       EXPECT_EQ(log(), reads) << "\"" << text << "\"";
@@ -63,8 +62,7 @@ TEST_F(TransactionTest, TheWindowShowsTheAmountThatIsSigned) {
     setReaderType(3);
     padCustomer(kPin);
     card->clearLog();
-    int64_t status = -1;
-    status = page(card_DoTransferTAC(kPin));
+    int64_t status = page(card_DoTransferTAC(kPin));
     ASSERT_EQ(status, 0) << s.written << ": " << cardContext.strError.c_str();
     EXPECT_EQ(ui->lastWindow().controls.at(7).text, s.text) << s.written;
     ASSERT_FALSE(log().empty());
@@ -88,8 +86,7 @@ TEST_F(TransactionTest, SealedTextsWithOtherThanPrintableCharactersShowTheirByte
   cardContext.ServerDateTime.set("2024013123595\n");
   setReaderType(1);
   ui->pressButton(1, "取消");
-  int64_t status = -1;
-  status = page(card_DoTransferTAC(kPin));
+  int64_t status = page(card_DoTransferTAC(kPin));
   EXPECT_EQ(status, 5036);
   EXPECT_EQ(ui->lastWindow().controls.at(3).text, "123/\\xE2\\x80\\xAE3210987654321");
   EXPECT_EQ(ui->lastWindow().controls.at(5).text, "2024013123595\\x0A");

@@ -29,13 +29,11 @@ class ApplyAndInput : public SetupTest {
     cardContext.ValueTAC.set("EARLIER");
   }
   int64_t apply(const char* labels, const char* values, const char* fourth = "") {
-    int64_t status = -1;
-    status = page(card_DoApplyTAC("unused", labels, values, fourth));
+    int64_t status = page(card_DoApplyTAC("unused", labels, values, fourth));
     return status;
   }
   int64_t input() {
-    int64_t status = -1;
-    status = page(card_DoInput());
+    int64_t status = page(card_DoInput());
     return status;
   }
   // Presses the keypad keys ('C' the clear key) a second apart; returns the next second.
@@ -107,8 +105,7 @@ TEST_F(ApplyAndInput, ApplyRefusesMissingTextsAndValuesWhoseTacWouldNotFit) {
     EXPECT_EQ(apply(c.labels, c.values.c_str(), c.fourth), c.status);
     EXPECT_STREQ(cardContext.strError.c_str(), c.status == 6002 ? "Other Error! (1772)" : kTooLongMessage);
   }
-  int64_t status = -1;
-  status = page(card_DoApplyTAC("unused", "A", nullptr, ""));
+  int64_t status = page(card_DoApplyTAC("unused", "A", nullptr, ""));
   EXPECT_EQ(status, 6002);
   EXPECT_TRUE(ui->windows().empty());
   EXPECT_EQ(cardContext.TAC, "EARLIER");

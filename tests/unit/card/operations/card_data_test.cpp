@@ -103,8 +103,7 @@ TEST_F(CardData, AccountCheckComparesWholeStringsAgainstThisCardOnly) {
 
 TEST_F(CardData, PayeePairs) {
   ASSERT_EQ(readBasic("default"), 0);
-  int64_t status = -1;
-  status = page(card_ReadAuthInAcctNo());
+  int64_t status = page(card_ReadAuthInAcctNo());
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   EXPECT_EQ(cardContext.AuthInCount, 2);
   EXPECT_EQ(cardContext.AuthInBankNo[0], "00400000");
@@ -115,8 +114,7 @@ TEST_F(CardData, PayeePairs) {
 }
 
 TEST_F(CardData, WithoutConnectionTheReadFails) {
-  int64_t status = -1;
-  status = page(card_ReadBasicData());
+  int64_t status = page(card_ReadBasicData());
   EXPECT_EQ(status, static_cast<int32_t>(SCARD_E_INVALID_HANDLE));
   EXPECT_STREQ(cardContext.strError.c_str(), "The supplied handle was invalid. (80100003)");
 }

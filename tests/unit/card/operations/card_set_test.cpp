@@ -20,8 +20,7 @@ class CardSet : public TransactionTest {
     cardContext.ApplyKind.set("A01");
   }
   int64_t run(const char* pin = kPin) {
-    int64_t status = -1;
-    status = page(card_DoATMCardSetTAC(pin));
+    int64_t status = page(card_DoATMCardSetTAC(pin));
     return status;
   }
   std::string data() const {

@@ -29,8 +29,7 @@ TEST_F(Pin, BlockIsThePinThenFFillTo16Digits) {
 }
 
 TEST_F(Pin, VerifiedPinIsRememberedAndTheSendBufferWiped) {
-  int64_t status = -1;
-  status = page(card_VerifyPIN(kPin));
+  int64_t status = page(card_VerifyPIN(kPin));
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   EXPECT_STREQ(cardContext.strError.c_str(), kOk);
   EXPECT_STREQ(cardContext.Pin.c_str(), kPin);
@@ -40,8 +39,7 @@ TEST_F(Pin, VerifiedPinIsRememberedAndTheSendBufferWiped) {
 
 TEST_F(Pin, WrongAndLockedLeavePinAndFlagAlone) {
   cardContext.Pin.set("earlier");
-  int64_t status = -1;
-  status = page(card_VerifyPIN("9999"));
+  int64_t status = page(card_VerifyPIN("9999"));
   EXPECT_EQ(status, 5031);
   EXPECT_STREQ(cardContext.strError.c_str(), "PIN Error. (5031)");
   EXPECT_EQ(card->profile().retriesLeft, 2);
@@ -75,8 +73,7 @@ TEST_F(Pin, MoreThan16CharactersAreRefusedBeforeAnyExchange) {
 TEST_F(Pin, PinPadReaderSendsTheFourByteVerifyWhateverThePage) {
   setReaderType(2);
   padCustomer(kPin);
-  int64_t status = -1;
-  status = page(card_VerifyPIN("whatever"));
+  int64_t status = page(card_VerifyPIN("whatever"));
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   EXPECT_EQ(log(), std::vector<std::string>{"80200010"});
   EXPECT_EQ(card->padLog(), std::vector<PadStep>{PadStep::Pin});
@@ -90,8 +87,7 @@ TEST_F(Pin, PinPadReaderSendsTheFourByteVerifyWhateverThePage) {
 
 TEST_F(Pin, SecondKindOfReaderVerifiesThePagesPinLikeTheOrdinaryOne) {
   setReaderType(3);
-  int64_t status = -1;
-  status = page(card_VerifyPIN(kPin));
+  int64_t status = page(card_VerifyPIN(kPin));
   EXPECT_EQ(status, 0);
   EXPECT_EQ(log(), std::vector<std::string>{verifyWith("1234FFFFFFFFFFFF")});
 }
@@ -99,8 +95,7 @@ TEST_F(Pin, SecondKindOfReaderVerifiesThePagesPinLikeTheOrdinaryOne) {
 const char* const kSelectPinFile = "00A4020002" "00C2";
 
 TEST_F(Pin, ChangeOnTheOrdinaryReaderWritesOnlyAfterTheOldPinIsProved) {
-  int64_t status = -1;
-  status = page(card_ChangePIN("9999", "246810"));
+  int64_t status = page(card_ChangePIN("9999", "246810"));
   EXPECT_EQ(status, 5031);
   EXPECT_EQ(log(), (std::vector<std::string>{kSelectPinFile, verifyWith("9999FFFFFFFFFFFF")}));
   EXPECT_EQ(card->profile().pin, kPin);
@@ -122,8 +117,7 @@ TEST_F(Pin, ChangeOnThePinPadReaderIsTheReadersOwn) {
   pad.typedPin = kPin;
   pad.newPin = "135790";
   card->setPinPad(pad);
-  int64_t status = -1;
-  status = page(card_ChangePIN("", "135790"));
+  int64_t status = page(card_ChangePIN("", "135790"));
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   EXPECT_EQ(log(), (std::vector<std::string>{kSelectPinFile, "0020001008F0F0F0F0F0F0F0F0"}));
   EXPECT_EQ(card->padLog(), std::vector<PadStep>{PadStep::PinChange});
@@ -137,8 +131,7 @@ TEST_F(Pin, ChangeOnThePinPadReaderIsTheReadersOwn) {
 
 TEST_F(Pin, ChangeOnTheSecondKindOfReaderVerifiesThenWritesInItsWindow) {
   setReaderType(3);
-  int64_t status = -1;
-  status = page(card_ChangePIN("9999", "24"));
+  int64_t status = page(card_ChangePIN("9999", "24"));
   EXPECT_EQ(status, 5031);
   EXPECT_EQ(log(), (std::vector<std::string>{kSelectPinFile, verifyWith("9999FFFFFFFFFFFF")}));
   EXPECT_FALSE(cardContext.onceverifypin);
@@ -161,8 +154,7 @@ TEST_F(Pin, ChangeOnTheSecondKindOfReaderVerifiesThenWritesInItsWindow) {
 }
 
 TEST_F(Pin, ALockedCardRefusesTheChangeAtTheSelect) {
-  int64_t status = -1;
-  status = page(card_DisconnectCard());
+  int64_t status = page(card_DisconnectCard());
   pcsc_double::removeCard(pcsc_double::kReader0);
   card = std::make_unique<vcard::VirtualCard>(profileNamed("locked"));
   connect();

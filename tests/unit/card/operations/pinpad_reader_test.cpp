@@ -34,16 +34,14 @@ TEST_F(PinPadReaders, AReaderOutsideTheSettingTakesNoPinPadType) {
       SCOPED_TRACE(std::string(op.name) + " reader type " + std::to_string(readerType));
       setReaderType(readerType);
       padCustomer(kPin);
-      int64_t status = -1;
-      status = page(op.run());
+      int64_t status = page(op.run());
       EXPECT_EQ(status, kStatusBadReaderType);
       EXPECT_STREQ(cardContext.strError.c_str(), "ReaderType is not valid. (5042)");
       EXPECT_TRUE(log().empty());
     }
   // Renaming the reader after the connection does not make it a PIN pad.
   cardContext.ReaderName.set(pcsc_double::kReader1);
-  int64_t status = -1;
-  status = page(card_DoTransferTAC(kPin));
+  int64_t status = page(card_DoTransferTAC(kPin));
   EXPECT_EQ(status, kStatusBadReaderType);
   EXPECT_TRUE(log().empty());
   EXPECT_TRUE(ui->windows().empty());
@@ -68,8 +66,7 @@ TEST_F(PinPadReaders, AListedReaderAnOrdinaryTypeOrNoSettingGoesThrough) {
     setReaderType(c.readerType);
     padCustomer(kPin);
     if (c.readerType == 1) outBackAndPress("確認");
-    int64_t status = -1;
-    status = page(card_DoTransferTAC(kPin));
+    int64_t status = page(card_DoTransferTAC(kPin));
     EXPECT_EQ(status, 0) << cardContext.strError.c_str();
     EXPECT_FALSE(log().empty());
     card->clearLog();

@@ -24,8 +24,7 @@ class RememberedPin : public TransactionTest {
     TransactionTest::SetUp();
     other = std::make_unique<vcard::VirtualCard>(profileNamed("other"));
     setReaderType(3);
-    int64_t status = -1;
-    status = page(card_VerifyPIN(kPin));
+    int64_t status = page(card_VerifyPIN(kPin));
     ASSERT_EQ(status, 0);
     card->clearLog();
   }
@@ -46,8 +45,7 @@ class RememberedPin : public TransactionTest {
 
 TEST_F(RememberedPin, TheTaxPaymentSendsItToTheCardItWasProvedOn) {
   padCustomer(kPin);
-  int64_t status = -1;
-  status = page(card_DoPayTaxTAC("9999"));  // the method's text is not the one sent
+  int64_t status = page(card_DoPayTaxTAC("9999"));  // the method's text is not the one sent
   EXPECT_EQ(status, 0) << cardContext.strError.c_str();
   const auto sent = log();
   EXPECT_NE(std::find(sent.begin(), sent.end(), txn_test::verifyWith("1234FFFFFFFFFFFF")), sent.end());
@@ -59,8 +57,7 @@ TEST_F(RememberedPin, TheCardPutInItsPlaceGetsNothingOfIt) {
   (void)card_ConnectCard();
   padCustomer(kPin);
   other->setPinPad(vcard::PinPad{});
-  int64_t status = -1;
-  status = page(card_DoPayTaxTAC(kPin));
+  int64_t status = page(card_DoPayTaxTAC(kPin));
   EXPECT_EQ(status, kStatusPinNotVerified);
   EXPECT_FALSE(anyVerify(otherLog()));
   EXPECT_TRUE(ui->windows().empty());
@@ -68,8 +65,7 @@ TEST_F(RememberedPin, TheCardPutInItsPlaceGetsNothingOfIt) {
 }
 
 TEST_F(RememberedPin, ANewConnectionOnTheSameCardAsksForTheVerificationAgain) {
-  int64_t status = -1;
-  status = page(card_DisconnectCard());
+  int64_t status = page(card_DisconnectCard());
   status = page(card_ConnectCard());
   ASSERT_EQ(status, 0);
   card->clearLog();

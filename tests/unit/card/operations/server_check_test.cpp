@@ -47,8 +47,7 @@ TEST_F(ServerCheck, AForgedSessionKeyIsRefusedWithoutAnAcceptedNono) {
         setReaderType(readerType);
         arrange();
         card->clearLog();
-        int64_t status = -1;
-        status = page(op.run());
+        int64_t status = page(op.run());
         EXPECT_EQ(status, kStatusNotBanksServer);
         EXPECT_STREQ(cardContext.strError.c_str(), "Web Server is not Bank's (check 'ATM'). (5034)");
         EXPECT_EQ(log(), op.sent);
@@ -63,8 +62,7 @@ TEST_F(ServerCheck, TheSameForgeryFailsTheHeadOnceTheBanksNonoIsIn) {
   // With the bank's master key the forgery decrypts to noise; the bank's own
   // key still goes through after a refused nono, which keeps the accepted one.
   card_put_nono(bank_side::nonoOf(indexes).c_str());
-  int64_t status = -1;
-  status = page(card_DoLoginTAC());
+  int64_t status = page(card_DoLoginTAC());
   EXPECT_EQ(status, kStatusNotBanksServer);
   EXPECT_FALSE(card_put_nono(std::string(49, '1').c_str()));
   card_put_SessionKey(bank_side::encryptedSessionKey(bank_side::masterKeyOf(indexes), sessionKey).c_str());

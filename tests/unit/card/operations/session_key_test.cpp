@@ -96,8 +96,7 @@ TEST_F(SessionKey, WithoutKeyMaterialTheStepRefuses) {
   EXPECT_FALSE(card_put_nono(nonoOf(indexes).c_str()));
   CRijndael sessionCipher;
   EXPECT_EQ(page(card_calcSessionKey(&sessionCipher)), 5034);
-  int64_t status = -1;
-  status = page(card_DoLoginTAC());
+  int64_t status = page(card_DoLoginTAC());
   EXPECT_EQ(status, 5034);
   EXPECT_STREQ(cardContext.strError.c_str(), "Web Server is not Bank's (check 'ATM'). (5034)");
 }
@@ -125,8 +124,7 @@ TEST_F(SessionKey, LoginTacIsTheMacOfCardNumberAccountsAndSessionKey) {
   connect();
   card_put_nono(nonoOf(indexes).c_str());
   card_put_SessionKey(encryptedSessionKey(masterKeyOf(indexes), sessionKey).c_str());
-  int64_t status = -1;
-  status = page(card_DoLoginTAC());
+  int64_t status = page(card_DoLoginTAC());
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   EXPECT_STREQ(cardContext.strError.c_str(), "Command successful. (0)");
   std::string text = std::string(cardContext.CardNo.view());

@@ -43,8 +43,7 @@ TEST_F(ShortAnswers, ATacAnswerWithoutTheWholeTacIsNeverSealed) {
       }
       padCustomer(kPin);
       card->clearLog();
-      int64_t status = -1;
-      status = page(r.operation(kPin));
+      int64_t status = page(r.operation(kPin));
       EXPECT_EQ(status, kShortStatus) << r.name << ", " << bytes << " bytes";
       EXPECT_STREQ(cardContext.strError.c_str(), kShortMessage);
       ASSERT_FALSE(log().empty());
@@ -56,8 +55,7 @@ TEST_F(ShortAnswers, ATacAnswerWithoutTheWholeTacIsNeverSealed) {
   cutTacAnswer(19);
   setReaderType(3);
   padCustomer(kPin);
-  int64_t status = -1;
-  status = page(card_DoTransferTAC(kPin));
+  int64_t status = page(card_DoTransferTAC(kPin));
   EXPECT_EQ(status, 0) << cardContext.strError.c_str();
 }
 
@@ -85,8 +83,7 @@ TEST_F(ShortAnswers, ARecordOrCardNumberShortOfItsFieldEndsTheRead) {
     vcard::CardProfile p = faulty->profile();
     c.cut(p);
     faulty->replaceProfile(p);
-    int64_t status = -1;
-    status = page(card_DisconnectCard());
+    int64_t status = page(card_DisconnectCard());
     pcsc_double::removeCard(pcsc_double::kReader0);
     insert(faulty.get());
     status = page(card_ConnectCard());
@@ -104,8 +101,7 @@ TEST_F(ShortAnswers, ARecordOrCardNumberShortOfItsFieldEndsTheRead) {
   p.records1001[4] = vcard::Bytes{};
   card->replaceProfile(p);
   insert();
-  int64_t status = -1;
-  status = page(card_DisconnectCard());
+  int64_t status = page(card_DisconnectCard());
   status = page(card_ConnectCard());
   status = page(card_ReadBasicData());
   EXPECT_EQ(status, 0) << cardContext.strError.c_str();

@@ -21,8 +21,7 @@ class TacLog : public SetupTest {
     for (int i = 0; i < 10; ++i) cardContext.TACLog[i].set("EARLIER" + std::to_string(i));
   }
   int64_t read() {
-    int64_t status = -1;
-    status = page(card_ReadTACLog());
+    int64_t status = page(card_ReadTACLog());
     return status;
   }
 };
@@ -98,8 +97,7 @@ TEST(AtmCode, AnswersZeroAndTouchesNothing) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(&cardContext);
   const std::vector<unsigned char> before(bytes, bytes + sizeof cardContext);
   for (const char* arg : {"", "x", "1234567890"}) {
-    int64_t status = -1;
-    status = page(card_GetAtmCode(arg, nullptr, "y"));
+    int64_t status = page(card_GetAtmCode(arg, nullptr, "y"));
     EXPECT_EQ(status, 0);
   }
   EXPECT_EQ(std::memcmp(before.data(), &cardContext, before.size()), 0);

@@ -105,8 +105,7 @@ TEST_P(Checks, FirstFailingInputInTheOrderGivesItsCode) {
     // Backwards, so that a field checked twice shows its earliest spoil still due.
     for (std::size_t i = c.checks.size(); i-- > n;) (cardContext.*c.checks[i].field).set(c.checks[i].bad);
     card->clearLog();
-    int64_t status = -1;
-    status = page(c.operation(kPin));
+    int64_t status = page(c.operation(kPin));
     const int64_t expected = n < c.checks.size() ? c.checks[n].code : 5042;
     EXPECT_EQ(status, expected) << "with the checks from " << n << " spoiled";
     char message[64];
@@ -121,15 +120,13 @@ INSTANTIATE_TEST_SUITE_P(Transactions, Checks, ::testing::ValuesIn(kOrders),
 
 TEST_F(TransactionTest, MerchantIdOfOneCharacterTooManyIsRefusedToo) {
   cardContext.MerchantId.set("MERCHANT-00000000000000000000001");  // 31
-  int64_t status = -1;
-  status = page(card_DoPayMoneyTAC(kPin));
+  int64_t status = page(card_DoPayMoneyTAC(kPin));
   EXPECT_EQ(status, 5057);
   EXPECT_STREQ(cardContext.strError.c_str(), " MerchantId is not valid. (5057)");
 }
 
 TEST_F(TransactionTest, ABankIssuedCardTakesAnyAccountOfTheRightLength) {
-  int64_t status = -1;
-  status = page(card_DisconnectCard());
+  int64_t status = page(card_DisconnectCard());
   pcsc_double::removeCard(pcsc_double::kReader0);
   card = std::make_unique<vcard::VirtualCard>(profileNamed("issuer-951"));
   connect();

@@ -36,8 +36,7 @@ TEST_F(Confirm, ConfirmedButNotConnectedAgainShowsTheWindowAgainAndCancelStillEn
   pcsc_double::failNext(Call::Connect, SCARD_E_NO_SMARTCARD);
   pcsc_double::failNext(Call::Connect, SCARD_E_NO_SMARTCARD);
   ui->pressButton(12, "取消");
-  int64_t status = -1;
-  status = page(card_DoTransferTAC(kPin));
+  int64_t status = page(card_DoTransferTAC(kPin));
   EXPECT_EQ(status, 5036);
   ASSERT_EQ(ui->windows().size(), 2u);
   EXPECT_EQ(ui->windows()[1].className, "transferdlg");
@@ -50,8 +49,7 @@ TEST_F(Confirm, ConfirmedButNotConnectedAgainShowsTheWindowAgainAndCancelStillEn
 TEST_F(Confirm, EveryPassReleasesTheContextOfThePassBefore) {
   outBackAndPress("確認");
   const int established = pcsc_double::calls(Call::Establish);
-  int64_t status = -1;
-  status = page(card_DoTransferTAC(kPin));
+  int64_t status = page(card_DoTransferTAC(kPin));
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   EXPECT_EQ(pcsc_double::calls(Call::Establish), established + 1);
   EXPECT_EQ(pcsc_double::calls(Call::Release), 1);
@@ -63,8 +61,7 @@ TEST_F(Confirm, NoCardAtOpeningOpensTheWindowAgainWithoutFlashingIt) {
   ui->at(3, [] { pcsc_double::removeCard(pcsc_double::kReader0); });
   ui->at(5, [this] { insert(); });
   ui->pressButton(7, "確認 OK");
-  int64_t status = -1;
-  status = page(card_DoInquiryTAC(kPin));
+  int64_t status = page(card_DoInquiryTAC(kPin));
   // The 5021 of the first pass does not outlive the confirmed second one.
   EXPECT_EQ(status, 0) << cardContext.strError.c_str();
   ASSERT_EQ(ui->windows().size(), 2u);
@@ -83,8 +80,7 @@ TEST_F(Confirm, PassesWithoutACardAreBoundedAndEndWith5021) {
     const double start = now();
     const std::size_t before = ui->windows().size();
     card->clearLog();
-    int64_t status = -1;
-    status = page(c.operation(kPin));
+    int64_t status = page(c.operation(kPin));
     EXPECT_EQ(status, 5021);
     EXPECT_STREQ(cardContext.strError.c_str(), "Card is not connect (139d)");
     EXPECT_EQ(ui->windows().size() - before, c.passes);
@@ -100,8 +96,7 @@ TEST_F(Confirm, PassesWithoutACardAreBoundedAndEndWith5021) {
 
 TEST_F(Confirm, TheTransferAccountDataWindowComesAfterTheApplicationIsBroughtToTheFront) {
   outBackAndPress("確認");
-  int64_t status = -1;
-  status = page(card_GenTransferAccData(kPin));
+  int64_t status = page(card_GenTransferAccData(kPin));
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   EXPECT_EQ(ui->activations(), 1);
   // The PIN-pad readers neither activate nor use that window.
@@ -139,8 +134,7 @@ TEST_F(Confirm, EachValueTransactionFillsItsConfirmationWindow) {
   };
   for (const auto& c : cases) {
     ui->pressButton(now() + 1, "取消");
-    int64_t status = -1;
-    status = page(c.operation(kPin));
+    int64_t status = page(c.operation(kPin));
     EXPECT_EQ(status, 5036) << c.name;
     EXPECT_EQ(ui->lastWindow().title, "轉出資料確認") << c.name;
     EXPECT_EQ(texts(ui->lastWindow(), 8), c.details) << c.name;
@@ -189,8 +183,7 @@ TEST_F(Confirm, EachPinPadWindowGetsItsTitleDetailsAndInstruction) {
     cardContext.PCode.set(c.pcode);
     padCustomer(kPin);
     cardContext.Pin.set(kPin);
-    int64_t status = -1;
-    status = page(c.operation(kPin));
+    int64_t status = page(c.operation(kPin));
     EXPECT_EQ(status, 0) << c.name << ": " << cardContext.strError.c_str();
     const auto& window = ui->lastWindow();
     EXPECT_EQ(window.className, c.window) << c.name;
@@ -214,8 +207,7 @@ TEST_F(Confirm, TheCheckWindowOfTheFirstPinPadKindTakesDispTitleOfThreeBytesOrMo
   } cases[] = {{"AB", "資訊查詢"}, {"ABC", "ABC"}, {"餘額", "餘額"}};
   for (const auto& c : cases) {
     cardContext.DispTitle.set(c.dispTitle);
-    int64_t status = -1;
-    status = page(card_DoCheckTAC(""));
+    int64_t status = page(card_DoCheckTAC(""));
     EXPECT_EQ(status, 0) << cardContext.strError.c_str();
     EXPECT_EQ(ui->lastWindow().className, "TwoReaderShow_Doinquiry2");
     EXPECT_EQ(ui->lastWindow().title, c.title);
@@ -239,8 +231,7 @@ TEST_F(Confirm, AReaderTypeWithoutABranchSendsNothingAndChangesNothing) {
   for (const auto& c : cases) {
     setReaderType(c.readerType);
     card->clearLog();
-    int64_t status = -1;
-    status = page(c.operation(kPin));
+    int64_t status = page(c.operation(kPin));
     EXPECT_EQ(status, 5042) << c.readerType;
     EXPECT_STREQ(cardContext.strError.c_str(), "ReaderType is not valid. (5042)");
     EXPECT_EQ(log(), reads);
@@ -252,8 +243,7 @@ TEST_F(Confirm, AReaderTypeWithoutABranchSendsNothingAndChangesNothing) {
 TEST_F(Confirm, AFailureAfterASuccessLeavesItsResultsReadable) {
   setReaderType(2);
   padCustomer(kPin);
-  int64_t status = -1;
-  status = page(card_DoTransferTAC(""));
+  int64_t status = page(card_DoTransferTAC(""));
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   const std::string tac(cardContext.TAC.view()), seq(cardContext.IccSeqNo.view()),
       account(cardContext.EncOutAccountNo.view()), encTac(cardContext.EncTAC.view()),

@@ -52,8 +52,7 @@ class TransactionTest : public CardTest {
     connect();
     // What card_ReadBasicData sends, to find it in the sequences.
     card->clearLog();
-    int64_t status = -1;
-    status = page(card_ReadBasicData());
+    int64_t status = page(card_ReadBasicData());
     ASSERT_EQ(status, 0);
     for (const auto& apdu : card->apduLog()) reads.push_back(hexOf(apdu));
     card->clearLog();

@@ -120,8 +120,7 @@ TEST_P(Paths, CardCommandsWindowAndResults) {
     card->replaceProfile(p);
   }
 
-  int64_t status = -1;
-  status = page(c.operation(c.pinText));
+  int64_t status = page(c.operation(c.pinText));
 
   EXPECT_EQ(status, c.status) << cardContext.strError.c_str();
   EXPECT_STREQ(cardContext.strError.c_str(), c.message);
