@@ -38,7 +38,8 @@ void BM_RawSCardTransmit(benchmark::State& state) {
 
 void BM_TransmitCommand(benchmark::State& state) {
   for (auto _ : state) {
-    if (!TransmitCommand("00", "B0", "00", "00", nullptr, nullptr, "10").ok()) state.SkipWithError("TransmitCommand failed");
+    if (!TransmitCommand("00", "B0", "00", "00", nullptr, nullptr, "10").ok())
+      state.SkipWithError("TransmitCommand failed");
     benchmark::DoNotOptimize(cardContext.RecvBuffer);
   }
 }

@@ -156,7 +156,8 @@ namespace {
 static_assert(static_cast<uint32_t>(PcscCode::InternalError) == static_cast<uint32_t>(SCARD_F_INTERNAL_ERROR));
 static_assert(static_cast<uint32_t>(PcscCode::InvalidParameter) == static_cast<uint32_t>(SCARD_E_INVALID_PARAMETER));
 static_assert(static_cast<uint32_t>(PcscCode::NoMemory) == static_cast<uint32_t>(SCARD_E_NO_MEMORY));
-static_assert(static_cast<uint32_t>(PcscCode::InsufficientBuffer) == static_cast<uint32_t>(SCARD_E_INSUFFICIENT_BUFFER));
+static_assert(static_cast<uint32_t>(PcscCode::InsufficientBuffer) ==
+              static_cast<uint32_t>(SCARD_E_INSUFFICIENT_BUFFER));
 static_assert(static_cast<uint32_t>(PcscCode::CommError) == static_cast<uint32_t>(SCARD_F_COMM_ERROR));
 
 // PC/SC codes are found among the PC/SC rows; program codes and status words

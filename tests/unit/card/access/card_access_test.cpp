@@ -264,7 +264,8 @@ TEST_F(Exchange, SixSixZeroTwoIsSuccess) {
 }
 
 TEST_F(Exchange, WithoutConnectionTheHandleIsInvalid) {
-  EXPECT_EQ(page(TransmitCommand("00", "B0", "00", "00", nullptr, nullptr, "10")), static_cast<int32_t>(SCARD_E_INVALID_HANDLE));
+  EXPECT_EQ(page(TransmitCommand("00", "B0", "00", "00", nullptr, nullptr, "10")),
+            static_cast<int32_t>(SCARD_E_INVALID_HANDLE));
   EXPECT_STREQ(cardContext.strError.c_str(), "The supplied handle was invalid. (80100003)");
 }
 

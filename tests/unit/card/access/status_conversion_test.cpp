@@ -127,7 +127,8 @@ TEST(StatusConversion, TheSourceDecidesTheRowNotTheNumber) {
   EXPECT_EQ(service.code, 5013);
   EXPECT_STREQ(service.message.c_str(),
                "The operation requires a smart card, but no smart card is currently in the device. (8010000c)");
-  EXPECT_STREQ(card_page_status(CardOutcome::program(kStatusNoCard)).message.c_str(), "Fisc card is not inserted. (5013)");
+  EXPECT_STREQ(card_page_status(CardOutcome::program(kStatusNoCard)).message.c_str(),
+               "Fisc card is not inserted. (5013)");
   // A PC/SC number given as the program's has no row.
   EXPECT_STREQ(card_page_status(CardOutcome::program(0x8010000C)).message.c_str(), "Other Error! (8010000c)");
 }

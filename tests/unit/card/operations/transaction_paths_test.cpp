@@ -81,7 +81,8 @@ class Paths : public TransactionTest, public ::testing::WithParamInterface<PathC
       case Data::Tax:
         return in(c.PCode) + in(c.Amount) + in(c.FdId) + in(c.FdChkCode) + in(c.ServerDateTime) + in(c.FeeType) +
                in(c.TxnAccountNo) + in(c.InAccountNo);
-      case Data::Fee: return in(c.PCode) + in(c.Amount) + in(c.FdId) + in(c.FdChkCode) + in(c.ServerDateTime) + in(c.TxnAccountNo);
+      case Data::Fee:
+        return in(c.PCode) + in(c.Amount) + in(c.FdId) + in(c.FdChkCode) + in(c.ServerDateTime) + in(c.TxnAccountNo);
       case Data::Purchase:
         return in(c.PCode) + in(c.Amount) + in(c.FdId) + in(c.FdChkCode) + in(c.ServerDateTime) + in(c.MerchantId) +
                in(c.TxnAccountNo);
