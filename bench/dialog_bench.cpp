@@ -13,6 +13,7 @@
 
 #include "card_access.h"
 #include "card_context.h"
+#include "goal.h"
 #include "testsupport.h"
 #include "tk_renderer_backend.h"
 #include "toolkit.h"
@@ -116,7 +117,7 @@ int main() {
   std::vector<double> query;
   for (int i = 0; i < 2000; ++i) {
     const auto t0 = Clock::now();
-    if (dialog.CheckCardInsert() != 0) return 3;
+    if (dialog.CheckCardInsert() != 0) return 2;
     query.push_back(secondsSince(t0) * 1000.0);
   }
 
@@ -131,19 +132,22 @@ int main() {
   (void)card_DisconnectDriver();
 
   std::printf("transferdlg countdown: result %d after %.3f s (ticks recorded: %zu)\n", result, total, times.ticks.size());
-  if (times.ticks.size() < 2) return 4;
+  if (times.ticks.size() < 2) return 2;
   std::vector<double> periods;
   for (size_t i = 1; i < times.ticks.size(); ++i) periods.push_back(times.ticks[i] - times.ticks[i - 1]);
   double worst = 0;
   for (double p : periods) worst = std::max(worst, std::fabs(p - 1.0));
-  std::printf("tick period: min %.4f s, median %.4f s, max %.4f s; worst deviation %.1f ms (target: every tick within 50 ms)\n",
+  std::printf("tick period: min %.4f s, median %.4f s, max %.4f s\n",
               *std::min_element(periods.begin(), periods.end()), percentile(periods, 0.5),
-              *std::max_element(periods.begin(), periods.end()), worst * 1000.0);
+              *std::max_element(periods.begin(), periods.end()));
   std::printf("window on screen: show asked %.1f ms after runModal; renderer mapped it %.1f ms later: %.1f ms in all\n",
               times.shown * 1000.0, showLatency.value_or(-1) * 1000.0,
               (times.shown + showLatency.value_or(0)) * 1000.0);
-  std::printf("presence query through pcscd (%zu runs): median %.3f ms, p99 %.3f ms, max %.3f ms (target under 5 ms)\n",
+  std::printf("presence query through pcscd (%zu runs): median %.3f ms, p99 %.3f ms, max %.3f ms\n",
               query.size(), percentile(query, 0.5), percentile(query, 0.99),
               *std::max_element(query.begin(), query.end()));
-  return worst <= 0.050 ? 0 : 1;
+  bench::Goals goals;
+  goals.under("worst tick's deviation from 1 s", worst * 1000.0, 50, " ms");
+  goals.under("presence query, p99", percentile(query, 0.99), 5, " ms");
+  return goals.exitStatus();
 }

@@ -38,6 +38,7 @@
 #include "card_pin.h"
 #include "card_properties.h"
 #include "card_transactions.h"
+#include "goal.h"
 #include "settings.h"
 #include "testsupport.h"
 #include "tk_headless.h"
@@ -124,7 +125,7 @@ const Row kPinPadRows[] = {
 };
 
 // Part 1; false when a transaction failed.
-bool pinPadReader(vcard::testsupport::TestCard& card, int rounds) {
+bool pinPadReader(vcard::testsupport::TestCard& card, int rounds, bench::Goals& goals) {
   auto& ui = tk::headless::install();
   ui.setTimeLimit(1e9);
   int64_t status = page(card_SetReaderType("3"));
@@ -170,9 +171,10 @@ bool pinPadReader(vcard::testsupport::TestCard& card, int rounds) {
                 median(raws) * 1000, ratio, apdus);
   }
   tk::headless::uninstall();
-  if (ok)
-    std::printf("card layer over raw APDUs: worst %.3f (target under 1.05); the wait is the window's, not the card's\n",
-                worst);
+  if (ok) {
+    std::printf("the wait is the window's, not the card's\n");
+    goals.under("card layer over raw APDUs, worst transaction", worst, 1.05, "");
+  }
   return ok;
 }
 
@@ -208,7 +210,7 @@ const ConfirmRow kConfirmRows[] = {
     {"DoInquiryTAC", card_DoInquiryTAC, "交易確認 Transaction confirmation", 250, {90, 120, 100, 30}},
 };
 
-bool ordinaryReader(vcard::testsupport::TestCard& card, int rounds) {
+bool ordinaryReader(vcard::testsupport::TestCard& card, int rounds, bench::Goals& goals) {
   if (!std::getenv("DISPLAY")) {
     std::printf("\nReader type 1: skipped (no DISPLAY)\n");
     return true;
@@ -268,7 +270,7 @@ bool ordinaryReader(vcard::testsupport::TestCard& card, int rounds) {
                 median(fromClick), 1.0, worstHere);
   }
   tk::useBackend(nullptr);
-  if (ok) std::printf("press to return: worst %.3f s (target under 1.1 s)\n", worst);
+  if (ok) goals.under("press to return, worst", worst, 1.1, " s");
   return ok;
 }
 
@@ -283,10 +285,11 @@ int main(int argc, char** argv) {
   vcard::testsupport::TestCard card("default");
   if (!card.insert() || !prepareSession() || !connect()) return 2;
   const std::string only = argc > 2 ? argv[2] : "";
-  bool ok = only == "confirm" || pinPadReader(card, rounds);
+  bench::Goals goals;
+  bool ok = only == "confirm" || pinPadReader(card, rounds, goals);
   (void)card_DisconnectCard();
-  ok = ok && (only == "pinpad" || (connect() && ordinaryReader(card, 3)));
+  ok = ok && (only == "pinpad" || (connect() && ordinaryReader(card, 3, goals)));
   (void)card_DisconnectCard();
   (void)card_DisconnectDriver();
-  return ok ? 0 : 1;
+  return ok ? goals.exitStatus() : 2;
 }

@@ -1,13 +1,16 @@
 // What TransmitCommand adds to a raw SCardTransmit of the same READ BINARY,
 // side by side through pcscd, vpcd and the virtual card. Run under
-// tools/services/with-pcscd.sh; the ratio is printed at the end.
+// tools/services/with-pcscd.sh; the ratio and its verdict are printed at the end.
 #include <PCSC/winscard.h>
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 
 #include "card_access.h"
 #include "card_context.h"
+#include "goal.h"
 #include "testsupport.h"
 #include "page_status.h"
 
@@ -46,6 +49,8 @@ void BM_TransmitCommand(benchmark::State& state) {
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Colour codes only for a terminal, not into a file or a pipe.
+  RatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) == 1 ? OO_ColorTabular : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& run : runs) {
       if (run.run_name.function_name == "BM_RawSCardTransmit") g_raw += run.GetAdjustedRealTime();
@@ -74,10 +79,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (g_raw > 0)
-    std::printf("TransmitCommand / raw SCardTransmit = %.3f (%.1f us vs %.1f us a call; target under 1.05)\n",
-                g_ours / g_raw, g_ours / 2, g_raw / 2);
   (void)card_DisconnectCard();
   (void)card_DisconnectDriver();
-  return 0;
+  if (g_raw <= 0 || g_ours <= 0) return 2;
+  std::printf("TransmitCommand %.1f us a call, raw SCardTransmit %.1f us a call\n", g_ours / 2, g_raw / 2);
+  bench::Goals goals;
+  goals.under("TransmitCommand / raw SCardTransmit", g_ours / g_raw, 1.05, "");
+  return goals.exitStatus();
 }

@@ -21,6 +21,13 @@ std::string normalHost(std::string_view host) {
   return lowered(host);
 }
 
+// Every label of a host name holds something ("a..b" and ".b" are no names);
+// an address literal (with ':') is taken as it stands.
+bool wholeLabels(std::string_view host) {
+  if (host.find(':') != std::string_view::npos) return true;
+  return !host.empty() && host.front() != '.' && host.back() != '.' && host.find("..") == std::string_view::npos;
+}
+
 bool isLoopback(const std::string& host) { return host == "localhost" || host == "127.0.0.1" || host == "::1"; }
 
 struct ParsedUrl {
@@ -65,7 +72,7 @@ bool parse(std::string_view url, ParsedUrl* out) {
   }
   out->scheme = lowered(scheme);
   out->host = normalHost(host);
-  return !out->host.empty();
+  return wholeLabels(out->host);
 }
 
 }  // namespace
@@ -73,7 +80,7 @@ bool parse(std::string_view url, ParsedUrl* out) {
 bool CheckURL(const char* pageUrl, const char* allowURL) {
   if (!pageUrl || !allowURL) return false;
   const std::string domain = normalHost(allowURL);
-  if (domain.empty()) return false;
+  if (!wholeLabels(domain)) return false;
   ParsedUrl url;
   if (!parse(pageUrl, &url)) return false;
   if (url.scheme != "https" && !(url.scheme == "http" && isLoopback(domain))) return false;

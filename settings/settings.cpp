@@ -33,7 +33,7 @@ bool onlyComment(const std::string& rest) {
 }
 
 bool validDomain(const std::string& s) {
-  if (s.empty() || s.size() > 253) return false;
+  if (s.empty() || s.size() > 253 || s.front() == '.' || s.find("..") != std::string::npos) return false;
   return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '.'; });
 }
 

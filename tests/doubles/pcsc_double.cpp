@@ -32,6 +32,7 @@ struct State {
   std::map<Call, std::deque<LONG>> scripted;
   std::map<Call, int> counts;
   std::optional<std::size_t> truncate;
+  AnswerFilter filter;
   std::vector<std::vector<BYTE>> sent;
 };
 
@@ -90,6 +91,7 @@ void removeCard(const std::string& reader) {
 
 void failNext(Call call, LONG code) { state().scripted[call].push_back(code); }
 void truncateNextResponse(std::size_t n) { state().truncate = n; }
+void filterAnswers(AnswerFilter filter) { state().filter = std::move(filter); }
 int calls(Call call) { return state().counts[call]; }
 const std::vector<std::vector<BYTE>>& sentCommands() { return state().sent; }
 
@@ -191,6 +193,8 @@ LONG SCardTransmit(SCARDHANDLE card, const SCARD_IO_REQUEST*, LPCBYTE send, DWOR
     answer.resize(std::min(answer.size(), *s.truncate));
     s.truncate.reset();
   }
+  if (s.filter)
+    if (const LONG code = s.filter(command, answer); code != SCARD_S_SUCCESS) return code;
   if (answer.size() > *receiveLength) return SCARD_E_INSUFFICIENT_BUFFER;
   std::memcpy(receive, answer.data(), answer.size());
   *receiveLength = static_cast<DWORD>(answer.size());

@@ -6,6 +6,7 @@
 #include <PCSC/winscard.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ void removeCard(const std::string& reader);
 void failNext(Call call, LONG code);
 // The next successful transmission delivers only the first n bytes of the answer.
 void truncateNextResponse(std::size_t n);
+// Sees every answer of a connected card before it is delivered and may change
+// it; what it returns is SCardTransmit's result (the answer goes out only with
+// SCARD_S_SUCCESS). Until reset().
+using AnswerFilter = std::function<LONG(const std::vector<BYTE>& command, std::vector<BYTE>& answer)>;
+void filterAnswers(AnswerFilter filter);
 
 int calls(Call call);
 // Every command sent with SCardTransmit, in order.

@@ -75,6 +75,7 @@ if (fs.existsSync(browserHost) && process.env.DISPLAY) {
     rows.push(["QtWebKit, page library over the plug-in", r.library, null]);
   } else {
     console.error("bench: QtWebKit gave no result:\n" + run.output);
+    process.exitCode = 1;
   }
   fs.rmSync(folder, { recursive: true, force: true });
 } else {
@@ -93,7 +94,7 @@ for (const kind of ["chromium", "firefox"]) {
   }
 }
 
-console.log(`\nProperty read round trip (ErrorInfo), median of 5 x ${reads} reads, microseconds per read`);
-console.log("".padEnd(44) + "one read".padStart(12) + "  20 reads in one batch");
+console.log(`\nProperty read round trip (ErrorInfo), median of 5 x ${reads} reads, in microseconds`);
+console.log("".padEnd(44) + "per read".padStart(12) + "  per batch of 20 reads");
 for (const [name, read, batch] of rows)
   console.log(name.padEnd(44) + read.toFixed(2).padStart(12) + (batch === null ? "" : batch.toFixed(1).padStart(12)));

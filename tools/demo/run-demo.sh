@@ -179,11 +179,28 @@ if [ $manual -eq 0 ] && command -v xdotool > /dev/null && command -v xwininfo > 
   ) &
   clicker=$!
 fi
-# The module prints its page URL without a line feed: give it a line of its own.
-"$host" --plugin-dir "$(dirname "$module")" --map "$origin=$here" --timeout "$timeout" "$url" |
+# The module prints its page URL without a line feed: give it a line of its
+# own. Its standard error is kept too: the module's settings report is there.
+exec {errors}> >(tee "$work/host.err" >&2)
+errors_pid=$!
+"$host" --plugin-dir "$(dirname "$module")" --map "$origin=$here" --timeout "$timeout" "$url" 2>&"$errors" |
   sed -u -E 's/(GET_URL=[^ ]*)console: /\1\n/; s/^console: //' | tee "$work/page.log"
 status=${PIPESTATUS[0]}
 [ -n "$clicker" ] && kill "$clicker" 2>/dev/null
+exec {errors}>&-
+wait "$errors_pid" 2>/dev/null
+
+# A page the module refused for its settings: say what the module found wrong with them.
+if grep -q '(5004)' "$work/page.log"; then
+  status=1
+  echo
+  if grep -q '^kel-webatm: settings' "$work/host.err"; then
+    echo "run-demo: the module refused the page (5004); its report on the settings:"
+    grep '^kel-webatm: settings' "$work/host.err" | sed 's/^/run-demo:   /'
+  else
+    echo "run-demo: the module refused the page (5004): $origin is not in the allow_domain of $KELWEBATM_CONFIG"
+  fi
+fi
 
 # The bank's side of the transfer: the seals are MACs under the session key
 # (the text padded with '0' to whole blocks, AES-128-ECB, upper-case hex).

@@ -3,7 +3,8 @@
 # ("Virtual PCD 00 00" on TCP 35963, "Virtual PCD 00 01" on 35964).
 #
 #   with-pcscd.sh CMD [ARG...]   start pcscd, wait for the readers, run CMD,
-#                                stop pcscd, exit with CMD's status
+#                                stop pcscd, exit with CMD's status; both in
+#                                a network namespace of their own (own-network.sh)
 #   with-pcscd.sh --start DIR    leave pcscd running; DIR gets pcscd.pid, pcscd.log
 #                                and env (source it: it sets PCSCLITE_CSOCK_NAME)
 #   with-pcscd.sh --stop DIR     stop the pcscd started with --start DIR
@@ -27,7 +28,7 @@ die() { echo "with-pcscd: $*" >&2; exit 2; }
 note() { echo "with-pcscd: $*" >&2; }
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
-usage() { sed -n '2,21s/^# \{0,1\}//p' "$0"; }
+usage() { sed -n '2,22s/^# \{0,1\}//p' "$0"; }
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo -n "$@"; fi; }
 
@@ -59,6 +60,11 @@ DEVICENAME   /dev/null:0x8C7B
 LIBPATH      $2
 CHANNELID    0x8C7B
 CONF
+}
+
+# yes when this network namespace has loopback only (the vpcd ports reach nothing outside).
+only_loopback() {
+  [ "$(awk -F: 'NR > 2 { gsub(/ /, "", $1); print $1 }' /proc/self/net/dev | tr -d '\n')" = lo ] && echo yes || echo no
 }
 
 started_pid=""
@@ -138,6 +144,8 @@ case "${1:-}" in
     mkdir -p "$dir" || die "cannot create $dir"
     dir=$(cd "$dir" && pwd)
     if pid=$(recorded_pid "$dir"); then die "a pcscd started in $dir runs already (pid $pid): --stop it first"; fi
+    [ "$(only_loopback)" = yes ] ||
+      note "the vpcd ports listen on this machine's interfaces: start it under tools/services/own-network.sh (./run does)"
     start_pcscd "$dir"
     echo "export PCSCLITE_CSOCK_NAME=$socket_path" > "$dir/env"
     cat "$dir/env"
@@ -160,6 +168,9 @@ case "${1:-}" in
 esac
 
 [ $# -gt 0 ] || die "no command"
+# The vpcd driver listens on every address: the command and its pcscd get a
+# network namespace of their own unless this one has only loopback already.
+if [ "$(only_loopback)" != yes ]; then exec "$here/own-network.sh" "$0" -- "$@"; fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/with-pcscd.XXXXXX") || die "mktemp failed"
 cleanup() {
   stop_pid "$started_pid"

@@ -59,8 +59,9 @@ inline std::string query(const std::vector<std::pair<std::string, std::string>>&
 class BrowserTier : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char dir[] = "/tmp/browser-tier.XXXXXX";
-    if (mkdtemp(dir) == nullptr) return;
+    const char* base = std::getenv("TMPDIR");
+    std::string dir = std::string(base && *base ? base : "/tmp") + "/browser-tier.XXXXXX";
+    if (mkdtemp(dir.data()) == nullptr) return;
     settingsDir_ = dir;
     std::ofstream(settingsDir_ / "plugin.conf") << "# written by the browser-tier tests\n"
                                                  << "allow_domain = bank.example\n"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
 #include "testsupport.h"
 
 namespace {
@@ -43,7 +44,9 @@ WebatmRun runWebatm(const std::string& arguments, const std::string& input = "/d
 // Feeds the lines to one webatm process and returns its answer lines; the
 // exit status is the worst of the lines' (0 all well, 1 a failure, 2 a refusal).
 std::vector<std::string> session(const std::vector<std::string>& lines, int expectedExit = 0) {
-  const std::string input = ::testing::TempDir() + "webatm-input.txt";
+  const TempFolder folder("webatm-session");
+  EXPECT_TRUE(folder.ok());
+  const std::string input = (folder.path() / "input.txt").string();
   {
     std::ofstream f(input);
     for (const auto& l : lines) f << l << "\n";

@@ -59,7 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{nullptr, "bank.example", false}, Case{"", "bank.example", false},
         Case{"https://bank.example/", "", false}, Case{"https://bank.example/", nullptr, false},
         Case{"https://bank.example/", ".", false}, Case{"https:///path", "bank.example", false},
-        Case{"https://@/", "bank.example", false}, Case{"bank.example", "bank.example", false}),
+        Case{"https://@/", "bank.example", false}, Case{"bank.example", "bank.example", false},
+        // Empty labels name no host, on either side.
+        Case{"https://bank..@a....:", "..", false}, Case{"https://a...x/", "..x", false},
+        Case{"https://x..bank.example/", ".bank.example", false}, Case{"https://x..bank.example/", "bank.example", false},
+        Case{"https://.bank.example/", "bank.example", false}),
     caseName);
 
 }  // namespace

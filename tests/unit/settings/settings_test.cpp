@@ -133,6 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
         ProblemCase{"NotASetting", kGood + "kkkkkkkk\n", "line 4: not a setting (expected: name = value)"},
         ProblemCase{"DomainWithSpace", "allow_domain = bank example\nkey_pool = " + kPool + "\nsession_key_head = ATM\n",
                     "line 1: allow_domain must be one host name"},
+        ProblemCase{"DomainWithEmptyLabel", "allow_domain = .bank.example\nkey_pool = " + kPool + "\nsession_key_head = ATM\n",
+                    "line 1: allow_domain must be a host name (letters, digits, '-' and '.')"},
         ProblemCase{"Missing", "allow_domain = a.b\nkey_pool = " + kPool + "\n", "session_key_head is not set"}),
     [](const auto& tc) { return std::string(tc.param.name); });
 

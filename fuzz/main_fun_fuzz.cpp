@@ -1,0 +1,48 @@
+// MainFun: vectors of any verb, name, argument count and bytes, with and
+// without a live card session.
+//
+// Input: one byte of session flags, then vectors separated by 0x1e; each
+// vector is one byte for its argument count (below 0x80: the words' own
+// count; else a count of (byte & 15) - 2) and its words separated by 0x1f.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "tk_headless.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::useBankSettings();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::Input in(data, size);
+  const uint8_t flags = in.byte();
+  fuzz::CardSession::Options options;
+  options.cardIn = flags & 1;
+  options.connected = flags & 2;
+  options.readerType = 1 + (flags >> 2) % 3;
+  options.padAnswer = static_cast<uint8_t>(flags >> 4);
+  fuzz::CardSession session(options);
+  // The customer presses the first buttons of whatever window is open.
+  auto& ui = session.ui();
+  for (int i = 0; i < 3; ++i) ui.pressButtonIndex(20.0 * (i + 1), (flags >> 6) + i);
+  for (int n = 0; !in.empty() && n < 32; ++n) {
+    const std::string vector = in.upTo(0x1e);
+    fuzz::Input v(reinterpret_cast<const uint8_t*>(vector.data()), vector.size());
+    const uint8_t count = v.byte();
+    std::vector<std::string> words;
+    while (!v.empty() && words.size() < 16) words.push_back(v.upTo(0x1f));
+    const int argc = count < 0x80 ? static_cast<int>(words.size()) + 1 : (count & 15) - 2;
+    try {
+      fuzz::runVector(words, argc);
+    } catch (const tk::headless::Stalled&) {
+      // A window nobody answers: the headless stand-in's end, not the module's.
+    } catch (const std::logic_error& e) {
+      if (std::string(e.what()).rfind("headless:", 0) != 0) throw;
+    }
+  }
+  return 0;
+}
