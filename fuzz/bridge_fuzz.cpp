@@ -57,7 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   close(fds[1]);
   bridge::FrameChannel channel(fds[0], g_null);
   {
-    bridge::Conversation conversation(*g_module);
+    // The host's own origin check, reachable both ways: plain http is refused
+    // at open, the rest reaches the module and its check.
+    bridge::Conversation conversation(*g_module, [](const std::string& origin) { return origin.rfind("http:", 0) != 0; });
     for (;;) {
       bridge::Frame frame = channel.read(bridge::kMaxRequestBytes);
       if (frame.status == bridge::Frame::End || frame.status == bridge::Frame::Broken) break;

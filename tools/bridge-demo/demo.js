@@ -10,7 +10,7 @@
   "use strict";
 
   var DEFAULT_READER = "Virtual PCD 00 00";
-  var CARD_WAIT_TRIES = 40, CARD_WAIT_MS = 250, CONNECT_TRIES = 4;
+  var CARD_WAIT_TRIES = 80, CARD_WAIT_MS = 250, CONNECT_TRIES = 8;
   // A transfer of the demo bank: a short-dialog code, so a PIN-pad reader
   // (reader type 2) asks only for the confirmation.
   var TRANSFER = {
@@ -18,8 +18,12 @@
     InBankNo: "00700000", InAccountNo: "0000123456789012"
   };
 
+  // The calls that open a window: their time is the customer's, not the page's.
+  var WINDOWED = { DoTransferTAC: true };
+
   var params = parseQuery(location.search);
-  var result = { verdict: null, transport: null, steps: [], values: {} };
+  // timing (ms): the whole session, and what of it went to windows and to the page's own waits.
+  var result = { verdict: null, transport: null, steps: [], values: {}, timing: { session: 0, windows: 0, waits: 0 } };
   window.demoResult = result;
 
   function parseQuery(search) {
@@ -36,7 +40,11 @@
 
   function $(id) { return document.getElementById(id); }
   function show(id, text) { if ($(id)) $(id).textContent = text === undefined ? "(n/a)" : String(text); }
-  function wait(ms) { return new Promise(function (r) { setTimeout(r, ms); }); }
+  function now() { return window.performance ? performance.now() : Date.now(); }
+  function wait(ms) {
+    var t0 = now();
+    return new Promise(function (r) { setTimeout(r, ms); }).then(function () { result.timing.waits += now() - t0; });
+  }
 
   function log(text, bad) {
     var li = document.createElement("li");
@@ -59,125 +67,168 @@
     return values;
   }
 
-  // One method call with its status and message, as the session's record.
-  function step(card, name, args) {
-    return card[name].apply(card, args || []).then(function (status) {
-      return card.get("ErrorInfo").then(function (message) {
-        result.steps.push([name, status]);
-        log(name + " -> " + statusText(status) + (message ? "  " + message : ""), status !== 0);
-        return status;
-      });
+  // Several steps in one round trip. Each call is followed by its message and
+  // recorded as one step; the answer is the values in order (a call's
+  // status, a read's value, null for a write). A refusal rejects. An op
+  // marked afterConnect counts only when the batch's ConnectCard answered 0;
+  // one marked quiet is no step of the session.
+  function steps(card, ops) {
+    var wire = [], windowed = false;
+    ops.forEach(function (op) {
+      wire.push(op.call ? { call: op.call, args: op.args || [] } : op);
+      if (op.call) wire.push({ get: "ErrorInfo" });
+      if (WINDOWED[op.call]) windowed = true;
     });
+    var t0 = now();
+    return card.batch(wire).then(function (answers) {
+      if (windowed) result.timing.windows += now() - t0;
+      var values = [], j = 0, connected = true;
+      for (var i = 0; i < ops.length; i++) {
+        var answer = answers[j++];
+        if (ops[i].afterConnect && !connected) {
+          values.push(undefined);
+          if (ops[i].call) j++;
+          continue;
+        }
+        if (answer.error) throw answer.error;
+        if (ops[i].call === "ConnectCard") connected = answer.value === 0;
+        if (ops[i].call && ops[i].quiet) j++;
+        else if (ops[i].call) {
+          var message = answers[j++];
+          result.steps.push([ops[i].call, answer.value]);
+          log(ops[i].call + " -> " + statusText(answer.value) + (message.error ? "" : "  " + message.value), answer.value !== 0);
+        }
+        values.push(answer.value);
+      }
+      return values;
+    });
+  }
+
+  function step(card, name, args) {
+    return steps(card, [{ call: name, args: args }]).then(function (v) { return v[0]; });
+  }
+
+  function reads(names) { return names.map(function (n) { return { get: n }; }); }
+
+  function slots(prefixes, count) {
+    var names = [];
+    for (var i = 0; i < count; i++) prefixes.forEach(function (p) { names.push(p + i); });
+    return names;
+  }
+
+  // {name: value} of the names from `at` in values.
+  function named(names, values, at) {
+    var out = {};
+    names.forEach(function (n, i) { out[n] = values[at + i]; });
+    return out;
+  }
+
+  function pick(values, names) {
+    var out = {};
+    names.forEach(function (n) { out[n] = values[n]; });
+    return out;
   }
 
   function fail(reason) { throw new Error(reason); }
 
-  function findReader(card) {
+  // The driver, the readers, the card and its data in one round trip; a card
+  // that is not in yet, or still resetting, gets a few more tries. Only the
+  // slots the card holds are kept.
+  function openCard(card) {
     var wanted = params.reader || DEFAULT_READER;
-    return step(card, "ConnectDriver")
-      .then(function (s) { return s === 0 ? step(card, "ListReadersName") : fail("ConnectDriver " + s); })
-      .then(function (s) { return s === 0 ? card.get("ReaderCount") : fail("ListReadersName " + s); })
-      .then(function (count) {
-        var names = [];
-        for (var i = 0; i < Math.min(count, 10); i++) names.push("Reader" + i);
-        return card.getAll(names);
-      })
-      .then(function (readers) {
-        var listed = Object.keys(readers).some(function (k) { return readers[k] === wanted; });
-        if (!listed) fail("reader " + wanted + " not listed");
-        return card.set("ReaderName", wanted);
-      })
-      .then(function () { return card.get("ReaderName"); })
-      .then(function (name) { keep({ ReaderName: name }); });
-  }
-
-  function connectCard(card) {
+    var readers = slots(["Reader"], 10);
+    var basic = ["CardNo", "IssuerBankNo", "AccountCount"].concat(slots(["AccountNo"], 8));
+    var payees = ["AuthInCount"].concat(slots(["AuthInBankNo", "AuthInAccountNo"], 8));
+    var data = [{ call: "ReadBasicData" }].concat(reads(basic), [{ call: "ReadAuthInAcctNo" }], reads(payees))
+      .map(function (op) { op.afterConnect = true; return op; });
+    var cardSteps = [{ call: "CheckCardInsert" }, { get: "ReaderInsert" }, { call: "ConnectCard" }].concat(data);
     var tries = 0;
-    function poll() {
-      return step(card, "CheckCardInsert").then(function () { return card.get("ReaderInsert"); }).then(function (y) {
-        if (y === "Y" || ++tries >= CARD_WAIT_TRIES) return y;
-        if (tries === 1) log("請插入卡片 / please insert the card");
-        return wait(CARD_WAIT_MS).then(poll);
+    function connected(v) {
+      var inserted = v[1], status = v[2];
+      if (status !== 0) {
+        if (++tries >= CARD_WAIT_TRIES) return card.get("ErrorInfo").then(function (m) { fail("ConnectCard failed: " + m); });
+        if (inserted !== "Y" && tries === 1) log("請插入卡片 / please insert the card");
+        return step(card, "DisconnectCard").then(function () { return wait(CARD_WAIT_MS); })
+          .then(function () { return steps(card, cardSteps); }).then(connected);
+      }
+      v = v.slice(3);
+      if (v[0] !== 0) fail("ReadBasicData " + v[0]);
+      var b = named(basic, v, 1), p = named(payees, v, 2 + basic.length);
+      if (v[1 + basic.length] !== 0) fail("ReadAuthInAcctNo " + v[1 + basic.length]);
+      keep({ CardNo: b.CardNo, IssuerBankNo: b.IssuerBankNo, AccountCount: b.AccountCount });
+      keep(pick(b, slots(["AccountNo"], Math.min(8, Number(b.AccountCount) || 0))));
+      keep({ AuthInCount: p.AuthInCount });
+      keep(pick(p, slots(["AuthInBankNo", "AuthInAccountNo"], Math.min(8, Number(p.AuthInCount) || 0))));
+    }
+    return steps(card, [{ call: "GetComVersion", quiet: true }, { call: "ConnectDriver" }, { call: "ListReadersName" },
+      { get: "ReaderCount" }].concat(reads(readers), [{ set: "ReaderName", value: wanted }, { get: "ReaderName" }], cardSteps))
+      .then(function (v) {
+        keep({ version: v[0] });
+        v = v.slice(1);
+        if (v[0] !== 0) fail("ConnectDriver " + v[0]);
+        if (v[1] !== 0) fail("ListReadersName " + v[1]);
+        if (v.slice(3, 3 + Math.min(v[2], 10)).indexOf(wanted) < 0) fail("reader " + wanted + " not listed");
+        keep({ ReaderName: v[14] });
+        return connected(v.slice(15));
       });
-    }
-    // A card just put in may still be resetting: the reader's codes get a few more tries.
-    function connect(left) {
-      return step(card, "ConnectCard").then(function (s) {
-        if (s < 0 && left > 1) return step(card, "DisconnectCard").then(function () { return wait(CARD_WAIT_MS); })
-          .then(function () { return connect(left - 1); });
-        return s === 0 ? s : card.get("ErrorInfo").then(function (m) { fail("ConnectCard failed: " + m); });
-      });
-    }
-    return poll().then(function () { return connect(CONNECT_TRIES); });
   }
 
-  function readCard(card) {
-    var names = ["CardNo", "IssuerBankNo", "AccountCount"], payees = ["AuthInCount"];
-    for (var i = 0; i < 8; i++) {
-      names.push("AccountNo" + i);
-      payees.push("AuthInBankNo" + i, "AuthInAccountNo" + i);
-    }
-    return step(card, "ReadBasicData")
-      .then(function (s) { return s === 0 ? card.getAll(names) : fail("ReadBasicData " + s); })
-      .then(keep)
-      .then(function () { return step(card, "ReadAuthInAcctNo"); })
-      .then(function (s) { return s === 0 ? card.getAll(payees) : fail("ReadAuthInAcctNo " + s); })
-      .then(keep);
-  }
-
-  function loginTac(card) {
-    return card.set("nono", params.nono)
-      .then(function () { return card.set("SessionKey", params.SessionKey); })
-      .then(function () { return step(card, "DoLoginTAC"); })
-      .then(function (s) { return s === 0 ? card.get("SessionTAC") : fail("DoLoginTAC " + s); })
-      .then(function (tac) { keep({ LoginTAC: tac }); });
-  }
-
-  // Reader type 2: the PIN-pad dialog has the reader ask for the confirmation.
-  function transfer(card) {
+  // The login TAC, and the transfer's inputs on the PIN-pad reader (type 2:
+  // the PIN-pad window has the reader ask for the confirmation).
+  function loginAndInputs(card) {
+    var account = result.values.AccountNo0;
+    result.values.AccountNo = account;
     var writes = Object.keys(TRANSFER).map(function (k) { return { set: k, value: TRANSFER[k] }; });
-    return step(card, "SetReaderType", ["2"])
-      .then(function () { return card.get("AccountNo0"); })
-      .then(function (account) {
-        return card.batch(writes.concat([{ set: "AccountNo", value: account }]));
-      })
-      .then(function (results) {
-        results.forEach(function (r) { if (r.error) fail("transfer input refused: " + r.error.message); });
-        return step(card, "DoTransferTAC", [""]);
-      })
-      .then(function (s) {
-        result.values.TransferStatus = s;
-        if (s !== 0) return card.get("ErrorInfo").then(function (m) { fail("DoTransferTAC failed: " + m); });
-        return card.getAll(["TAC", "IccSeqNo", "EncOutAccountNo", "SessionTAC"]).then(keep);
+    return steps(card, [{ set: "nono", value: params.nono }, { set: "SessionKey", value: params.SessionKey },
+      { call: "DoLoginTAC" }, { get: "SessionTAC" }, { call: "SetReaderType", args: ["2"] }]
+      .concat(writes, [{ set: "AccountNo", value: account }]))
+      .then(function (v) {
+        if (v[2] !== 0) fail("DoLoginTAC " + v[2]);
+        keep({ SessionTAC: v[3] });
+        if (v[4] !== 0) fail("SetReaderType " + v[4]);
+      });
+  }
+
+  function transfer(card) {
+    return step(card, "DoTransferTAC", [""]).then(function (s) {
+      result.values.TransferStatus = s;
+      if (s !== 0) return card.get("ErrorInfo").then(function (m) { fail("DoTransferTAC failed: " + m); });
+    });
+  }
+
+  // The transfer's results and the end of the session in one round trip.
+  function resultsAndDisconnect(card, transferred) {
+    var names = transferred ? ["TAC", "IccSeqNo", "EncOutAccountNo", "SessionTAC"] : [];
+    return steps(card, reads(names).concat([{ call: "DisconnectCard" }, { call: "DisconnectDriver" }]))
+      .then(function (v) {
+        if (!transferred) return;
+        log("transfer result:");
+        keep(named(names, v, 0));
       });
   }
 
   function runAll() {
-    var card = null;
+    // The session's clock runs from the open card object to the disconnect.
+    var card = null, started = now();
     show("pageUrl", location.href);
     KelWebAtm.connect()
       .then(function (c) {
         card = c;
+        started = now();
         result.transport = card.transport;
         show("transport", card.transport === "bridge" ? "瀏覽器擴充功能 / extension" : "外掛程式 / plug-in");
         log("transport: " + card.transport);
-        return card.GetComVersion();
+        return openCard(card);
       })
-      .then(function (version) {
-        keep({ version: version });
-        return findReader(card);
-      })
-      .then(function () { return connectCard(card); })
-      .then(function () { return readCard(card); })
       .then(function () {
         if (!params.nono || !params.SessionKey) return log("login TAC and transfer skipped: no nono and SessionKey given");
-        return loginTac(card).then(function () { return params.transfer === "0" ? null : transfer(card); });
+        return loginAndInputs(card).then(function () { return params.transfer === "0" ? false : transfer(card).then(function () { return true; }); });
       })
-      .then(function () { return step(card, "DisconnectCard"); })
-      .then(function () { return step(card, "DisconnectDriver"); })
+      .then(function (transferred) { return resultsAndDisconnect(card, !!transferred); })
       .then(function () { finish(null); }, function (e) { finish(e.code ? e.code + ": " + e.message : e.message); });
 
     function finish(failure) {
+      result.timing.session = now() - started;
       result.verdict = failure ? "FAIL: " + failure : "PASS";
       log(failure ? "demo FAILED: " + failure : "demo done", !!failure);
       console.log("RESULT " + JSON.stringify(result));

@@ -9,12 +9,13 @@
 // that reader with a PIN pad that confirms the transfer. Settings:
 // $KELWEBATM_CONFIG, else config/plugin.conf.demo; with a key pool and a
 // session key head there, this script plays the bank's server for the
-// login TAC and the transfer.
+// login TAC and the transfer, and checks the transfer's seals.
 import path from "node:path";
 import fs from "node:fs";
 
 import {
   DEMO_ORIGIN,
+  bankChecks,
   bankSession,
   demoFiles,
   launchBrowser,
@@ -23,7 +24,7 @@ import {
   runQtWebKit,
   siteFolder,
   startCard,
-} from "./drivers.mjs";
+} from "../browser-drivers/drivers.mjs";
 
 function usage(problem) {
   if (problem) console.error("run-demo: " + problem);
@@ -60,6 +61,7 @@ const url = DEMO_ORIGIN + "/" + query;
 
 const card = await startCard({ vcard: files.vcard, profile: options.profile });
 let verdict = "FAIL: did not run";
+let values = null;
 try {
   // The PIN pad types the card's PIN and the customer confirms on the reader.
   await card.send("pinpad 1234 300");
@@ -71,6 +73,7 @@ try {
     for (const line of run.output.split("\n")) if (line && !line.includes("RESULT {")) console.log(line.replace(/^console: /, ""));
     const result = resultIn(run.output);
     verdict = result ? result.verdict : "FAIL: browser-host exited with " + run.code;
+    values = result && result.values;
     fs.rmSync(folder, { recursive: true, force: true });
   } else {
     const browser = await launchBrowser(options.browser, {
@@ -86,12 +89,21 @@ try {
       });
       await page.goto(url);
       verdict = await page.verdict();
+      values = (await page.evaluate(() => window.demoResult)).values;
     } finally {
       await browser.close();
     }
   }
 } finally {
   await card.stop();
+}
+// The bank's side of the transfer, as the plug-in's demo checks it.
+if (verdict === "PASS" && session && values && values.TAC) {
+  console.log(`\nrun-demo: the transfer's TAC ${values.TAC}, card sequence number ${values.IccSeqNo}`);
+  for (const [name, ok] of bankChecks(session, values)) {
+    console.log(`run-demo: bank side: ${name} ${ok ? "checks" : "does NOT check"}`);
+    if (!ok) verdict = "FAIL: the bank side's check of " + name;
+  }
 }
 console.log("run-demo: " + verdict);
 process.exit(verdict === "PASS" ? 0 : 1);

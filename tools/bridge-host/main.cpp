@@ -11,9 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "check_url.h"
+#include "heartbeat.h"
 #include "message_frames.h"
 #include "page_instance.h"
 #include "requests.h"
@@ -44,13 +47,16 @@ std::string programDir() {
   return slash == std::string::npos ? "." : exe.substr(0, slash);
 }
 
-// Why the host cannot start: no settings file the module could read (the
-// module's own lookup and reader), or empty when there is one.
-std::string missingSettings() {
-  const Settings settings = card_read_settings_file(card_settings_path());
-  if (settings.path.empty() || (!settings.problems.empty() && settings.problems.front().rfind(settings.path, 0) == 0))
-    return settings.problems.empty() ? "no settings file" : settings.problems.front();
-  return {};
+// The settings file as the module will read it. Why it cannot be used goes
+// to standard error only: a page learns nothing of the file or its path.
+bool readSettings(Settings* settings) {
+  *settings = card_read_settings_file(card_settings_path());
+  const bool unusable = settings->path.empty() ||
+                        (!settings->problems.empty() && settings->problems.front().rfind(settings->path, 0) == 0);
+  if (unusable)
+    std::fprintf(stderr, "kelwebatm-bridge-host: %s\n",
+                 settings->problems.empty() ? "no settings file" : settings->problems.front().c_str());
+  return !unusable;
 }
 
 std::vector<std::string> moduleCandidates(const std::string& chosen) {
@@ -95,13 +101,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   bridge::FrameChannel channel(in, out);
-  auto refuse = [&](const std::string& name, const std::string& message) {
-    std::fprintf(stderr, "kelwebatm-bridge-host: %s\n", message.c_str());
-    channel.write(bridge::Conversation::hostError(name, message));
+  // The page gets the name and a message of its own; the details go to
+  // standard error (and `webatm doctor`), where the operator looks.
+  auto refuse = [&](const std::string& name, const std::string& pageMessage, const std::string& detail) {
+    std::fprintf(stderr, "kelwebatm-bridge-host: %s\n", detail.c_str());
+    channel.write(bridge::Conversation::hostError(name, pageMessage));
     return 1;
   };
 
-  if (const std::string problem = missingSettings(); !problem.empty()) return refuse("no-settings", problem);
+  Settings settings;
+  if (!readSettings(&settings))
+    return refuse("no-settings", "the card program is not set up on this computer", "not started: no usable settings");
 
   bridge::PluginModule module;
   std::string tried;
@@ -118,11 +128,17 @@ int main(int argc, char** argv) {
     }
     tried += (tried.empty() ? "" : "; ") + error;
   }
-  if (!loaded) return refuse("no-module", "cannot load libkelwebatm.so: " + tried);
+  if (!loaded) return refuse("no-module", "the card program cannot load the card module", "cannot load libkelwebatm.so: " + tried);
+
+  // The host's own reading of the allowed domain refuses a foreign page
+  // before the module is asked; the module still checks every call.
+  const std::optional<std::string> domain = settings.allow_domain;
+  auto allowed = [domain](const std::string& origin) { return domain && CheckURL(origin.c_str(), domain->c_str()); };
 
   int status = 0;
   {
-    bridge::Conversation conversation(module);
+    bridge::Conversation conversation(module, allowed);
+    bridge::Heartbeat heartbeat(channel);
     for (;;) {
       bridge::Frame frame = channel.read(bridge::kMaxRequestBytes);
       if (frame.status == bridge::Frame::End) break;
@@ -131,13 +147,19 @@ int main(int argc, char** argv) {
         status = 1;
         break;
       }
+      heartbeat.begin();
       const std::string reply = frame.status == bridge::Frame::TooLarge
                                     ? bridge::Conversation::tooLarge(frame.declared)
                                     : conversation.handle(frame.body);
+      heartbeat.end();
       // The request may have carried a PIN.
       volatile char* p = frame.body.data();
       for (std::size_t i = 0; i < frame.body.size(); ++i) p[i] = 0;
       if (!channel.write(reply)) break;  // the browser has gone
+      if (conversation.refused()) {
+        std::fputs("kelwebatm-bridge-host: the page's origin is not the allowed domain; ended\n", stderr);
+        break;
+      }
     }
   }
   return status;

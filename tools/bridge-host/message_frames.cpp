@@ -67,6 +67,7 @@ bool FrameChannel::write(const std::string& body) {
   const uint32_t length = static_cast<uint32_t>(body.size());
   char head[sizeof length];
   std::memcpy(head, &length, sizeof length);
+  std::lock_guard<std::mutex> lock(writing_);
   return writeFully(out_, head, sizeof head) && writeFully(out_, body.data(), body.size());
 }
 

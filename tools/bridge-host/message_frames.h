@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace bridge {
@@ -24,11 +25,13 @@ class FrameChannel {
  public:
   FrameChannel(int in, int out) : in_(in), out_(out) {}
   Frame read(std::size_t limit);
+  // Whole frames, from any thread.
   bool write(const std::string& body);
 
  private:
   int in_;
   int out_;
+  std::mutex writing_;
 };
 
 // What the browsers take from a host in one message.

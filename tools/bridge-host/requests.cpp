@@ -85,11 +85,16 @@ std::string Conversation::handle(const std::string& body) {
 }
 
 json Conversation::open(const json& request) {
+  if (refused_) return failure("refused", kRefusedPage);
   if (page_) return failure("already-open", "this host serves one page; it is open already");
   const json& open = request["open"];
   if (!open.is_object() || !open.contains("origin") || !open["origin"].is_string() ||
       !validOrigin(open["origin"].get_ref<const std::string&>()))
     return failure("bad-request", "open needs the page's origin");
+  if (!allowed_(open["origin"].get_ref<const std::string&>())) {
+    refused_ = true;
+    return failure("refused", kRefusedPage);
+  }
   auto page = std::make_unique<PageInstance>(module_);
   std::string error;
   // The module reads the page's address as location.href; the origin the

@@ -8,8 +8,12 @@
 //   {"id": 4, "has": "TAC"}                           -> {"id": 4, "value": {"method": false, "property": true}}
 //   {"id": 5, "batch": [{"get": "CardNo"}, ...]}      -> {"id": 5, "value": [{"value": "..."}, {"error": {...}}]}
 //   a refusal: {"id": N, "error": {"name": "refused", "message": "KEL WebATM: ..."}}
+//
+// An origin the settings do not allow is refused at "open" with no page
+// instance made; the host then ends.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,9 +25,15 @@ inline constexpr int kProtocol = 1;
 inline constexpr std::size_t kMaxBatch = 256;
 inline constexpr std::size_t kMaxOriginBytes = 2048;
 
+// Whether the settings let this origin use the card.
+using OriginCheck = std::function<bool(const std::string& origin)>;
+
+// What a refused page reads: the module's own words, nothing of the settings.
+inline constexpr const char* kRefusedPage = "KEL WebATM: this page may not use the card";
+
 class Conversation {
  public:
-  explicit Conversation(const PluginModule& module) : module_(module) {}
+  Conversation(const PluginModule& module, OriginCheck allowed) : module_(module), allowed_(std::move(allowed)) {}
 
   // The reply to one message (a JSON text).
   std::string handle(const std::string& body);
@@ -31,12 +41,16 @@ class Conversation {
   static std::string tooLarge(std::size_t declared);
   // A message of the host's own, not an answer to a request.
   static std::string hostError(const std::string& name, const std::string& message);
+  // The page's origin was refused: nothing more is served.
+  bool refused() const { return refused_; }
 
  private:
   nlohmann::json open(const nlohmann::json& request);
   nlohmann::json run(const nlohmann::json& request, bool inBatch);
 
   const PluginModule& module_;
+  OriginCheck allowed_;
+  bool refused_ = false;
   std::unique_ptr<PageInstance> page_;
 };
 

@@ -18,8 +18,10 @@
 
     let relay = null;
     let open = true;
+    // After the relay's own word on why the session ended, nothing more.
     const toPage = (message) => {
       if (open) pagePort.postMessage(JSON.stringify(message));
+      if (message && message.closed) open = false;
     };
     const end = () => {
       open = false;

@@ -2,8 +2,10 @@
 // from the module's own method, property and status tables, so the document
 // cannot drift from what the module does.
 //
-//   page-reference            the document on standard output
-//   page-reference --check F  exit 1 (and say so) when F is not that document
+//   page-reference                 the document on standard output
+//   page-reference --declarations  the page library's declarations (kelwebatm-bridge.d.ts)
+//   page-reference --check F [--check-declarations D]
+//                                  exit 1 (and say so) when F (or D) is not what is written
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "card_status.h"
 #include "card_transaction.h"
 #include "method_table.h"
+#include "page_declarations.h"
 #include "property_table.h"
 
 namespace {
@@ -234,19 +237,36 @@ std::string document() {
 
 }  // namespace
 
+// Whether the file holds exactly text; says so when not.
+bool matches(const char* path, const std::string& text) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream current;
+  current << file.rdbuf();
+  if (current.str() == text) return true;
+  std::cerr << path << " differs from the module's tables: write it anew with "
+            << "cmake --build <build> --target page-interface-doc\n";
+  return false;
+}
+
 int main(int argc, char** argv) {
   const std::string text = document();
-  if (argc == 3 && std::string(argv[1]) == "--check") {
-    std::ifstream file(argv[2], std::ios::binary);
-    std::stringstream current;
-    current << file.rdbuf();
-    if (current.str() == text) return 0;
-    std::cerr << argv[2] << " differs from the module's tables: write it anew with "
-              << "cmake --build <build> --target page-interface-doc\n";
-    return 1;
+  if ((argc == 3 || argc == 5) && std::string(argv[1]) == "--check") {
+    bool same = matches(argv[2], text);
+    if (argc == 5) {
+      if (std::string(argv[3]) != "--check-declarations") {
+        std::cerr << "usage: page-reference [--declarations | --check FILE [--check-declarations FILE]]\n";
+        return 2;
+      }
+      same = matches(argv[4], page_declarations()) && same;
+    }
+    return same ? 0 : 1;
+  }
+  if (argc == 2 && std::string(argv[1]) == "--declarations") {
+    std::cout << page_declarations();
+    return 0;
   }
   if (argc != 1) {
-    std::cerr << "usage: page-reference [--check FILE]\n";
+    std::cerr << "usage: page-reference [--declarations | --check FILE [--check-declarations FILE]]\n";
     return 2;
   }
   std::cout << text;

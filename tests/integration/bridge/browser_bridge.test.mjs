@@ -1,9 +1,9 @@
 // The bridge in a real browser ($BRIDGE_BROWSER: chromium or firefox),
 // headless, with the extension, the real card host, pcscd and the virtual
 // card: the demo page's session gives what the plug-in gives in QtWebKit,
-// other origins are refused by the module's own check with the origin the
-// browser names, and a card host that dies mid-session gives the page a
-// clear error and a reconnect works.
+// other origins are refused (one host at most per page, none after the
+// refusal), and a card host that dies mid-session gives the page a clear
+// error and a reconnect works.
 // $BRIDGE_BUILD: the build folder (module, host, vcard, browser-host);
 // $KELWEBATM_CONFIG: settings allowing bank.example, with a key pool.
 import assert from "node:assert/strict";
@@ -14,6 +14,7 @@ import { after, before, test } from "node:test";
 import {
   DEMO_ORIGIN,
   READER,
+  bankChecks,
   bankSession,
   demoFiles,
   launchBrowser,
@@ -21,7 +22,7 @@ import {
   runQtWebKit,
   siteFolder,
   startCard,
-} from "../../../tools/bridge-demo/drivers.mjs";
+} from "../../../tools/browser-drivers/drivers.mjs";
 
 const KIND = process.env.BRIDGE_BROWSER;
 const BUILD = process.env.BRIDGE_BUILD;
@@ -40,19 +41,31 @@ function html(script, body = "") {
 // A foreign frame tries the card: what it got goes to the page that holds it.
 const FRAME_SCRIPT = `
   (async () => {
-    const r = {};
+    let r;
     try {
-      const card = await KelWebAtm.connect();
-      r.driver = await card.ConnectDriver();
-      r.connect = await card.ConnectCard();
-      r.error = await card.get("ErrorInfo");
-      try { r.cardNo = await card.get("CardNo"); } catch (e) { r.cardNo = e.code + ": " + e.message; }
-      r.version = await card.GetComVersion();
-    } catch (e) { r.failure = e.code + ": " + e.message; }
+      await KelWebAtm.connect();
+      r = "connected";
+    } catch (e) { r = e.code + ": " + e.message; }
     parent.postMessage({ frame: r }, "*");
   })();`;
 
-// A page that talks to the content script itself and names an origin of its choice.
+// A foreign page floods the content script with hellos, each on a channel of
+// its own, and keeps every message it gets back.
+const FLOOD_SCRIPT = `
+  window.flood = (count) => Promise.all(Array.from({ length: count }, () => new Promise((resolve) => {
+    const channel = new MessageChannel();
+    const got = [];
+    channel.port1.onmessage = (e) => {
+      got.push(e.data);
+      const m = JSON.parse(e.data);
+      if (m.closed || m.error || m.ready) resolve(got);
+    };
+    window.postMessage({ type: "kelwebatm-bridge-hello" }, "*", [channel.port2]);
+    setTimeout(() => resolve(got.concat("no answer")), 15000);
+  })));
+  window.library = () => KelWebAtm.connect().then(() => "connected", (e) => e.code + ": " + e.message);`;
+
+// A page that talks to the content script itself and sends the browser's open.
 const FORGER_SCRIPT = `
   window.forged = new Promise((resolve) => {
     const channel = new MessageChannel();
@@ -60,7 +73,7 @@ const FORGER_SCRIPT = `
     channel.port1.onmessage = (e) => {
       const m = JSON.parse(e.data);
       if (m.ready) {
-        channel.port1.postMessage(JSON.stringify({ id: 1, open: { origin: "${DEMO_ORIGIN}" } }));
+        channel.port1.postMessage(JSON.stringify({ id: 1, open: { origin: "https://other.example" } }));
         channel.port1.postMessage(JSON.stringify({ id: 2, call: "ConnectDriver", args: [] }));
       }
       if (m.id !== undefined) replies.push(m);
@@ -73,16 +86,22 @@ const sites = {
   [DEMO_ORIGIN]: {
     ...demoFiles(),
     "/session.html": html(""),
+    "/forger.html": html(FORGER_SCRIPT),
     "/framed.html": html(
+      `window.frameResult = new Promise((r) => addEventListener("message", (e) => e.data.frame && r(e.data.frame)));`,
+      `<iframe src="https://framing.example/frame.html"></iframe>`,
+    ),
+    "/framed-evil.html": html(
       `window.frameResult = new Promise((r) => addEventListener("message", (e) => e.data.frame && r(e.data.frame)));`,
       `<iframe src="https://evil.example/frame.html"></iframe>`,
     ),
   },
   "https://evil.example": {
     "/kelwebatm-bridge.js": LIBRARY,
+    "/flood.html": html(FLOOD_SCRIPT),
     "/frame.html": html(FRAME_SCRIPT),
-    "/forger.html": html(FORGER_SCRIPT),
   },
+  "https://framing.example": { "/kelwebatm-bridge.js": LIBRARY, "/frame.html": html(FRAME_SCRIPT) },
   "http://plain.example": { "/kelwebatm-bridge.js": LIBRARY, "/page.html": html("") },
 };
 
@@ -99,12 +118,13 @@ after(async () => {
 });
 
 // The statuses of a session without the reader's own hiccups: a card just put
-// in may answer "not ready" to a first ConnectCard, which the page retries.
+// in may be missing or answer "not ready" to a first ConnectCard, which the
+// page retries.
 function settled(steps) {
   const out = [];
   for (let i = 0; i < steps.length; i++) {
     const [name, status] = steps[i];
-    if (name === "ConnectCard" && status < 0 && steps[i + 1] && steps[i + 1][0] === "DisconnectCard") {
+    if (name === "ConnectCard" && status !== 0 && steps[i + 1] && steps[i + 1][0] === "DisconnectCard") {
       i++;
       continue;
     }
@@ -114,12 +134,13 @@ function settled(steps) {
   return out;
 }
 
-// In the page: connects the card of the reader, retrying while it settles.
+// In the page: connects the card of the reader, retrying while it settles
+// (pcscd may take many seconds to see a card that was just put back).
 const CONNECT = `async (c, reader) => {
   await c.ConnectDriver();
   await c.set("ReaderName", reader);
   let status;
-  for (let i = 0; i < 20; i++) {
+  for (let i = 0; i < 120; i++) {
     status = await c.ConnectCard();
     if (status === 0) break;
     await c.DisconnectCard();
@@ -159,10 +180,14 @@ test(`${KIND}: the demo session gives what the plug-in gives in QtWebKit`, async
   });
   assert.equal(bridged.transport, "bridge");
   assert.equal(bridged.values.ReaderName, READER);
-  assert.match(bridged.values.LoginTAC, /^[0-9A-F]{32,}$/);
   assert.equal(bridged.values.TransferStatus, 0);
   assert.match(bridged.values.TAC, /^[0-9A-F]{16}$/);
   assert.equal(bridged.values.IccSeqNo, "00000001");
+  assert.deepEqual(bankChecks(session, bridged.values), [["EncOutAccountNo", true], ["SessionTAC", true]]);
+  // Only the slots the card holds.
+  const slots = Object.keys(bridged.values).filter((k) => /^(AccountNo|AuthInBankNo|AuthInAccountNo)\d$/.test(k));
+  assert.equal(slots.filter((k) => k.startsWith("AccountNo")).length, Number(bridged.values.AccountCount));
+  assert.equal(slots.filter((k) => k.startsWith("AuthInAccountNo")).length, Number(bridged.values.AuthInCount));
 
   if (!fs.existsSync(built.browserHost)) return t.skip("no browser-host in this build: no QtWebKit to compare with");
   if (!process.env.DISPLAY) return t.skip("no X display for QtWebKit");
@@ -183,29 +208,67 @@ test(`${KIND}: the demo session gives what the plug-in gives in QtWebKit`, async
   assert.deepEqual(bridged.values, plugged.values);
 });
 
-test(`${KIND}: a foreign frame and a foreign page are refused by the module, with the origin the browser gives`, async () => {
+test(`${KIND}: a foreign page flooding hellos gets one card host at most and refused, and none after; the bank's page beside it works`, async () => {
+  const bank = await browser.newPage();
+  await bank.goto(`${DEMO_ORIGIN}/session.html`);
+  const own = await bank.evaluate(async () => {
+    window.card = await KelWebAtm.connect();
+    // The same page asking again gets no second host while it holds one.
+    const again = await KelWebAtm.connect().then(() => "connected", (e) => e.code);
+    return { driver: await window.card.ConnectDriver(), again };
+  });
+  assert.deepEqual(own, { driver: 0, again: "busy" });
+  const before = browser.hostStarts().length;
+
+  const evil = await browser.newPage();
+  await evil.goto("https://evil.example/flood.html");
+  const answers = await evil.evaluate(() => window.flood(40));
+  const refusal = JSON.stringify({ closed: { name: "refused", message: "KEL WebATM: this page may not use the card" } });
+  for (const got of answers) assert.deepEqual(got.slice(1), [refusal], JSON.stringify(got));
+  assert.equal(browser.hostStarts().length - before, 1, "one host for the whole flood");
+
+  // Refused for the rest of the session: another flood, the library, a new
+  // tab and a frame of the bank's page start no host.
+  const second = await evil.evaluate(() => window.flood(20));
+  for (const got of second) assert.deepEqual(got.slice(1), [refusal]);
+  assert.equal(await evil.evaluate(() => window.library()), "refused: KEL WebATM: this page may not use the card");
+  const other = await browser.newPage();
+  await other.goto("https://evil.example/frame.html");
+  await other.close();
+  const framed = await browser.newPage();
+  await framed.goto(`${DEMO_ORIGIN}/framed-evil.html`);
+  assert.equal(await framed.evaluate(() => window.frameResult), "refused: KEL WebATM: this page may not use the card");
+  await framed.close();
+  await evil.close();
+  assert.equal(browser.hostStarts().length - before, 1, "no host after the refusal");
+
+  const stillThere = await bank.evaluate(async () => ({
+    driver: await window.card.ConnectDriver(),
+    error: await window.card.get("ErrorInfo"),
+  }));
+  assert.deepEqual(stillThere, { driver: 0, error: "Command successful. (0)" });
+  await bank.close();
+});
+
+test(`${KIND}: a foreign frame is refused, and a page cannot send the browser's open`, async () => {
   const page = await browser.newPage();
   await page.goto(`${DEMO_ORIGIN}/framed.html`);
+  const framed = await page.evaluate(() => window.frameResult);
+  assert.equal(framed, "refused: KEL WebATM: this page may not use the card");
   const own = await page.evaluate(async () => {
     const card = await KelWebAtm.connect();
-    return card.ConnectDriver();
+    const driver = await card.ConnectDriver();
+    card.close();
+    return driver;
   });
-  assert.equal(own, 0, "the bank's own page may use the card");
-  const framed = await page.evaluate(() => window.frameResult);
-  assert.deepEqual(framed, {
-    driver: 5004,
-    connect: 5004,
-    error: "Safari/Firefox Url No Support! (5004)",
-    cardNo: "refused: KEL WebATM: this page may not use the card",
-    version: "1,0,0,2",
-  });
+  assert.equal(own, 0, "the bank's own page may use the card once its frame is refused");
   await page.close();
 
   const forger = await browser.newPage();
-  await forger.goto("https://evil.example/forger.html");
+  await forger.goto(`${DEMO_ORIGIN}/forger.html`);
   const [openReply, driverReply] = await forger.evaluate(() => window.forged);
   assert.equal(openReply.error.name, "bad-request", "a page cannot send the browser's open");
-  assert.deepEqual(driverReply, { id: 2, value: 5004 });
+  assert.deepEqual(driverReply, { id: 2, value: 0 });
   await forger.close();
 });
 
@@ -288,4 +351,123 @@ test(`${KIND}: without the card host or the extension the page is told which is 
     "The KEL WebATM extension is not installed in this browser, and the browser has no KEL WebATM plug-in.",
   ]);
   await plain.close();
+});
+
+// The host of the page opened last: the one new since `earlier`.
+async function newHost(earlier) {
+  for (let i = 0; i < 50; i++) {
+    const ours = browser.hostPids().filter((p) => !earlier.has(p));
+    if (ours.length === 1) return ours[0];
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error("no single new card host");
+}
+
+function gone(pid) {
+  try {
+    process.kill(pid, 0);
+    return false;
+  } catch {
+    return true;
+  }
+}
+
+test(`${KIND}: a card session idle for 45 s goes on`, async () => {
+  await withCard(async () => {
+    const page = await browser.newPage();
+    await page.goto(`${DEMO_ORIGIN}/session.html`);
+    const before = await page.evaluate(async ([reader, connect]) => {
+      window.card = await KelWebAtm.connect();
+      const connected = await eval(connect)(window.card, reader);
+      return [connected, await window.card.ReadBasicData(), await window.card.get("CardNo")];
+    }, [READER, CONNECT]);
+    assert.equal(before[0], 0);
+    assert.equal(before[1], 0);
+    // Past the time an idle extension worker may be stopped.
+    await new Promise((r) => setTimeout(r, 45000));
+    const after = await page.evaluate(async () => {
+      try {
+        const read = [await window.card.ReadBasicData(), await window.card.get("CardNo")];
+        await window.card.DisconnectCard();
+        await window.card.DisconnectDriver();
+        return read;
+      } catch (e) {
+        return e.code;
+      }
+    });
+    assert.deepEqual(after, [0, before[2]]);
+    await page.close();
+  }, { pinpad: false });
+});
+
+test(`${KIND}: a host killed or stopped in a PIN-pad window gives host-exited or timeout, and a long window is no hang`, async () => {
+  await withCard(async (card) => {
+    const earlier = new Set(browser.hostPids());
+    const page = await browser.newPage();
+    await page.goto(`${DEMO_ORIGIN}/session.html`);
+    // In the page: a new session on the PIN-pad reader, and a PIN entry left running.
+    await page.evaluate(([reader, connect]) => {
+      window.connectCard = eval(connect);
+      window.padSession = async (fresh) => {
+        if (fresh) await window.card.reconnect();
+        else window.card = await KelWebAtm.connect();
+        const connected = await window.connectCard(window.card, reader);
+        return [connected, await window.card.SetReaderType("2")];
+      };
+      window.enterPin = () => {
+        window.inFlight = window.card.VerifyPIN("").then((s) => ({ status: s }), (e) => ({ code: e.code, message: e.message }));
+      };
+    }, [READER, CONNECT]);
+
+    // The customer takes 24 s at the pad: longer than the relay waits for a
+    // silent host, so the host's signs of life keep the session.
+    assert.deepEqual(await page.evaluate(() => window.padSession(false)), [0, 0]);
+    await card.send("pinpad 1234 24000");
+    await page.evaluate(() => window.enterPin());
+    assert.deepEqual(await page.evaluate(() => window.inFlight), { status: 0 }, card.log());
+    const first = await newHost(earlier);
+
+    // Killed while the window waits for the PIN (the pad answers the reader
+    // a moment later, so that the reader is free again).
+    await card.send("pinpad 1234 3000");
+    await page.evaluate(() => window.enterPin());
+    await new Promise((r) => setTimeout(r, 1500));
+    process.kill(first, "SIGKILL");
+    const killed = await page.evaluate(() => window.inFlight);
+    assert.equal(killed.code, "host-exited", JSON.stringify(killed));
+
+    // Stopped while the window waits: the relay ends the session.
+    earlier.add(first);
+    assert.deepEqual(await page.evaluate(() => window.padSession(true)), [0, 0]);
+    const stopped = await newHost(earlier);
+    await card.send("pinpad 1234 3000");
+    await page.evaluate(() => window.enterPin());
+    await new Promise((r) => setTimeout(r, 1500));
+    process.kill(stopped, "SIGSTOP");
+    const started = Date.now();
+    try {
+      const hung = await page.evaluate(() => window.inFlight);
+      assert.equal(hung.code, "timeout", JSON.stringify(hung));
+      assert.match(hung.message, /no sign of life for 20 s/);
+      assert.ok(Date.now() - started < 30000, "the page is told within the relay's limit");
+      assert.equal(await page.evaluate(() => window.card.closed), true);
+      // The browser ends the stopped host once the relay lets it go.
+      for (let i = 0; i < 100 && !gone(stopped); i++) await new Promise((r) => setTimeout(r, 100));
+      assert.ok(gone(stopped), "the stopped host is ended");
+    } finally {
+      if (!gone(stopped)) process.kill(stopped, "SIGKILL");
+    }
+
+    // And the page goes on in a new session.
+    await card.send("pinpad-off");
+    const again = await page.evaluate(async (reader) => {
+      await window.card.reconnect();
+      const read = [await window.connectCard(window.card, reader), await window.card.ReadBasicData()];
+      await window.card.DisconnectCard();
+      await window.card.DisconnectDriver();
+      return read;
+    }, READER);
+    assert.deepEqual(again, [0, 0]);
+    await page.close();
+  }, { pinpad: false });
 });

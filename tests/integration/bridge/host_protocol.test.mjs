@@ -31,6 +31,8 @@ function startHost(env = {}) {
   const replies = [];
   let stderr = "";
   child.stderr.on("data", (d) => (stderr += d));
+  // A host that has ended takes no more: what is written then is lost, not a failure.
+  child.stdin.on("error", () => {});
   child.stdout.on("data", (d) => {
     buffer = Buffer.concat([buffer, d]);
     while (buffer.length >= 4 && buffer.length >= 4 + buffer.readUInt32LE(0)) {
@@ -69,13 +71,23 @@ async function openPage(origin) {
   return host;
 }
 
-test("the host refuses to start without the settings file, and says so to the page", async () => {
-  const missing = path.join(path.dirname(SETTINGS), "no-such-settings.conf");
-  const host = startHost({ KELWEBATM_CONFIG: missing });
-  const reply = await host.next();
-  assert.equal(reply.error.name, "no-settings");
-  assert.match(reply.error.message, /no-such-settings\.conf/);
-  assert.equal((await host.exited).code, 1);
+// What a page may learn of a host that cannot serve it: a name and a word,
+// no path, file name or setting (those go to the host's standard error).
+test("a host that cannot start tells the page why by name, and the operator the details", async () => {
+  const dir = path.dirname(SETTINGS);
+  const cases = [
+    [{ KELWEBATM_CONFIG: path.join(dir, "no-such-settings.conf") }, "no-settings", /no-such-settings\.conf/],
+    [{ KELWEBATM_CONFIG: dir }, "no-settings", /is a folder/],
+    [{ KELWEBATM_MODULE: path.join(dir, "no-such-module.so") }, "no-module", /no-such-module\.so: not found/],
+  ];
+  for (const [env, name, detail] of cases) {
+    const host = startHost(env);
+    const reply = await host.next();
+    assert.equal(reply.error.name, name, JSON.stringify(env));
+    assert.doesNotMatch(reply.error.message, /\/|\.conf|\.so|allow_domain|HOME/, JSON.stringify(reply));
+    assert.equal((await host.exited).code, 1);
+    assert.match(host.stderr(), detail);
+  }
 });
 
 test("an allowed page's session: calls, reads, writes and a batch by name", async () => {
@@ -140,17 +152,27 @@ test("refusals name what was refused, and the module's own words come through", 
   await host.end();
 });
 
-test("a page of another origin is refused by the module's own check", async () => {
-  const host = await openPage("https://evil.example");
-  assert.deepEqual(await host.ask({ id: 1, call: "ConnectDriver" }), { id: 1, value: 5004 });
-  assert.deepEqual(await host.ask({ id: 2, call: "ConnectCard" }), { id: 2, value: 5004 });
-  assert.deepEqual(await host.ask({ id: 3, get: "ErrorInfo" }), { id: 3, value: "Safari/Firefox Url No Support! (5004)" });
-  assert.deepEqual(await host.ask({ id: 4, get: "CardNo" }), {
-    id: 4,
-    error: { name: "refused", message: "KEL WebATM: this page may not use the card" },
-  });
-  assert.deepEqual(await host.ask({ id: 5, call: "GetComVersion" }), { id: 5, value: "1,0,0,2" });
-  await host.end();
+test("a page of another origin is refused at open, and the host ends", async () => {
+  const origins = [
+    "https://evil.example",
+    "http://webatm.bank.example",
+    "https://bank.example.evil.example",
+    "https://evilbank.example",
+    "null",
+  ];
+  for (const origin of origins) {
+    const host = startHost();
+    assert.deepEqual(await host.ask({ open: { origin } }), {
+      error: { name: "refused", message: "KEL WebATM: this page may not use the card" },
+    }, origin);
+    // Nothing more is served: the host ends by itself.
+    host.send({ id: 1, call: "ConnectDriver" });
+    assert.deepEqual(await host.exited, { code: 0, signal: null }, origin);
+    assert.match(host.stderr(), /not the allowed domain/);
+  }
+  const sub = await openPage("https://login.bank.example");
+  assert.deepEqual(await sub.ask({ id: 1, call: "GetComVersion" }), { id: 1, value: "1,0,0,2" });
+  await sub.end();
 });
 
 test("bad and oversized messages get an answer, and the stream goes on", async () => {

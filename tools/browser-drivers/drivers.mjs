@@ -1,5 +1,5 @@
-// What the bridge demo, its tests and its benchmark share: the demo site's
-// files, the virtual card, the bank's half of a session, QtWebKit with the
+// The browser drivers that the bridge demo, its tests and its benchmark
+// share: the demo site's files, the virtual card, the bank's half of a session, QtWebKit with the
 // plug-in (browser-host), and headless Chromium and Firefox with the
 // extension and the card host.
 import { spawn } from "node:child_process";
@@ -15,6 +15,8 @@ import puppeteer from "puppeteer-core";
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const repo = path.resolve(here, "../..");
 export const extensionDir = path.join(repo, "tools/extension");
+export const pageLibrary = path.join(repo, "tools/page-library/kelwebatm-bridge.js");
+const demoDir = path.join(repo, "tools/bridge-demo");
 export const HOST_NAME = "kel.webatm.bridge";
 export const CHROMIUM_EXTENSION_ID = "plkbdhnnecfnffkgbhchdajepfdbcjhf";
 export const FIREFOX_EXTENSION_ID = "webatm-bridge@kel-webatm.invalid";
@@ -28,10 +30,10 @@ export function tempDir(prefix) {
 // The demo page with the library and the style it borrows from the plug-in's demo.
 export function demoFiles() {
   return {
-    "/": path.join(here, "index.html"),
-    "/index.html": path.join(here, "index.html"),
-    "/demo.js": path.join(here, "demo.js"),
-    "/kelwebatm-bridge.js": path.join(extensionDir, "kelwebatm-bridge.js"),
+    "/": path.join(demoDir, "index.html"),
+    "/index.html": path.join(demoDir, "index.html"),
+    "/demo.js": path.join(demoDir, "demo.js"),
+    "/kelwebatm-bridge.js": pageLibrary,
     "/demo.css": path.join(repo, "tools/demo/demo.css"),
   };
 }
@@ -87,8 +89,25 @@ export function bankSession(settingsFile, tail13 = "DEMO-SESSION1") {
   const nono = indexes.map((i) => String(i).padStart(3, "0")).join("");
   const master = Buffer.from(indexes.map((i) => pool[i]).join(""), "latin1");
   const cipher = crypto.createCipheriv("aes-128-ecb", master, null).setAutoPadding(false);
-  const sessionKey = Buffer.concat([cipher.update(head + tail13, "latin1"), cipher.final()]);
-  return { nono, SessionKey: sessionKey.toString("hex").toUpperCase() };
+  const plain = (head + tail13).slice(0, 16);
+  const sessionKey = Buffer.concat([cipher.update(plain, "latin1"), cipher.final()]);
+  return { nono, SessionKey: sessionKey.toString("hex").toUpperCase(), plain };
+}
+
+// A seal as the bank's server computes it: the text padded with '0' to whole
+// blocks, AES-128-ECB under the session key's clear text, upper-case hex.
+export function bankMac(key, text) {
+  const padded = text + "0".repeat((16 - (text.length % 16)) % 16);
+  const cipher = crypto.createCipheriv("aes-128-ecb", Buffer.from(key, "latin1"), null).setAutoPadding(false);
+  return Buffer.concat([cipher.update(padded, "latin1"), cipher.final()]).toString("hex").toUpperCase();
+}
+
+// The bank server's checks of a transfer's seals: [name, whether it checks].
+export function bankChecks(session, values) {
+  return [
+    ["EncOutAccountNo", values.EncOutAccountNo === bankMac(session.plain, values.AccountNo || "")],
+    ["SessionTAC", values.SessionTAC === bankMac(session.plain, session.plain)],
+  ];
 }
 
 // --- the virtual card --------------------------------------------------------
@@ -223,6 +242,10 @@ export async function launchBrowser(kind, { hostPath, sites, env = {}, headless 
   const mark = "KELWEBATM_BRIDGE_RUN=" + crypto.randomUUID();
   const browserEnv = { ...process.env, ...env, KELWEBATM_BRIDGE_RUN: mark.split("=")[1] };
   const profile = tempDir(`bridge-${kind}-`);
+  // The browser starts the host through a script that notes each start.
+  const startsFile = path.join(profile, "host-starts");
+  const launcher = path.join(profile, "host-launcher");
+  fs.writeFileSync(launcher, `#!/bin/sh\necho $$ >> '${startsFile}'\nexec '${hostPath}' "$@"\n`, { mode: 0o755 });
   let manifestFile;
   let close;
   let newPage;
@@ -232,7 +255,7 @@ export async function launchBrowser(kind, { hostPath, sites, env = {}, headless 
     const userData = path.join(profile, "user-data");
     fs.mkdirSync(path.join(userData, "NativeMessagingHosts"), { recursive: true });
     manifestFile = path.join(userData, "NativeMessagingHosts", HOST_NAME + ".json");
-    fs.writeFileSync(manifestFile, hostManifest(hostPath, { allowed_origins: [`chrome-extension://${CHROMIUM_EXTENSION_ID}/`] }));
+    fs.writeFileSync(manifestFile, hostManifest(launcher, { allowed_origins: [`chrome-extension://${CHROMIUM_EXTENSION_ID}/`] }));
     const args = [`--disable-extensions-except=${extensionDir}`, `--load-extension=${extensionDir}`];
     if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
     const context = await chromium.launchPersistentContext(userData, {
@@ -252,7 +275,7 @@ export async function launchBrowser(kind, { hostPath, sites, env = {}, headless 
     const hostsDir = path.join(profile, "home/.mozilla/native-messaging-hosts");
     fs.mkdirSync(hostsDir, { recursive: true });
     manifestFile = path.join(hostsDir, HOST_NAME + ".json");
-    fs.writeFileSync(manifestFile, hostManifest(hostPath, { allowed_extensions: [FIREFOX_EXTENSION_ID] }));
+    fs.writeFileSync(manifestFile, hostManifest(launcher, { allowed_extensions: [FIREFOX_EXTENSION_ID] }));
     browserEnv.HOME = path.join(profile, "home");
     const browser = await puppeteer.launch({
       browser: "firefox",
@@ -282,6 +305,8 @@ export async function launchBrowser(kind, { hostPath, sites, env = {}, headless 
     newPage,
     // The card hosts running for this browser now.
     hostPids: () => hostPids(hostPath, mark),
+    // Every card host this browser has started so far, by pid.
+    hostStarts: () => (fs.existsSync(startsFile) ? fs.readFileSync(startsFile, "utf8").split("\n").filter(Boolean).map(Number) : []),
     // Takes the host manifest away (a browser without the card host) and back.
     hideHost: () => fs.renameSync(manifestFile, manifestFile + ".hidden"),
     showHost: () => fs.renameSync(manifestFile + ".hidden", manifestFile),

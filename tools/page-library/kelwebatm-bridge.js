@@ -11,9 +11,10 @@
 //   await card.batch([{ call: "ReadBasicData" }, { get: "CardNo" }]);
 //
 // Failures reject with a KelWebAtm.Error whose code says what happened:
-// "no-extension", "no-host", "no-settings", "host-exited", "closed",
-// "refused" (the card module said no; its message says why),
-// "unknown-method", "unknown-property", "bad-request", "too-large".
+// "no-extension", "no-host", "no-settings", "refused" (this origin may not
+// use the card, or the card module said no; its message says why), "busy",
+// "host-exited", "timeout", "closed", "unknown-method", "unknown-property",
+// "bad-request", "too-large" (kelwebatm-bridge.d.ts lists them all).
 // Written for old engines too (no arrow functions, no async).
 (function (global) {
   "use strict";
