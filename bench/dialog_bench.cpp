@@ -1,7 +1,8 @@
 // Timing of the dialogs over a real 30-tick countdown: transferdlg with the
 // renderer on $DISPLAY and the virtual card in a vpcd reader of pcscd (run
 // under tools/services/with-pcscd.sh). Prints the tick period, the time from
-// runModal to the window on screen, and the presence query's latency.
+// runModal to the window on screen, the presence query's latency, and the
+// first window of a card session with the renderer started at ConnectCard.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -88,6 +89,73 @@ double percentile(std::vector<double> v, double p) {
   return v[static_cast<size_t>(std::min<double>(v.size() - 1, std::floor(p * (v.size() - 1) + 0.5)))];
 }
 
+// Resident memory of a process, in kB (0 if unknown).
+long residentKb(pid_t pid) {
+  std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+  if (!f) return 0;
+  char line[256];
+  long kb = 0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) break;
+  std::fclose(f);
+  return kb;
+}
+
+// Show to mapped of one plain window of the transfer's size on backend.
+double firstWindowMs(const std::shared_ptr<tk::RendererBackend>& backend) {
+  tk::Window window("transferdlg", {100, 100, 300, 250});
+  window.setTitle("轉出資料確認");
+  window.addLabelField({20, 220, 170, 20}, "轉出帳號");
+  window.addValueField({120, 220, 170, 20}, "0050123456789012");
+  window.addButton({160, 95, 50, 30}, "取消");
+  auto done = tk::scheduledTimer(0.002, [&](tk::Timer& t) {
+    if (!backend->lastShowLatency()) return;
+    t.invalidate();
+    tk::stopModal();
+  });
+  auto limit = tk::scheduledTimer(10, [](tk::Timer&) { tk::abortModal(); }, false);
+  tk::runModalForWindow(window);
+  limit->invalidate();
+  window.orderOut();
+  return backend->lastShowLatency().value_or(10) * 1000.0;
+}
+
+// The first window of a card session, with the renderer started cold at that
+// window and started ahead at ConnectCard (prepareWindows), and what the
+// renderer started ahead costs. Returns the median first window started
+// ahead, in ms.
+double firstWindowFigures() {
+  constexpr int kRuns = 7;
+  std::vector<double> cold, ahead, startup;
+  std::vector<double> kb;
+  for (int i = 0; i < kRuns; ++i) {
+    auto backend = tk::makeRendererBackend();
+    tk::useBackend(backend);
+    cold.push_back(firstWindowMs(backend));
+    tk::useBackend(nullptr);
+  }
+  for (int i = 0; i < kRuns; ++i) {
+    auto backend = tk::makeRendererBackend();
+    tk::useBackend(backend);
+    const auto t0 = Clock::now();
+    tk::prepareWindows();  // what ConnectCard does
+    if (!backend->sync(10)) return 1e9;
+    startup.push_back(secondsSince(t0) * 1000.0);
+    if (auto pid = backend->rendererPid()) kb.push_back(static_cast<double>(residentKb(*pid)));
+    ahead.push_back(firstWindowMs(backend));
+    tk::releaseWindows();  // what DisconnectCard does
+    tk::useBackend(nullptr);
+  }
+  const double median = percentile(ahead, 0.5);
+  std::printf("first window of a card session, runModal to on screen (median of %d): %.1f ms with the renderer "
+              "started at ConnectCard; %.1f ms when it starts at the window\n",
+              kRuns, median, percentile(cold, 0.5));
+  std::printf("the renderer started at ConnectCard: ready %.1f ms after it (median), %.1f MB resident while the "
+              "session lasts; ended at DisconnectCard\n",
+              percentile(startup, 0.5), kb.empty() ? 0.0 : percentile(kb, 0.5) / 1024.0);
+  return median;
+}
+
 }  // namespace
 
 int main() {
@@ -105,6 +173,8 @@ int main() {
   int64_t status = page(card_ConnectDriver());
   if (status != 0) return 2;
   cardContext.ReaderName.set(vcard::testsupport::kReader0);
+
+  const double firstWindow = firstWindowFigures();
 
   transferdlg dialog;
   dialog.settitleMsg("轉出資料確認");
@@ -149,5 +219,6 @@ int main() {
   bench::Goals goals;
   goals.under("worst tick's deviation from 1 s", worst * 1000.0, 50, " ms");
   goals.under("presence query, p99", percentile(query, 0.99), 5, " ms");
+  goals.under("first window of a card session, renderer started at ConnectCard (median)", firstWindow, 60, " ms");
   return goals.exitStatus();
 }

@@ -18,19 +18,23 @@ std::string DoInputDlg::imageName(int digit) { return tk::decimalText(digit) + "
 
 void DoInputDlg::buildControls(tk::Window& window) {
   const tk::Font arial = dlg::fontOf(dlg::Face::Arial14);
-  window.addLabelField({60, 310, 195, 20}, "請以滑鼠按動態鍵盤輸入資料")->setFont(arial);
+  tk::TextField* instruction = window.addLabelField({60, 310, 195, 20}, "請以滑鼠按動態鍵盤輸入資料");
+  instruction->setFont(arial);
   fieldcheck = window.addValueField({75, 260, 155, 30}, Check);
   fieldcheck->setFont(arial);
+  fieldcheck->setLabelledBy(instruction);
 
-  auto key = [&](tk::Rect frame, const std::string& image, int tag) {
+  // A key shows only its image: a screen reader says its digit, or "清除".
+  auto key = [&](tk::Rect frame, const std::string& image, int tag, std::string spoken) {
     tk::Button* button = window.addButton(frame);
     // A missing image leaves the key blank; it still works.
     button->setImage(tk::pathForResource(image, kImageType));
     button->setTag(tag);
+    button->setAccessibleName(std::move(spoken));
     button->setAction([this](tk::Button& sender) { btn_1(sender); });
   };
-  for (int digit = 0; digit <= 9; ++digit) key(keyFrame(digit), imageName(digit), digit);
-  key({135, 100, 95, 30}, "Btn_Clean_c", kClearTag);
+  for (int digit = 0; digit <= 9; ++digit) key(keyFrame(digit), imageName(digit), digit, tk::decimalText(digit));
+  key({135, 100, 95, 30}, "Btn_Clean_c", kClearTag, kClearName);
 
   window.addButton({85, 40, 60, 40}, "確定")->setAction([this](tk::Button&) { btn_ok(); });
   window.addButton({162, 40, 60, 40}, "取 消")->setAction([this](tk::Button&) { btn_nook(); });

@@ -9,6 +9,8 @@
 class DoInputDlg : public dlg::ModalDialog {
  public:
   static constexpr int kClearTag = -2;
+  // The clear key's name for a screen reader (it shows only an image).
+  static constexpr const char* kClearName = "清除";
 
   // The digits typed so far (the whole input after runModal).
   const std::string& getInput() const { return Check; }

@@ -41,6 +41,17 @@ std::string textOf(const ControlSpec& row, const CallerTexts& texts, int firstCo
   return row.text;
 }
 
+// The nearest label to the left of frame on its line, among those made.
+const tk::Control* labelOfLine(const BuiltControls& built, const tk::Rect& frame) {
+  const tk::Control* nearest = nullptr;
+  for (const tk::Control* c : built.all) {
+    const tk::Rect f = c->frame();
+    if (c->kind() != tk::ControlKind::LabelField || f.y != frame.y || f.x >= frame.x) continue;
+    if (!nearest || f.x > nearest->frame().x) nearest = c;
+  }
+  return nearest;
+}
+
 }  // namespace
 
 BuiltControls buildControls(tk::Window& window, std::span<const ControlSpec> table, const CallerTexts& texts,
@@ -58,7 +69,12 @@ BuiltControls buildControls(tk::Window& window, std::span<const ControlSpec> tab
       tk::TextField* field = row.kind == Kind::Value ? window.addValueField(row.frame, std::move(text))
                                                      : window.addLabelField(row.frame, std::move(text));
       if (row.color != tk::Color::Default) field->setTextColor(row.color);
-      if (row.role == Role::Count) built.counts.push_back(field);
+      if (row.role == Role::Count) {
+        built.counts.push_back(field);
+        field->setAnnouncesChanges(true);  // the customer hears the time run out
+      }
+      // A value is read with the label that stands before it on its line.
+      if (row.kind == Kind::Value) field->setLabelledBy(labelOfLine(built, row.frame));
       control = field;
     }
     if (row.face != Face::Plain) control->setFont(fontOf(row.face));

@@ -70,7 +70,9 @@ struct BuiltControls {
 tk::Font fontOf(Face face);
 
 // Makes the controls of the table, in its order, each added to the content
-// area as it is made. firstCount is what Count rows show when created.
+// area as it is made. firstCount is what Count rows show when created. For a
+// screen reader, a value is labelled by the label before it on its line, and
+// the Count rows announce their changes.
 BuiltControls buildControls(tk::Window& window, std::span<const ControlSpec> table, const CallerTexts& texts,
                             int firstCount = 0);
 

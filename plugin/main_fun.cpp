@@ -14,6 +14,7 @@
 #include "method_table.h"
 #include "npvariant_text.h"
 #include "property_table.h"
+#include "toolkit.h"
 
 namespace {
 
@@ -89,9 +90,13 @@ void writeValue(const char* name, const NPVariant* args, uint32_t argCount) {
 CardOutcome MainFun_ConnectCard(char* const*) {
   (void)card_DisconnectCard();
   card_sleep(1);
-  if (const CardOutcome connected = card_ConnectCard(); connected.ok()) return connected;
-  card_sleep(1);
-  return card_ConnectCard();
+  CardOutcome connected = card_ConnectCard();
+  if (!connected.ok()) {
+    card_sleep(1);
+    connected = card_ConnectCard();
+  }
+  if (connected.ok()) tk::prepareWindows();  // as session_ConnectCard
+  return connected;
 }
 
 extern "C" int MainFun(char** argv, int argc, char* out) {

@@ -9,6 +9,7 @@
 #include "card_setup.h"
 #include "card_transactions.h"
 #include "main_fun.h"
+#include "session_windows.h"
 
 namespace {
 // The card operations as the rows call them.
@@ -43,8 +44,8 @@ constexpr MethodEntry kMethods[kMethodRowCount] = {
     {"DisconnectDriver", "DisconnectDriver", "", run0<card_DisconnectDriver>},
     {"ListReadersName", "ListReadersName", "", run0<card_ListReadersName>},
     {"CheckCardInsert", "CheckCardInsert", "", run0<card_CheckCardInsert>},
-    {"ConnectCard", "ConnectCard", "", run0<card_ConnectCard>, MethodAnswer::Status, MainFun_ConnectCard},
-    {"DisconnectCard", "DisconnectCard", "", run0<card_DisconnectCard>},
+    {"ConnectCard", "ConnectCard", "", run0<session_ConnectCard>, MethodAnswer::Status, MainFun_ConnectCard},
+    {"DisconnectCard", "DisconnectCard", "", run0<session_DisconnectCard>},
     {"CheckCardChange", "CheckCardChange", "", run0<card_CheckCardChange>},
     {"ReadBasicData", "ReadBasicData", "", run0<card_ReadBasicData>},
     {"ReadAuthInAcctNo", "ReadAuthInAcctNo", "", run0<card_ReadAuthInAcctNo>},

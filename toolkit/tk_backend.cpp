@@ -19,4 +19,7 @@ Backend& currentBackend() {
   return *backend;
 }
 
+void prepareWindows() { currentBackend().prepare(); }
+void releaseWindows() { currentBackend().release(); }
+
 }  // namespace tk

@@ -51,10 +51,19 @@ class Backend {
   // currentClock()) if one is given, else for as long as it takes. Events of
   // other windows are dropped.
   virtual ModalEvent waitForEvent(Window& window, std::optional<double> deadline) = 0;
+  // A card session begins: get ready to show its windows at once (the
+  // renderer starts now, not at the first window). release: it ended.
+  virtual void prepare() {}
+  virtual void release() {}
 };
 
 // nullptr restores the production default (the renderer backend).
 void useBackend(std::shared_ptr<Backend> backend);
 Backend& currentBackend();
+
+// The current backend's prepare and release, for the start and the end of a
+// card session.
+void prepareWindows();
+void releaseWindows();
 
 }  // namespace tk

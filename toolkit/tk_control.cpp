@@ -25,6 +25,21 @@ void Control::setTag(int tag) {
   changed();
 }
 
+void Control::setAccessibleName(std::string name) {
+  accessibleName_ = std::move(name);
+  changed();
+}
+
+void Control::setLabelledBy(const Control* label) {
+  labelledBy_ = label && &label->window() == window_ ? label->index() : -1;
+  changed();
+}
+
+void Control::setAnnouncesChanges(bool on) {
+  announces_ = on;
+  changed();
+}
+
 TextField::TextField(Window& window, int index, ControlKind kind, Rect frame) : Control(window, index, kind, frame) {}
 
 void TextField::setStringValue(std::string text) {

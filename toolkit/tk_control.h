@@ -36,6 +36,18 @@ class Control {
   void setTag(int tag);
   int tag() const { return tag_; }
 
+  // For a screen reader. The name, where the control's own text does not say
+  // what it is (a key that shows only an image); empty: its text.
+  void setAccessibleName(std::string name);
+  const std::string& accessibleName() const { return accessibleName_; }
+  // The label field that names this control (a value field's label beside
+  // it); nullptr: none. The label must be of the same window.
+  void setLabelledBy(const Control* label);
+  int labelledBy() const { return labelledBy_; }  // its index, -1: none
+  // Every change of the text is announced as it happens (a countdown).
+  void setAnnouncesChanges(bool on);
+  bool announcesChanges() const { return announces_; }
+
  protected:
   Control(Window& window, int index, ControlKind kind, Rect frame);
   void changed();
@@ -48,6 +60,9 @@ class Control {
   bool enabled_;
   Font font_;
   int tag_ = 0;
+  std::string accessibleName_;
+  int labelledBy_ = -1;
+  bool announces_ = false;
 };
 
 class TextField final : public Control {

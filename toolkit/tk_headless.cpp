@@ -18,6 +18,9 @@ ControlRecord snapshot(const Control& control) {
   r.font = control.font();
   r.enabled = control.isEnabled();
   r.tag = control.tag();
+  r.accessibleName = control.accessibleName();
+  r.labelledBy = control.labelledBy();
+  r.announcesChanges = control.announcesChanges();
   if (auto* field = dynamic_cast<const TextField*>(&control)) {
     r.text = field->stringValue();
     r.color = field->textColor();

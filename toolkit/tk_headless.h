@@ -24,6 +24,9 @@ struct ControlRecord {
   bool enabled = true;
   std::string image;
   int tag = 0;
+  std::string accessibleName;
+  int labelledBy = -1;
+  bool announcesChanges = false;
 };
 
 struct WindowRecord {

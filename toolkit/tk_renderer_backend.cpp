@@ -77,6 +77,12 @@ class RendererBackendImpl final : public RendererBackend, public std::enable_sha
     modalWindow_ = nullptr;
   }
   ModalEvent waitForEvent(Window& window, std::optional<double> deadline) override;
+  void prepare() override {
+    if (!inModal_) ensureRunning();
+  }
+  void release() override {
+    if (!inModal_) disconnect();
+  }
 
   // RendererBackend
   std::optional<pid_t> rendererPid() const override {
@@ -97,6 +103,7 @@ class RendererBackendImpl final : public RendererBackend, public std::enable_sha
     return fd_ >= 0;
   }
   int generation() const { return generation_; }
+  bool running() const { return fd_ >= 0; }
   int newWindowId() { return nextWindowId_++; }
   void send(const std::vector<std::string>& fields);
   void showSent(int windowId) { showSent_[windowId] = monotonicNow(); }
@@ -156,7 +163,10 @@ class RendererPeer final : public WindowPeer {
     backend_.send({"show", w()});
   }
   void hidden() override {
-    if (ready()) backend_.send({"hide", w()});
+    // Only the renderer that has the window can hide it; starting a new one
+    // for that (after a lost renderer or display) would only meet the next
+    // window with a renderer started for nothing, perhaps on a display gone.
+    if (generation_ == backend_.generation() && backend_.running()) backend_.send({"hide", w()});
   }
 
   int id() const { return id_; }
@@ -199,7 +209,8 @@ class RendererPeer final : public WindowPeer {
       image = button->imagePath();
     }
     backend_.send({"set", w(), std::to_string(c.index()), text, c.font().name, number(c.font().size),
-                   colorName(color), c.isEnabled() ? "1" : "0", image});
+                   colorName(color), c.isEnabled() ? "1" : "0", image, c.accessibleName(),
+                   std::to_string(c.labelledBy()), c.announcesChanges() ? "1" : "0"});
   }
   void sendFocus() {
     Button* focus = window_.firstResponder();
@@ -215,6 +226,9 @@ class RendererPeer final : public WindowPeer {
 };
 
 std::unique_ptr<WindowPeer> RendererBackendImpl::makePeer(Window& window) {
+  // A renderer started ahead may have ended since (no display then, say):
+  // a new window then gets a new one, not a loss.
+  if (fd_ >= 0 && !inModal_) readSome(0);
   return std::make_unique<RendererPeer>(shared_from_this(), window);
 }
 

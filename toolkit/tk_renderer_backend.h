@@ -1,8 +1,10 @@
 // Production backend: windows drawn by our GTK 3 program kel-webatm-dialogs,
 // a separate process talking over a socketpair (protocol in tk_protocol.h).
 //
-// The program is started at the first window and kept for the process's life;
-// a dead one is started again at the next window made outside a modal loop.
+// The program is started at the first window, or ahead at prepare (a card
+// session begins), and kept until release (it ends) or for the process's
+// life; a dead one is started again at the next window made outside a modal
+// loop.
 // It is found, in this order, at $KELWEBATM_RENDERER; beside the module
 // (moduleDirectory()/kel-webatm-dialogs); in the build tree, where modules
 // sit one folder below the build root (moduleDirectory()/../toolkit/renderer/

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tk_protocol.h"
+
 std::string shellQuoted(const std::string& text) {
   std::string out = "'";
   for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -32,16 +34,31 @@ int field(const std::string& info, const std::string& label) {
 }
 }  // namespace
 
+std::vector<std::pair<std::string, std::string>> ourWindows() {
+  // By the WM_CLASS the renderer sets, then the title from _NET_WM_NAME
+  // (UTF-8 whatever the locale): a search by name would read WM_NAME through
+  // the locale's charset.
+  const std::string list = "for id in $(xdotool search --onlyvisible --class " +
+                           shellQuoted(std::string("^") + tk::protocol::kWindowClass + "$") +
+                           "); do printf '%s\\t' \"$id\"; xdotool getwindowname \"$id\"; done";
+  std::vector<std::pair<std::string, std::string>> windows;
+  std::string lines;
+  if (!run(list, &lines)) return windows;
+  std::istringstream in(lines);
+  for (std::string line; std::getline(in, line);) {
+    const auto tab = line.find('\t');
+    if (tab != std::string::npos) windows.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+  }
+  return windows;
+}
+
 std::optional<XWindowInfo> findWindow(const std::string& title, double timeoutSeconds) {
   auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-  // xdotool takes a regular expression; the titles we look for are plain.
-  const std::string search = "xdotool search --onlyvisible --name " + shellQuoted("^" + title + "$");
   do {
-    std::string ids;
-    if (run(search, &ids) && !ids.empty()) {
-      std::istringstream first(ids);
+    for (const auto& [id, name] : ourWindows()) {
+      if (name != title) continue;
       XWindowInfo w;
-      first >> w.id;
+      w.id = id;
       std::string info;
       if (run("xwininfo -id " + w.id, &info)) {
         w.x = field(info, "Absolute upper-left X:");

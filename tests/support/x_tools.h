@@ -1,9 +1,12 @@
 // The X tools the renderer tests look at the screen with: xdotool, xwininfo,
-// imagemagick's import.
+// imagemagick's import. Windows are found by what the renderer sets on them,
+// never by what the locale makes of their titles.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct XWindowInfo {
   std::string id;
@@ -13,7 +16,11 @@ struct XWindowInfo {
 // Output of a shell command (stdout), and whether it exited 0.
 bool run(const std::string& command, std::string* output = nullptr);
 
-// The mapped window whose name is exactly title, waiting up to timeout.
+// The renderer's mapped windows: id and title.
+std::vector<std::pair<std::string, std::string>> ourWindows();
+
+// The renderer's mapped window whose title is exactly title, waiting up to
+// timeout.
 std::optional<XWindowInfo> findWindow(const std::string& title, double timeoutSeconds);
 
 void clickAt(int x, int y);

@@ -13,11 +13,14 @@
 //   title W text
 //   add W C kind x y w h    kind: label | value | button; frame in the content
 //                           area, origin at its lower-left corner, y up
-//   set W C text font size color enabled image
+//   set W C text font size color enabled image name label live
 //                           the control's whole state: text (field value or
 //                           button title), font name ("" default) and size
 //                           (0 default), color default | red | blue, enabled
-//                           0 | 1, image file path ("" none)
+//                           0 | 1, image file path ("" none); for screen
+//                           readers: its name ("" its text), the control that
+//                           labels it (-1 none), live 1 when every change of
+//                           its text is announced
 //   focus W C               keyboard focus on button C (-1: none)
 //   show W                  show in front, key, focus as last set
 //   hide W
@@ -50,7 +53,12 @@
 
 namespace tk::protocol {
 
-inline constexpr int kVersion = 2;  // 2: measure and extents
+inline constexpr int kVersion = 3;  // 2: measure and extents; 3: screen-reader fields of set
+
+// The renderer's windows on the display: WM_CLASS instance and class (X11),
+// app id (Wayland). Tests and the demo find our windows by these.
+inline constexpr const char* kWindowInstance = "kel-webatm-dialogs";
+inline constexpr const char* kWindowClass = "KelWebAtm";
 
 std::string escapeField(std::string_view field);
 std::string unescapeField(std::string_view field);

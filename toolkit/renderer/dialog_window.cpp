@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "accessible.h"
 #include "key_codes.h"
 #include "style.h"
 #include "text_fit.h"
 #include "text_measure.h"
+#include "window_names.h"
 
 namespace {
 
@@ -66,6 +68,7 @@ DialogWindow::DialogWindow(double x, double y, double width, double height, Call
   g_signal_connect(window_, "delete-event", G_CALLBACK(gtk_true), nullptr);
   g_signal_connect(window_, "key-press-event", G_CALLBACK(&DialogWindow::onKey), this);
   g_signal_connect(window_, "map-event", G_CALLBACK(&DialogWindow::onMap), this);
+  g_signal_connect_after(window_, "realize", G_CALLBACK(&DialogWindow::onRealize), this);
 
   // Static gravity: the position is that of the content area, whatever
   // frame the window manager adds. Screen y grows downward here.
@@ -87,7 +90,16 @@ DialogWindow::~DialogWindow() {
   gtk_widget_destroy(window_);
 }
 
-void DialogWindow::setTitle(const std::string& title) { gtk_window_set_title(GTK_WINDOW(window_), title.c_str()); }
+void DialogWindow::setTitle(const std::string& title) {
+  title_ = title;
+  gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
+  setLegacyTitle(window_, title_);
+}
+
+void DialogWindow::onRealize(GtkWidget*, gpointer self) {
+  auto* w = static_cast<DialogWindow*>(self);
+  setLegacyTitle(w->window_, w->title_);
+}
 
 void DialogWindow::addControl(int index, const std::string& kind, double x, double y, double width, double height) {
   if (controls_.count(index)) return;
@@ -110,7 +122,7 @@ void DialogWindow::addControl(int index, const std::string& kind, double x, doub
     gtk_entry_set_width_chars(GTK_ENTRY(c.widget), 0);
   } else {
     // No bezel, no background, not editable.
-    c.widget = gtk_label_new("");
+    c.widget = newLabel();
     gtk_label_set_xalign(GTK_LABEL(c.widget), 0.0f);
     gtk_label_set_yalign(GTK_LABEL(c.widget), 0.5f);
     gtk_label_set_single_line_mode(GTK_LABEL(c.widget), TRUE);
@@ -202,6 +214,33 @@ void DialogWindow::refit() {
     // text begins, not drawn over it.
     if (c.kind == "label") gtk_widget_set_size_request(c.box, std::max(0, px(limit - c.x)), px(c.height));
   }
+  describe();
+}
+
+void DialogWindow::describe() {
+  for (auto& [index, c] : controls_) {
+    if (!c.stateSet) continue;
+    if (c.kind == "button") setAccessibleName(c.widget, c.state.name);
+    auto label = controls_.find(c.state.label);
+    const bool labelled = label != controls_.end() && label->second.kind == "label" && label->first != index;
+    GtkWidget* by = labelled ? label->second.widget : nullptr;
+    if (by || c.labelledBy) setLabelledBy(c.widget, by, c.labelledBy, labelled ? label->second.state.text : "");
+    c.labelledBy = by;
+    if (!by && c.kind != "button") setAccessibleName(c.widget, c.state.name);
+    if (c.kind == "label") setLive(c.widget, c.state.live, c.state.live ? sentenceOf(c) : std::string());
+  }
+}
+
+// The texts of the labels on c's line, left to right: what a countdown's
+// number means ("您有 29 秒的時間，否則交易將取消。").
+std::string DialogWindow::sentenceOf(const Control& c) const {
+  std::vector<const Control*> line;
+  for (const auto& [index, other] : controls_)
+    if (other.kind == "label" && other.y == c.y && other.stateSet && !other.state.text.empty()) line.push_back(&other);
+  std::sort(line.begin(), line.end(), [](const Control* a, const Control* b) { return a->x < b->x; });
+  std::string sentence;
+  for (const Control* part : line) sentence += (sentence.empty() ? "" : " ") + part->state.text;
+  return sentence;
 }
 
 std::vector<DrawnText> DialogWindow::drawnTexts() const {

@@ -21,6 +21,11 @@ struct ControlState {
   std::string text, font, color = "default", image;
   double size = 0;
   bool enabled = true;
+  // For screen readers: a name ("" its text), the control that labels it
+  // (-1 none), whether its changes are announced.
+  std::string name;
+  int label = -1;
+  bool live = false;
   bool operator==(const ControlState&) const = default;
 };
 
@@ -63,6 +68,7 @@ class DialogWindow {
     bool stateSet = false;
     std::string applied;  // the look and text refit last gave it
     double fontSize = 0;  // as drawn, after fitting
+    GtkWidget* labelledBy = nullptr;  // as given to the accessibility tree
   };
 
   // Font sizes and clips so that every text keeps to its frame (text_fit.h);
@@ -71,6 +77,9 @@ class DialogWindow {
   // before the window is laid out and drawn.
   void scheduleRefit();
   void refit();
+  // Names, labels and live sentences for screen readers; after the texts.
+  void describe();
+  std::string sentenceOf(const Control& c) const;
   static gboolean onRefit(gpointer self);
   std::vector<DrawnText> drawnTexts() const;
   void answerMeasures();
@@ -78,10 +87,12 @@ class DialogWindow {
   static void onClicked(GtkButton* button, gpointer self);
   static gboolean onKey(GtkWidget*, GdkEventKey* event, gpointer self);
   static gboolean onMap(GtkWidget*, GdkEvent*, gpointer self);
+  static void onRealize(GtkWidget*, gpointer self);
   static void onAfterPaint(GdkFrameClock*, gpointer self);
 
   Callbacks callbacks_;
   GtkWidget* window_ = nullptr;
+  std::string title_;
   GtkWidget* content_ = nullptr;
   double contentWidth_ = 0, contentHeight_ = 0;
   std::map<int, Control> controls_;

@@ -14,6 +14,7 @@
 #include "link.h"
 #include "style.h"
 #include "tk_protocol.h"
+#include "window_names.h"
 
 namespace {
 
@@ -89,7 +90,12 @@ class Renderer {
       s.size = toNumber(m[5]);
       s.color = m[6];
       s.enabled = m[7] == "1";
-      s.image = m.size() >= 9 ? m[8] : std::string();
+      s.image = m[8];
+      if (m.size() >= 12) {
+        s.name = m[9];
+        s.label = toInt(m[10]);
+        s.live = m[11] == "1";
+      }
       w->setState(toInt(m[2]), s);
     } else if (verb == "focus" && m.size() >= 3) {
       w->setFocus(toInt(m[2]));
@@ -122,10 +128,12 @@ int main(int argc, char** argv) {
   int fd = 3;
   for (int i = 1; i + 1 < argc; ++i)
     if (std::strcmp(argv[i], "--fd") == 0) fd = std::atoi(argv[i + 1]);
+  setProgramName();
   if (!openDisplay(&argc, &argv)) {
     std::fprintf(stderr, "kel-webatm-dialogs: cannot open the display\n");
     return 2;
   }
+  setProgramClass();
   installDefaultStyle();
   Renderer renderer(fd);
   gtk_main();

@@ -166,7 +166,12 @@ clicker=""
 if [ $manual -eq 0 ] && command -v xdotool > /dev/null && command -v xwininfo > /dev/null; then
   (
     for _ in $(seq 1 300); do
-      id=$(xdotool search --onlyvisible --name '^請確認$' 2>/dev/null | head -n 1)
+      # Our windows by their WM_CLASS, the title from _NET_WM_NAME: both are
+      # the same in every locale, unlike what --name reads.
+      id=""
+      for w in $(xdotool search --onlyvisible --class '^KelWebAtm$' 2>/dev/null); do
+        [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "請確認" ] && { id=$w; break; }
+      done
       if [ -n "$id" ]; then
         sleep 1
         x=$(xwininfo -id "$id" | awk '/Absolute upper-left X:/ { print $4 }')

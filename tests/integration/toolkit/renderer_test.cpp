@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -126,6 +127,36 @@ TEST_F(Renderer, DrawsTheWindowAtItsPlaceAndOnlyEnabledButtonsAct) {
   EXPECT_FALSE(findWindow("轉出資料確認", 0.2)) << "orderOut hides the window";
 }
 
+// Under the C locale GTK itself would write a Chinese title only to
+// _NET_WM_NAME: window managers, xdotool --name and old tools read WM_NAME.
+TEST_F(Renderer, TheTitleAndClassAreSetWhateverTheLocale) {
+  const char* saved = std::getenv("LC_ALL");
+  const std::string savedValue = saved ? saved : "";
+  ::setenv("LC_ALL", "C", 1);  // the renderer started below inherits it
+  tk::Window window("transferdlg", {100, 100, 300, 250});
+  window.setTitle("轉出資料確認");
+  window.addLabelField({20, 220, 170, 20}, "轉出帳號");
+  std::string props;
+  std::atomic<bool> done{false};
+  customer([&] {
+    auto w = findWindow("轉出資料確認", 10);
+    if (w) run("LC_ALL=C.UTF-8 xprop -id " + w->id + " WM_NAME _NET_WM_NAME WM_CLASS", &props);
+    done = true;
+  });
+  auto poll = tk::scheduledTimer(0.05, [&](tk::Timer&) {
+    if (done) tk::abortModal();
+  });
+  tk::runModalForWindow(window);
+  driver.join();
+  if (saved) ::setenv("LC_ALL", savedValue.c_str(), 1); else ::unsetenv("LC_ALL");
+  std::vector<std::string> lines;
+  std::istringstream in(props);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (const char* expected : {"WM_NAME(UTF8_STRING) = \"轉出資料確認\"", "_NET_WM_NAME(UTF8_STRING) = \"轉出資料確認\"",
+                               "WM_CLASS(STRING) = \"kel-webatm-dialogs\", \"KelWebAtm\""})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected << " in\n" << props;
+}
+
 // Tab and Return reach the window's key handler as 48 and 36, and Return
 // does not press the focused button by itself.
 TEST_F(Renderer, KeysGoToTheWindowAsVirtualKeyCodes) {
@@ -190,6 +221,40 @@ TEST_F(Renderer, AKilledRendererEndsTheLoopAsLostAndTheNextWindowStartsANewOne) 
     }
   });
   EXPECT_EQ(tk::runModalForWindow(again), tk::ModalResponse::Stopped);
+}
+
+// A card session starts the renderer ahead (its first window then opens at
+// once) and ends it; one started ahead that died meanwhile is replaced at the
+// next window, which is not lost.
+TEST_F(Renderer, ACardSessionStartsTheRendererAheadAndEndsIt) {
+  auto shows = [&](const char* title) {
+    tk::Window window("transferdlg", {100, 100, 300, 250});
+    window.setTitle(title);
+    auto done = tk::scheduledTimer(0.02, [&](tk::Timer& t) {
+      if (!backend->sync(5)) return;
+      t.invalidate();
+      tk::stopModal();
+    });
+    return tk::runModalForWindow(window);
+  };
+  EXPECT_FALSE(backend->rendererPid()) << "nothing started before the session";
+  tk::prepareWindows();
+  const auto ahead = backend->rendererPid();
+  ASSERT_TRUE(ahead);
+  EXPECT_EQ(shows("ahead"), tk::ModalResponse::Stopped);
+  EXPECT_EQ(backend->rendererPid(), ahead) << "the window used the renderer started ahead";
+  tk::releaseWindows();
+  EXPECT_FALSE(backend->rendererPid());
+  EXPECT_NE(::kill(*ahead, 0), 0) << "the renderer ended with the session";
+
+  tk::prepareWindows();
+  const auto died = backend->rendererPid();
+  ASSERT_TRUE(died);
+  ::kill(*died, SIGKILL);  // our own child
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(shows("again"), tk::ModalResponse::Stopped);
+  EXPECT_NE(backend->rendererPid(), died);
+  tk::releaseWindows();
 }
 
 // Figures for the report: show-to-mapped latency, cold (renderer started for
