@@ -15,6 +15,8 @@ void PinPadDialog::tick() {
   endFromTick(kConfirmed);
 }
 
+int32_t PinPadDialog::resultWhenRendererLost() const { return static_cast<int32_t>(kStatusUserCancel); }
+
 CardOutcome PinPadDialog::runModal() {
   outcome_.reset();
   ModalDialog::runModal();

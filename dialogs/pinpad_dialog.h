@@ -81,6 +81,9 @@ class PinPadDialog : public ModalDialog {
   void prepare() override { timer = kTicksBeforeExchange; }
   void buildControls(tk::Window& window) override;
   void tick() override;
+  // Ended before the command went out: the customer's cancel (also as the
+  // window's own result, for a caller of ModalDialog::runModal).
+  int32_t resultWhenRendererLost() const override;
 
   // VERIFY with the block of pin; 6002 without sending when the PIN does not
   // fit the block.
