@@ -270,6 +270,10 @@ TEST_P(EveryDialog, TheDisplayGoingAwayCancelsAndTheNextWindowWorks) {
   const int32_t result = runAndLose(*backend, *dialog, [&] {
     ::kill(xvfb, SIGKILL);  // our own child
     ::waitpid(xvfb, nullptr, 0);
+    // A killed Xvfb leaves its lock and socket behind: the run must leave /tmp as it found it.
+    std::error_code ignored;
+    std::filesystem::remove("/tmp/.X" + std::to_string(n) + "-lock", ignored);
+    std::filesystem::remove("/tmp/.X11-unix/X" + std::to_string(n), ignored);
     lost = true;
   });
   ::setenv("DISPLAY", display.c_str(), 1);
