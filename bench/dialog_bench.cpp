@@ -19,6 +19,9 @@
 #include "tk_renderer_backend.h"
 #include "toolkit.h"
 #include "transferdlg.h"
+#include "page_status.h"
+
+using test_support::page;
 
 namespace {
 
@@ -167,8 +170,7 @@ int main() {
   }
   vcard::testsupport::TestCard card("default");
   if (!card.insert()) return 2;
-  int64_t status = -1;
-  card_ConnectDriver(&status);
+  int64_t status = page(card_ConnectDriver());
   if (status != 0) return 2;
   cardContext.ReaderName.set(vcard::testsupport::kReader0);
 
@@ -197,8 +199,7 @@ int main() {
   const double total = secondsSince(times.start);
   const auto showLatency = renderer->lastShowLatency();
   tk::useBackend(nullptr);
-  int64_t ignored = 0;
-  card_DisconnectDriver(&ignored);
+  (void)card_DisconnectDriver();
 
   std::printf("transferdlg countdown: result %d after %.3f s (ticks recorded: %zu)\n", result, total, times.ticks.size());
   if (times.ticks.size() < 2) return 2;

@@ -30,7 +30,8 @@
 #include <thread>
 #include <vector>
 
-#include "bank_server.h"
+#include "bank_side.h"
+#include "transaction_inputs.h"
 #include "card_access.h"
 #include "card_context.h"
 #include "card_operations.h"
@@ -39,18 +40,20 @@
 #include "card_transactions.h"
 #include "goal.h"
 #include "settings.h"
-#include "temp_folder.h"
 #include "testsupport.h"
 #include "tk_headless.h"
 #include "tk_renderer_backend.h"
 #include "toolkit.h"
 #include "x_tools.h"
+#include "page_status.h"
+
+using test_support::page;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using vcard::testsupport::kReader0;
-using Operation = std::function<bool(const char*, int64_t*)>;
+using Operation = std::function<CardOutcome(const char*)>;
 
 double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
@@ -71,37 +74,24 @@ bool check(int64_t status, const char* what) {
 
 // Settings shared with the bank side below, and the transaction's inputs.
 bool prepareSession() {
-  const TempFolder folder("transaction_bench");
-  if (!folder.ok()) return false;
-  const std::string path = (folder.path() / "plugin.conf").string();
-  std::ofstream(path) << "allow_domain = bank.example\nkey_pool = " << bank::testKeyPool()
-                      << "\nsession_key_head = " << kHead << "\n";
-  ::setenv("KELWEBATM_CONFIG", path.c_str(), 1);
-  card_reload_settings();  // read once: the folder may go
+  static Settings settings;
+  settings.allow_domain = "bank.example";
+  settings.key_pool = bank_side::pool();
+  settings.session_key_head = kHead;
+  useSettings(&settings);
   const int indexes[16] = {7, 990, 17, 123, 456, 789, 321, 654, 987, 111, 222, 333, 444, 555, 666, 777};
-  const bank::Session s = bank::makeSession(bank::testKeyPool(), indexes, kHead, "BENCH-SESSION");
+  const bank_side::Session s = bank_side::makeSession(indexes, kHead, "BENCH-SESSION");
   card_put_nono(s.nono.c_str());
   card_put_SessionKey(s.encryptedKey.c_str());
-  cardContext.PCode.set("2500");
-  card_put_Amount("1500");
-  cardContext.FdId.set("12345678");
-  cardContext.FdChkCode.set("87654321");
-  cardContext.ServerDateTime.set("20240501093000");
-  cardContext.InBankNo.set("00800000");
-  cardContext.InAccountNo.set("0080444455556666");
-  cardContext.AccountNo_.set("0050123456789012");
-  cardContext.FeeType.set("12345");
-  cardContext.FeeName.set("TAX");
-  cardContext.MerchantId.set("MERCHANT-000000000000000000001");
+  test_support::setInputs(test_support::TransferInputs{});
   return true;
 }
 
 bool connect() {
-  int64_t status = -1;
-  card_ConnectDriver(&status);
+  int64_t status = page(card_ConnectDriver());
   if (!check(status, "ConnectDriver")) return false;
   cardContext.ReaderName.set(kReader0);
-  card_ConnectCard(&status);
+  status = page(card_ConnectCard());
   return check(status, "ConnectCard");
 }
 
@@ -138,10 +128,9 @@ const Row kPinPadRows[] = {
 bool pinPadReader(vcard::testsupport::TestCard& card, int rounds, bench::Goals& goals) {
   auto& ui = tk::headless::install();
   ui.setTimeLimit(1e9);
-  int64_t status = -1;
-  card_SetReaderType("3", &status);
+  int64_t status = page(card_SetReaderType("3"));
   // The tax payment's detailed window verifies the remembered PIN.
-  card_VerifyPIN(kPin, &status);
+  status = page(card_VerifyPIN(kPin));
   if (!check(status, "VerifyPIN")) return false;
 
   std::printf("\nReader type 3: the PIN-pad window's exchange (VERIFY, then the TAC command), %d rounds, medians\n",
@@ -160,7 +149,7 @@ bool pinPadReader(vcard::testsupport::TestCard& card, int rounds, bench::Goals& 
       card.card().clearLog();
       const double v0 = ui.clock().now();
       const auto t0 = Clock::now();
-      row.operation(kPin, &status);
+      status = page(row.operation(kPin));
       cards.push_back(secondsSince(t0));
       waits.push_back(ui.clock().now() - v0);
       if (!check(status, row.name)) {
@@ -229,8 +218,7 @@ bool ordinaryReader(vcard::testsupport::TestCard& card, int rounds, bench::Goals
   ::setenv("KELWEBATM_RENDERER", BENCH_RENDERER, 0);
   auto timing = std::make_shared<PressTimes>(tk::makeRendererBackend());
   tk::useBackend(timing);
-  int64_t status = -1;
-  card_SetReaderType("1", &status);
+  int64_t status = page(card_SetReaderType("1"));
   std::printf("\nReader type 1: confirm pressed after the card was pulled out and put back, %d rounds\n", rounds);
   std::printf("%-20s %14s %14s %14s\n", "transaction", "press->return", "click->return", "mandated wait");
   bool ok = true;
@@ -263,7 +251,7 @@ bool ordinaryReader(vcard::testsupport::TestCard& card, int rounds, bench::Goals
           std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
       });
-      row.operation(kPin, &status);
+      status = page(row.operation(kPin));
       const auto returned = Clock::now();
       customer.join();
       if (!check(status, row.name) || !clicked) {
@@ -299,10 +287,9 @@ int main(int argc, char** argv) {
   const std::string only = argc > 2 ? argv[2] : "";
   bench::Goals goals;
   bool ok = only == "confirm" || pinPadReader(card, rounds, goals);
-  int64_t status = 0;
-  card_DisconnectCard(&status);
+  (void)card_DisconnectCard();
   ok = ok && (only == "pinpad" || (connect() && ordinaryReader(card, 3, goals)));
-  card_DisconnectCard(&status);
-  card_DisconnectDriver(&status);
+  (void)card_DisconnectCard();
+  (void)card_DisconnectDriver();
   return ok ? goals.exitStatus() : 2;
 }

@@ -12,16 +12,18 @@
 #include "card_context.h"
 #include "goal.h"
 #include "testsupport.h"
+#include "page_status.h"
+
+using test_support::page;
 
 namespace {
 
 double g_raw = 0, g_ours = 0;  // summed over the interleaved runs
 
 void connect() {
-  int64_t status = 0;
-  card_ConnectDriver(&status);
+  (void)card_ConnectDriver();
   cardContext.ReaderName.set(vcard::testsupport::kReader0);
-  card_ConnectCard(&status);
+  const int64_t status = page(card_ConnectCard());
   if (status != 0) std::fprintf(stderr, "connect failed: %s\n", cardContext.strError.c_str());
 }
 
@@ -39,7 +41,8 @@ void BM_RawSCardTransmit(benchmark::State& state) {
 
 void BM_TransmitCommand(benchmark::State& state) {
   for (auto _ : state) {
-    if (TransmitCommand("00", "B0", "00", "00", nullptr, nullptr, "10") != 0) state.SkipWithError("TransmitCommand failed");
+    if (!TransmitCommand("00", "B0", "00", "00", nullptr, nullptr, "10").ok())
+      state.SkipWithError("TransmitCommand failed");
     benchmark::DoNotOptimize(cardContext.RecvBuffer);
   }
 }
@@ -76,9 +79,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  int64_t status = 0;
-  card_DisconnectCard(&status);
-  card_DisconnectDriver(&status);
+  (void)card_DisconnectCard();
+  (void)card_DisconnectDriver();
   if (g_raw <= 0 || g_ours <= 0) return 2;
   std::printf("TransmitCommand %.1f us a call, raw SCardTransmit %.1f us a call\n", g_ours / 2, g_raw / 2);
   bench::Goals goals;

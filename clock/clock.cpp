@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-namespace tk {
+namespace clocks {
 
 double RealClock::now() {
   using namespace std::chrono;
@@ -47,4 +47,4 @@ Clock* g_clock = &g_realClock;
 Clock& currentClock() { return *g_clock; }
 void useClock(Clock* clock) { g_clock = clock ? clock : &g_realClock; }
 
-}  // namespace tk
+}  // namespace clocks

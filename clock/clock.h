@@ -6,7 +6,7 @@
 #include <functional>
 #include <map>
 
-namespace tk {
+namespace clocks {
 
 class Clock {
  public:
@@ -47,4 +47,4 @@ class VirtualClock final : public Clock {
 Clock& currentClock();
 void useClock(Clock* clock);
 
-}  // namespace tk
+}  // namespace clocks

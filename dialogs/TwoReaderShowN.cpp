@@ -35,10 +35,10 @@ constexpr ControlSpec kLayout[] = {
 
 std::span<const ControlSpec> TwoReaderShowN::layout() const { return kLayout; }
 
-int32_t TwoReaderShowN::exchange() {
+CardOutcome TwoReaderShowN::exchange() {
   if (ReaderType == 2 || ReaderType == 3) {
-    const int32_t status = ReaderType == 2 ? verifyOnPad() : verifyPin(PIN);
-    if (status != 0 && status != kSwOk) return status;
+    const CardOutcome verified = ReaderType == 2 ? verifyOnPad() : verifyPin(PIN);
+    if (!verified.ok()) return verified;
   }
-  return command_.transmit();  // whatever the length of its data
+  return transmitCommand();  // whatever the length of its data
 }

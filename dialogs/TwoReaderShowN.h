@@ -23,5 +23,5 @@ class TwoReaderShowN : public dlg::PinPadDialog {
  protected:
   WindowSpec windowSpec() const override { return {"TwoReaderShowN", 370, 220}; }
   std::span<const dlg::ControlSpec> layout() const override;
-  int32_t exchange() override;
+  CardOutcome exchange() override;
 };

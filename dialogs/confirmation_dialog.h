@@ -2,8 +2,8 @@
 // transferaccdlg, DoApplyTACDlg): their setters, the countdown and, for the
 // watching classes, the card re-insertion watch.
 //
-// Texts are copied by the setters. The card number and the reader name are
-// copied too; the dialogs need neither after runModal.
+// Texts and the reader name are copied by the setters. The card number is
+// taken and not kept: nothing of a dialog depends on it.
 #pragma once
 
 #include <cstdint>
@@ -35,14 +35,13 @@ class ConfirmationDialog : public ModalDialog {
   void setfield6Msg(TextArg text) { setFieldMsg(6, std::move(text)); }
   void setfield7Msg(TextArg text) { setFieldMsg(7, std::move(text)); }
   void setfield8Msg(TextArg text) { setFieldMsg(8, std::move(text)); }
-  void setCardNO(TextArg cardNumber) { CardNum = std::move(cardNumber).take().value_or(std::string()); }
+  void setCardNO(TextArg) {}
   void setReadName(TextArg readerName) { watch_.setReaderName(std::move(readerName).take().value_or(std::string())); }
   void setReaderContext(CardReaderContext context) { watch_.setContext(context); }
 
   // 0 when a card is in the watched reader, 1 when not.
   int32_t CheckCardInsert() { return watch_.CheckCardInsert(); }
 
-  const std::string& cardNumber() const { return CardNum; }
   const CardWatch& watch() const { return watch_; }
   int countdown() const { return timer; }
 
@@ -70,9 +69,8 @@ class ConfirmationDialog : public ModalDialog {
  private:
   CallerTexts texts_;
   std::optional<std::string> titleMsg;
-  std::string CardNum;
-  int tid = 0;
-  int timer = 0;
+  int tid = 0;    // the countdown label's first value
+  int timer = 0;  // the ticks left of the countdown
   CardWatch watch_;
 };
 

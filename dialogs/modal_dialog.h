@@ -71,7 +71,7 @@ class ModalDialog {
   void stopTimer();
 
   int32_t retcode_ = 0;
-  std::shared_ptr<tk::Timer> timer5_;
+  std::shared_ptr<tk::Timer> timer5_;  // the 1-second timer of the modal loop
   tk::Window* window_ = nullptr;
 };
 

@@ -1,59 +1,63 @@
 #include "pinpad_dialog.h"
 
 #include "card_access.h"
+#include "card_commands.h"
 #include "card_status.h"
 #include "pin_block.h"
 
 namespace dlg {
 
-namespace {
-
-int32_t transmitBlock(const char* ins, const char* p1, const char* p2, const PinBlock& block) {
-  return TransmitCommand("00", ins, p1, p2, "08", block.hex(), nullptr);
-}
-
-}  // namespace
-
 void PinPadDialog::buildControls(tk::Window& window) { dlg::buildControls(window, layout(), texts_); }
 
 void PinPadDialog::tick() {
   if (--timer >= 0) return;
-  endFromTick(exchange());
+  outcome_ = exchange();
+  endFromTick(kConfirmed);
 }
 
 int32_t PinPadDialog::resultWhenRendererLost() const { return static_cast<int32_t>(kStatusUserCancel); }
 
-int32_t PinPadDialog::verifyPin(const char* pin) {
+CardOutcome PinPadDialog::runModal() {
+  outcome_.reset();
+  ModalDialog::runModal();
+  // Ended before the command went out: the customer's cancel.
+  return outcome_.value_or(CardOutcome::program(kStatusUserCancel));
+}
+
+CardOutcome PinPadDialog::verifyPin(const char* pin) {
   PinBlock block;
-  if (!block.build(pin)) return static_cast<int32_t>(kStatusPinTooLong);
-  return transmitBlock("20", "00", "10", block);
+  if (!block.build(pin)) return CardOutcome::program(kStatusPinTooLong);
+  return TransmitCommand(apdu::verify(block));
 }
 
-int32_t PinPadDialog::verifyOnPad() {
+CardOutcome PinPadDialog::verifyOnPad() {
   const PinBlock allF;  // the reader fills in the PIN typed on its own keys
-  return transmitBlock("20", "00", "10", allF);
+  return TransmitCommand(apdu::verify(allF));
 }
 
-int32_t PinPadDialog::exchange() {
+CardOutcome PinPadDialog::transmitCommand() const { return TransmitCommand(command_); }
+
+CardOutcome PinPadDialog::exchange() {
   switch (ReaderType) {
-    case 2: return command_.transmit();
+    case 2: return transmitCommand();
     case 3: {
       // Refused before anything is sent, so a too long new PIN cannot leave a
       // verified card behind.
-      if (changePin && !PinBlock::fits(NewPIN)) return static_cast<int32_t>(kStatusPinTooLong);
-      int32_t status = verifyPin(PIN);
-      if (status != 0) return status;
+      if (changePin && !PinBlock::fits(NewPIN)) return CardOutcome::program(kStatusPinTooLong);
+      CardOutcome outcome = verifyPin(PIN);
+      if (!outcome.ok()) return outcome;
       if (changePin) {
+        // Only 90 00 lets the new PIN be written; the exchange passes 66 02 too.
         const int32_t sw = card_get_SW12Code();
-        if (sw != kSwOk) return sw;
+        if (sw != kSwSuccess) return CardOutcome::statusWord(sw);
         PinBlock block;
         block.build(NewPIN);
-        status = transmitBlock("D2", "01", "04", block);
+        outcome = TransmitCommand(apdu::writePin(block));
       }
-      if (command_.Data.size() > 1) status = command_.transmit();
-      return status;
+      if (command_.Data.size() > 1) outcome = transmitCommand();
+      return outcome;
     }
-    default: return retcode();
+    default: return CardOutcome::success();
   }
 }
 

@@ -20,6 +20,7 @@
 
 #include "card_context.h"
 #include "card_operations.h"
+#include "card_status.h"
 #include "fuzz_support.h"
 #include "method_table.h"
 #include "pcsc_double.h"
@@ -114,16 +115,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  int64_t status = 0;
   try {
-    row.run(argv.data(), &status);
+    const PageStatus status = card_page_status(row.run(argv.data()));
     // For writing seeds: what the operation came to.
     if (std::getenv("KELWEBATM_FUZZ_TRACE"))
-      std::fprintf(stderr, "%s: %lld %s\n", row.vector ? row.vector : row.page, static_cast<long long>(status),
-                   cardContext.strError.c_str());
+      std::fprintf(stderr, "%s: %d %s\n", row.vector ? row.vector : row.page, status.code,
+                   status.hasMessage ? status.message.c_str() : cardContext.strError.c_str());
     // The next operation still runs on what is left.
-    int64_t after = 0;
-    card_ReadBasicData(&after);
+    (void)card_ReadBasicData();
   } catch (const tk::headless::Stalled&) {
     // A window nobody answers: the headless stand-in's end.
   } catch (const std::logic_error& e) {

@@ -1,7 +1,5 @@
 #include "main_fun.h"
 
-#include <PCSC/pcsclite.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include "card_access.h"
 #include "card_sleep.h"
 #include "card_status.h"
+#include "method_runner.h"
 #include "method_table.h"
 #include "npvariant_text.h"
 #include "property_table.h"
@@ -52,18 +51,15 @@ void runMethod(const char* name, const NPVariant* args, uint32_t argCount, char*
     return;
   }
   if (argCount < method->argCount) {
-    writeNumber(out, card_pcsc_stringify_error(static_cast<int64_t>(SCARD_E_INVALID_PARAMETER)));
+    writeNumber(out, method_refuse(CardOutcome::pcsc(PcscCode::InvalidParameter)));
     return;
   }
   ArgumentTexts texts;
   if (!texts.convert(args, method->argCount)) {
-    writeNumber(out, card_pcsc_stringify_error(static_cast<int64_t>(SCARD_E_NO_MEMORY)));
+    writeNumber(out, method_refuse(CardOutcome::pcsc(PcscCode::NoMemory)));
     return;
   }
-  int64_t status = 0;
-  const MethodRun run = method->vectorRun ? method->vectorRun : method->run;
-  run(texts.texts(), &status);
-  writeNumber(out, status);
+  writeNumber(out, method_run(method->vectorRun ? method->vectorRun : method->run, texts.texts()));
 }
 
 void readValue(const char* name, char* out) {
@@ -91,15 +87,16 @@ void writeValue(const char* name, const NPVariant* args, uint32_t argCount) {
 
 }  // namespace
 
-void MainFun_ConnectCard(char* const*, int64_t* status) {
-  card_DisconnectCard(status);
+CardOutcome MainFun_ConnectCard(char* const*) {
+  (void)card_DisconnectCard();
   card_sleep(1);
-  card_ConnectCard(status);
-  if (*status != 0) {
+  CardOutcome connected = card_ConnectCard();
+  if (!connected.ok()) {
     card_sleep(1);
-    card_ConnectCard(status);
+    connected = card_ConnectCard();
   }
-  if (*status == 0) tk::prepareWindows();  // as session_ConnectCard
+  if (connected.ok()) tk::prepareWindows();  // as session_ConnectCard
+  return connected;
 }
 
 extern "C" int MainFun(char** argv, int argc, char* out) {

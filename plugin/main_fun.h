@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "card_outcome.h"
 #include "np_entry.h"
 
 // Answers are written into out, which must hold kMainFunOutputSize bytes;
@@ -18,4 +19,4 @@ KELWEBATM_EXPORT int MainFun(char** argv, int argc, char* out);
 // MainFun's ConnectCard (its row's command-vector runner): disconnect, wait a
 // second, connect, and once more after a second when that failed. No origin
 // check: the caller is not a page.
-void MainFun_ConnectCard(char* const* args, int64_t* status);
+CardOutcome MainFun_ConnectCard(char* const* args);

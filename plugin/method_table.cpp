@@ -12,26 +12,26 @@
 #include "session_windows.h"
 
 namespace {
-// The card operations as the rows call them; their boolean results mean nothing.
+// The card operations as the rows call them.
 template <auto Operation>
-void run0(char* const*, int64_t* s) {
-  Operation(s);
+CardOutcome run0(char* const*) {
+  return Operation();
 }
 template <auto Operation>
-void run1(char* const* a, int64_t* s) {
-  Operation(a[0], s);
+CardOutcome run1(char* const* a) {
+  return Operation(a[0]);
 }
 template <auto Operation>
-void run2(char* const* a, int64_t* s) {
-  Operation(a[0], a[1], s);
+CardOutcome run2(char* const* a) {
+  return Operation(a[0], a[1]);
 }
 template <auto Operation>
-void run3(char* const* a, int64_t* s) {
-  Operation(a[0], a[1], a[2], s);
+CardOutcome run3(char* const* a) {
+  return Operation(a[0], a[1], a[2]);
 }
 template <auto Operation>
-void run4(char* const* a, int64_t* s) {
-  Operation(a[0], a[1], a[2], a[3], s);
+CardOutcome run4(char* const* a) {
+  return Operation(a[0], a[1], a[2], a[3]);
 }
 
 constexpr auto kVersion = MethodAnswer::Version;

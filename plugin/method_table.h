@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
-// args holds argCount zero-terminated texts; the status starts at 0.
-using MethodRun = void (*)(char* const* args, int64_t* status);
+#include "card_outcome.h"
+
+// args holds argCount zero-terminated texts.
+using MethodRun = CardOutcome (*)(char* const* args);
 
 enum class MethodAnswer {
   Status,   // the status of the card operation

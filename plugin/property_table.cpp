@@ -99,7 +99,7 @@ constexpr PropertyEntry kProperties[kPropertyRowCount] = {
     {"FdId", W, W, textField<&CardContext::FdId>()},
     {"FdChkCode", W, W, textField<&CardContext::FdChkCode>()},
     // The transaction's account, apart from the card's own slots AccountNo0..7.
-    {"AccountNo", W, W, textField<&CardContext::AccountNo_>()},
+    {"AccountNo", W, W, textField<&CardContext::TxnAccountNo>()},
     {"InBankNo", W, W, textField<&CardContext::InBankNo>()},
     {"ServerDateTime", W, W, textField<&CardContext::ServerDateTime>()},
     {"InAccountNo", W, W, textField<&CardContext::InAccountNo>()},

@@ -1,11 +1,10 @@
 // Method dispatch: one card operation per call, its status as an int32.
-#include <PCSC/pcsclite.h>
-
 #include <cstring>
 
 #include "browser_memory.h"
 #include "card_access.h"
 #include "card_status.h"
+#include "method_runner.h"
 #include "method_table.h"
 #include "npn_gate.h"
 #include "npvariant_text.h"
@@ -30,25 +29,21 @@ bool scriptableInvoke(NPObject* npobj, NPIdentifier name, const NPVariant* args,
     return true;
   }
 
-  int64_t status = 0;
   // The card context is shared by every page: only the allowed site may use it.
   if (!scriptable_origin_allowed(npobj)) {
-    status = card_pcsc_stringify_error(kStatusUrlRefused);
-    INT32_TO_NPVARIANT(static_cast<int32_t>(status), *result);
+    INT32_TO_NPVARIANT(method_refuse(CardOutcome::program(kStatusUrlRefused)), *result);
     return true;
   }
 
   // A missing or non-text argument is refused before anything is touched.
   for (uint32_t i = 0; i < method.argCount; ++i) {
     if (!variant_is_text(args, argCount, i)) {
-      status = card_pcsc_stringify_error(static_cast<int64_t>(SCARD_E_INVALID_PARAMETER));
-      INT32_TO_NPVARIANT(static_cast<int32_t>(status), *result);
+      INT32_TO_NPVARIANT(method_refuse(CardOutcome::pcsc(PcscCode::InvalidParameter)), *result);
       return true;
     }
   }
   ArgumentTexts texts;
   if (!texts.convert(args, method.argCount)) return false;
-  method.run(texts.texts(), &status);
-  INT32_TO_NPVARIANT(static_cast<int32_t>(status), *result);
+  INT32_TO_NPVARIANT(method_run(method.run, texts.texts()), *result);
   return true;
 }

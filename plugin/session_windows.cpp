@@ -3,14 +3,14 @@
 #include "card_access.h"
 #include "toolkit.h"
 
-bool session_ConnectCard(int64_t* status) {
-  const bool done = card_ConnectCard(status);
-  if (*status == 0) tk::prepareWindows();
-  return done;
+CardOutcome session_ConnectCard() {
+  const CardOutcome outcome = card_ConnectCard();
+  if (outcome.ok()) tk::prepareWindows();
+  return outcome;
 }
 
-bool session_DisconnectCard(int64_t* status) {
-  const bool done = card_DisconnectCard(status);
+CardOutcome session_DisconnectCard() {
+  const CardOutcome outcome = card_DisconnectCard();
   tk::releaseWindows();
-  return done;
+  return outcome;
 }

@@ -3,9 +3,9 @@
 // after the renderer's start-up, and ends with the session.
 #pragma once
 
-#include <cstdint>
+#include "card_outcome.h"
 
 // card_ConnectCard, then the renderer started ahead when the card answered.
-bool session_ConnectCard(int64_t* status);
+CardOutcome session_ConnectCard();
 // card_DisconnectCard, then the renderer ended.
-bool session_DisconnectCard(int64_t* status);
+CardOutcome session_DisconnectCard();

@@ -70,7 +70,7 @@ class HeadlessPeer final : public WindowPeer {
   Window& window_;
   std::shared_ptr<HeadlessBackend> backend_;  // owns the record
   WindowRecord& record_;
-  VirtualClock& clock_;
+  clocks::VirtualClock& clock_;
 };
 
 std::shared_ptr<HeadlessBackend>& installed() {
@@ -172,13 +172,13 @@ HeadlessBackend& install() {
   auto backend = std::make_shared<HeadlessBackend>();
   installed() = backend;
   useBackend(backend);
-  useClock(&backend->clock());
+  clocks::useClock(&backend->clock());
   return *backend;
 }
 
 void uninstall() {
   detail::resetModalState();
-  useClock(nullptr);
+  clocks::useClock(nullptr);
   useBackend(nullptr);
   installed().reset();
 }

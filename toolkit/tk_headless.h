@@ -55,7 +55,7 @@ class HeadlessBackend final : public Backend, public std::enable_shared_from_thi
  public:
   HeadlessBackend();
 
-  VirtualClock& clock() { return clock_; }
+  clocks::VirtualClock& clock() { return clock_; }
 
   // Windows in the order they were built; records outlive their windows
   // (and a window outliving the backend's install keeps the backend alive).
@@ -88,7 +88,7 @@ class HeadlessBackend final : public Backend, public std::enable_shared_from_thi
  private:
   void script(double t, std::function<ModalEvent(Window&)> toEvent);
 
-  VirtualClock clock_;
+  clocks::VirtualClock clock_;
   std::deque<WindowRecord> windows_;
   std::vector<std::function<ModalEvent(Window&)>> ready_;  // due, not yet delivered
   int activations_ = 0;

@@ -65,7 +65,7 @@ ModalResponse runModalForWindow(Window& window) {
     ModalEvent event = backend.waitForEvent(window, detail::nextTimerDeadline());
     switch (event.type) {
       case ModalEvent::Type::Deadline:
-        detail::fireDueTimers(currentClock().now(), [] { return g_modal.end.has_value(); });
+        detail::fireDueTimers(clocks::currentClock().now(), [] { return g_modal.end.has_value(); });
         break;
       case ModalEvent::Type::ButtonPress:
         if (auto* button = dynamic_cast<Button*>(window.controlAt(event.controlIndex))) button->performClick();

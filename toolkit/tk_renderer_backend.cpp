@@ -52,7 +52,7 @@ const char* kindName(ControlKind k) {
 }
 
 double monotonicNow() {
-  static RealClock clock;
+  static clocks::RealClock clock;
   return clock.now();
 }
 
@@ -382,7 +382,7 @@ ModalEvent RendererBackendImpl::waitForEvent(Window& window, std::optional<doubl
     }
     int timeoutMs = -1;
     if (deadline) {
-      double left = *deadline - currentClock().now();
+      double left = *deadline - clocks::currentClock().now();
       if (left <= 0) {
         event.type = ModalEvent::Type::Deadline;
         return event;

@@ -43,7 +43,7 @@ void Timer::fireScheduled(double now) {
 }
 
 std::shared_ptr<Timer> scheduledTimer(double interval, Timer::Action action, bool repeats) {
-  auto timer = std::make_shared<Timer>(interval, std::move(action), repeats, currentClock().now() + interval);
+  auto timer = std::make_shared<Timer>(interval, std::move(action), repeats, clocks::currentClock().now() + interval);
   dropInvalid();
   scheduled().push_back(timer);
   return timer;

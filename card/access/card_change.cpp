@@ -3,19 +3,17 @@
 #include "card_context.h"
 #include "card_number.h"
 
-bool card_CheckCardChange(int64_t* status) {
+CardOutcome card_CheckCardChange() {
   CardNumberText identity;
-  *status = card_ReadCardNumber(&identity);
-  if (*status != kStatusSuccess) return true;
+  const CardOutcome read = card_ReadCardNumber(&identity);
+  if (!read.ok()) return read;
   if (!identity.empty()) {
     if (cardContext.CardNo.empty()) cardContext.CardNo.set(identity.view());
     if (!(cardContext.CardNo == identity.view())) {
       cardContext.CardChange = true;
-      *status = kStatusSuccess;
-      return true;
+      return CardOutcome::success();
     }
   }
   cardContext.CardChange = false;
-  *status = kStatusSuccess;
-  return true;
+  return CardOutcome::success();
 }

@@ -6,6 +6,8 @@
 
 #include "fixed_text.h"
 
+// The two text sizes of the card context: text(256) holds 255 characters,
+// text(255), of ReaderName and ValueTAC, 254.
 using Text256 = FixedText<256>;
 using Text255 = FixedText<255>;
 
@@ -42,8 +44,8 @@ struct CardContext {
   int64_t AuthInCount = 0;
 
   // Transaction inputs. The page's transaction account (property AccountNo) is
-  // AccountNo_, apart from the card's account slots AccountNo[0..7].
-  Text256 PCode, FdId, FdChkCode, AccountNo_, InBankNo, InAccountNo, ServerDateTime, AgentBankNo;
+  // TxnAccountNo, apart from the card's account slots AccountNo[0..7].
+  Text256 PCode, FdId, FdChkCode, TxnAccountNo, InBankNo, InAccountNo, ServerDateTime, AgentBankNo;
   Text256 Amount;
   int32_t intAmount = 0;
   Text256 AmountText;  // the page's Amount as written, for the transactions' check

@@ -5,22 +5,20 @@
 #include "card_context.h"
 #include "card_remembered_pin.h"
 
-bool card_ConnectDriver(int64_t* status) {
+CardOutcome card_ConnectDriver() {
   SCARDCONTEXT context = 0;
   const LONG rv = SCardEstablishContext(SCARD_SCOPE_USER, nullptr, nullptr, &context);
   cardContext.hContext1 = context;
   // 6 is the platform's "invalid handle" from the system layer, not a PC/SC code.
-  *status = card_pcsc_stringify_error(rv == 6 ? kStatusNoContext : rv);
-  return true;
+  if (rv == 6) return CardOutcome::program(kStatusNoContext);
+  return CardOutcome::pcsc(rv);
 }
 
-bool card_DisconnectDriver(int64_t* status) {
+CardOutcome card_DisconnectDriver() {
   card_ForgetPin();
-  if (cardContext.hContext1 == 0) {
-    *status = 0;
-    return true;
-  }
-  *status = card_pcsc_stringify_error(SCardReleaseContext(cardContext.hContext1));
-  if (*status == 0) cardContext.hContext1 = 0;
-  return true;
+  // Nothing to release: the page sees 0 and ErrorInfo keeps what it held.
+  if (cardContext.hContext1 == 0) return CardOutcome::success().silent();
+  const CardOutcome outcome = CardOutcome::pcsc(SCardReleaseContext(cardContext.hContext1));
+  if (outcome.ok()) cardContext.hContext1 = 0;
+  return outcome;
 }

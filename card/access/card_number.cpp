@@ -1,6 +1,7 @@
 #include "card_number.h"
 
 #include "card_access.h"
+#include "card_commands.h"
 #include "card_context.h"
 #include "card_remembered_pin.h"
 #include "hex_text.h"
@@ -9,14 +10,14 @@ namespace {
 constexpr int kIdentityBytes = 16;
 }  // namespace
 
-int64_t card_ReadCardNumber(CardNumberText* number) {
+CardOutcome card_ReadCardNumber(CardNumberText* number) {
   number->clear();
-  const int64_t status = card_pcsc_stringify_error(TransmitCommand("00", "B0", "00", "00", nullptr, nullptr, "10"));
-  if (status != kStatusSuccess || cardContext.RecvLength <= 2) return status;
+  const CardOutcome outcome = TransmitCommand(apdu::readBinary(kIdentityBytes));
+  if (!outcome.ok() || cardContext.RecvLength <= 2) return outcome;
   if (!card_ResponseHolds(kIdentityBytes)) return card_ShortAnswer();
   char hex[2 * kIdentityBytes + 1];
   card_EncodeHex(cardContext.RecvBuffer, kIdentityBytes, hex);
   number->set(hex);
   card_NoteCardNumber(number->view());
-  return status;
+  return outcome;
 }

@@ -6,12 +6,12 @@
 #include "card_access.h"
 #include "card_context.h"
 
-bool card_ListReadersName(int64_t* status) {
+CardOutcome card_ListReadersName() {
   char list[2048];
   std::memset(list, 0, sizeof list);
   DWORD length = sizeof list;
-  *status = card_pcsc_stringify_error(SCardListReaders(cardContext.hContext1, nullptr, list, &length));
-  if (*status != 0) return true;
+  const CardOutcome outcome = CardOutcome::pcsc(SCardListReaders(cardContext.hContext1, nullptr, list, &length));
+  if (!outcome.ok()) return outcome;
   if (length > sizeof list) length = sizeof list;
 
   FixedText<1024> piece;
@@ -27,5 +27,5 @@ bool card_ListReadersName(int64_t* status) {
     piece.clear();
   }
   cardContext.ReaderCount = k - 1;
-  return true;
+  return outcome;
 }

@@ -2,4 +2,4 @@
 
 #include "clock.h"
 
-void card_sleep(unsigned seconds) { tk::currentClock().sleepFor(seconds); }
+void card_sleep(unsigned seconds) { clocks::currentClock().sleepFor(seconds); }

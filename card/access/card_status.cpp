@@ -8,8 +8,8 @@
 
 #include <PCSC/winscard.h>
 
-#include "browser_memory.h"
 #include "card_context.h"
+#include "hex.h"
 
 namespace {
 
@@ -153,36 +153,52 @@ CardStatusTable card_status_table() {
 
 namespace {
 
-const StatusRow* findRow(uint32_t code) {
-  for (const auto& row : kPcscRows)
-    if (row.code == code) return &row;
+static_assert(static_cast<uint32_t>(PcscCode::InternalError) == static_cast<uint32_t>(SCARD_F_INTERNAL_ERROR));
+static_assert(static_cast<uint32_t>(PcscCode::InvalidParameter) == static_cast<uint32_t>(SCARD_E_INVALID_PARAMETER));
+static_assert(static_cast<uint32_t>(PcscCode::NoMemory) == static_cast<uint32_t>(SCARD_E_NO_MEMORY));
+static_assert(static_cast<uint32_t>(PcscCode::InsufficientBuffer) ==
+              static_cast<uint32_t>(SCARD_E_INSUFFICIENT_BUFFER));
+static_assert(static_cast<uint32_t>(PcscCode::CommError) == static_cast<uint32_t>(SCARD_F_COMM_ERROR));
+
+// PC/SC codes are found among the PC/SC rows; program codes and status words
+// among the others.
+const StatusRow* findRow(CardOutcome outcome) {
+  const uint32_t code = outcome.raw();
+  if (outcome.source() == CardSource::Pcsc) {
+    for (const auto& row : kPcscRows)
+      if (row.code == code) return &row;
+    return nullptr;
+  }
   for (const auto& row : kProgramRows)
     if (row.code == code) return &row;
   return nullptr;
 }
 
-void writeMessage(const char* message, Format format, uint64_t value) {
+void writeMessage(FixedText<256>& out, const char* message, Format format, uint64_t value) {
   char text[256];  // the message field holds 255 characters; longer ones are cut
   if (format == Format::Hex)
     std::snprintf(text, sizeof text, "%s (%" PRIx64 ")", message, value);
   else
     std::snprintf(text, sizeof text, "%s (%" PRId64 ")", message, static_cast<int64_t>(value));
-  cardContext.strError.set_cut(text);
+  out.set_cut(text);
 }
 
 }  // namespace
 
-int64_t card_pcsc_stringify_error(int64_t rawCode) {
-  const uint32_t code = static_cast<uint32_t>(rawCode);
-  const int64_t sameCode = static_cast<int32_t>(code);  // sign-extended from 32 bits
-  const StatusRow* row = findRow(code);
+PageStatus card_page_status(CardOutcome outcome) {
+  const uint32_t code = outcome.raw();
+  const int32_t sameCode = static_cast<int32_t>(code);
+  PageStatus page{sameCode, !outcome.isSilent(), {}};
+  if (outcome.isSilent()) return page;
+  const StatusRow* row = findRow(outcome);
   if (!row) {
-    writeMessage("Other Error!", Format::Hex, code);
-    return sameCode;
+    writeMessage(page.message, "Other Error!", Format::Hex, code);
+    return page;
   }
   const uint64_t printed = row->printed == kSame ? code : static_cast<uint64_t>(row->printed);
-  writeMessage(row->message, row->format, printed);
-  return row->returned == kSame ? sameCode : row->returned;
+  writeMessage(page.message, row->message, row->format, printed);
+  if (row->returned != kSame) page.code = static_cast<int32_t>(row->returned);
+  return page;
 }
 
 namespace {
@@ -194,18 +210,15 @@ int sw1Position() {
 }
 }  // namespace
 
-bool card_RetSW12() {
-  static constexpr char kHex[] = "0123456789ABCDEF";
+void card_RetSW12() {
   const int at = sw1Position();
   if (at < 0) {
     cardContext.shSW12.clear();
-    return true;
+    return;
   }
-  const uint8_t sw1 = cardContext.RecvBuffer[at];
-  const uint8_t sw2 = cardContext.RecvBuffer[at + 1];
-  const char text[4] = {kHex[sw1 >> 4], kHex[sw1 & 15], kHex[sw2 >> 4], kHex[sw2 & 15]};
-  cardContext.shSW12.set(std::string_view(text, 4));
-  return true;
+  char text[5];
+  card_EncodeHex(&cardContext.RecvBuffer[at], 2, text);
+  cardContext.shSW12.set(text);
 }
 
 int32_t card_get_SW12Code() {
@@ -222,5 +235,3 @@ bool card_get_shSW12(char* destination, uint32_t capacity) {
   destination[n] = '\0';
   return true;
 }
-
-char* card_get_ErrorInfo() { return card_NewText(cardContext.strError.c_str()); }

@@ -1,18 +1,19 @@
-// Status codes: every outcome is a CardStatus plus its message in strError.
+// The status table: what the page sees of a card outcome, its code and the
+// message ErrorInfo shows.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-using CardStatus = int64_t;
+#include "card_outcome.h"
+#include "fixed_text.h"
 
-// The program codes, each a row of the status table (card_status.cpp) or a
-// code that reads "Other Error!" on purpose (no row).
+// The program codes, each a row of the status table (card_status.cpp).
 enum : int64_t {
   kStatusSuccess = 0,
   kStatusNoDriver = 5001,          // no PC/SC service (normalised)
   kStatusUrlRefused = 5004,        // the page's origin is not the bank's
-  kStatusNoContext = 5011,         // no row: "Other Error!"
+  kStatusNoContext = 5011,
   kStatusNoSuchReader = 5012,      // normalised
   kStatusNoCard = 5013,            // "Fisc card is not inserted."
   kStatusReaderHeld = 5014,        // normalised: another program holds the card
@@ -40,23 +41,23 @@ enum : int64_t {
   kStatusBadFeeName = 5054,
   kStatusBadMerchantId = 5057,
   kStatusKeyAuthError = 5058,
-  kStatusBadTransactionType = 5071,  // no row: "Other Error!"
-  kStatusBadApplyKind = 5072,        // no row: "Other Error!"
-  kStatusPinTooLong = 6002,          // no row: "Other Error!"
+  kStatusBadTransactionType = 5071,
+  kStatusBadApplyKind = 5072,
+  kStatusPinTooLong = 6002,
 };
 
-// Card status words with a meaning of their own.
-enum : int32_t {
-  kSwSuccess = 0x9000,
-  kSwAlsoSuccess = 0x6602,  // counted as success by the exchange
-  kSwPinError = 0x6608,
-  kSwPinNotVerified = 0x6610,
-  kSwCardLocked = 0x6620,
-  kSwUserCancel = 0x69F0,
+// What the page gets of an outcome: its code, and the message for ErrorInfo
+// unless the outcome is silent.
+struct PageStatus {
+  int32_t code;
+  bool hasMessage;
+  FixedText<256> message;  // "<text> (<code>)", cut at 255 characters
 };
 
-// Writes the message of code into strError and returns the normalised status.
-int64_t card_pcsc_stringify_error(int64_t code);
+// The one mapping from outcome to page code and message. Pure: it writes
+// nothing; the method runner records the message where the outcome leaves
+// for the page.
+PageStatus card_page_status(CardOutcome outcome);
 
 // One row of the status table, as the page's reference shows it.
 struct CardStatusRow {
@@ -81,8 +82,6 @@ struct CardStatusTable {
 CardStatusTable card_status_table();
 
 // Status word of the last response, as text in shSW12 and as a number.
-bool card_RetSW12();
+void card_RetSW12();
 int32_t card_get_SW12Code();
 bool card_get_shSW12(char* destination, uint32_t capacity);
-// A copy of strError from the browser's allocator.
-char* card_get_ErrorInfo();

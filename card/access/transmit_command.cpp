@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "card_access.h"
+#include "card_commands.h"
 #include "card_context.h"
 #include "hex_text.h"
 
@@ -39,14 +40,14 @@ int buildCommand(const char* CLA, const char* INS, const char* P1, const char* P
 
 }  // namespace
 
-int32_t TransmitCommand(const char* CLA, const char* INS, const char* P1, const char* P2,
-                        const char* Lc, const char* Data, const char* Le) {
+CardOutcome TransmitCommand(const char* CLA, const char* INS, const char* P1, const char* P2,
+                            const char* Lc, const char* Data, const char* Le) {
   cardContext.RecvLength = kOfferedReceiveLength;
   std::memset(cardContext.SendBuffer, 0, sizeof cardContext.SendBuffer);
   std::memset(cardContext.RecvBuffer, 0, sizeof cardContext.RecvBuffer);
 
   const int sendLength = buildCommand(CLA, INS, P1, P2, Lc, Data, Le);
-  if (sendLength < 0) return static_cast<int32_t>(SCARD_E_INVALID_PARAMETER);
+  if (sendLength < 0) return CardOutcome::pcsc(SCARD_E_INVALID_PARAMETER);
 
   SCARD_IO_REQUEST sendHeader{};
   sendHeader.dwProtocol = static_cast<DWORD>(cardContext.card_Protocol);
@@ -56,13 +57,26 @@ int32_t TransmitCommand(const char* CLA, const char* INS, const char* P1, const 
                                 static_cast<DWORD>(sendLength), nullptr, cardContext.RecvBuffer, &received);
   if (received > kOfferedReceiveLength) received = kOfferedReceiveLength;
   cardContext.RecvLength = static_cast<int32_t>(received);
-  if (rv != SCARD_S_SUCCESS) return static_cast<int32_t>(rv);
+  if (rv != SCARD_S_SUCCESS) return CardOutcome::pcsc(rv);
   // A reply without a status word (the card pulled out mid-exchange can look
   // like this) is a failed exchange, never read as a status word.
-  if (received < 2) return static_cast<int32_t>(SCARD_F_COMM_ERROR);
+  if (received < 2) return CardOutcome::pcsc(SCARD_F_COMM_ERROR);
 
   card_RetSW12();
   const int32_t sw = card_get_SW12Code();
-  if (sw == kSwSuccess || sw == kSwAlsoSuccess) return kStatusSuccess;
-  return static_cast<int32_t>(card_pcsc_stringify_error(sw));
+  if (sw == kSwAlsoSuccess) return CardOutcome::success();
+  return CardOutcome::statusWord(sw);
+}
+
+namespace {
+// An empty field is absent.
+template <std::size_t N>
+const char* present(const FixedText<N>& field) {
+  return field.empty() ? nullptr : field.c_str();
+}
+}  // namespace
+
+CardOutcome TransmitCommand(const CardApdu& c) {
+  return TransmitCommand(present(c.CLA), present(c.INS), present(c.P1), present(c.P2), present(c.Lc),
+                         present(c.Data), present(c.Le));
 }

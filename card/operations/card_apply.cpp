@@ -12,6 +12,7 @@
 #include "card_mac_field.h"
 #include "card_operations.h"
 #include "card_setup.h"
+#include "card_status.h"
 
 namespace {
 
@@ -34,21 +35,13 @@ void showPieces(DoApplyTACDlg& dialog, std::string_view text, int firstLine) {
 
 }  // namespace
 
-bool card_DoApplyTAC(const char*, const char* labels, const char* values, const char* fourth,
-                     int64_t* status) {
+CardOutcome card_DoApplyTAC(const char*, const char* labels, const char* values, const char* fourth) {
   CRijndael sessionCipher;
-  *status = card_pcsc_stringify_error(card_calcSessionKey(&sessionCipher));
-  if (*status != kStatusSuccess) return true;
-  if (!labels || !values || !fourth) {
-    // The code this system gives a text it cannot take (6002).
-    *status = card_pcsc_stringify_error(kStatusPinTooLong);
-    return true;
-  }
+  if (const CardOutcome key = card_calcSessionKey(&sessionCipher); !key.ok()) return key;
+  // The code this system gives a text it cannot take (6002).
+  if (!labels || !values || !fourth) return CardOutcome::program(kStatusPinTooLong);
   // Refused before the window: its TAC could not be given back whole.
-  if (!card_MacFits(cardContext.TAC, std::strlen(values))) {
-    *status = card_pcsc_stringify_error(kStatusMacDoesNotFit);
-    return true;
-  }
+  if (!card_MacFits(cardContext.TAC, std::strlen(values))) return kMacDoesNotFit;
 
   DoApplyTACDlg dialog;
   dialog.settitleMsg("請確認");
@@ -56,15 +49,9 @@ bool card_DoApplyTAC(const char*, const char* labels, const char* values, const 
   const std::string copy(values);
   showPieces(dialog, copy, 2);
   switch (dialog.runModal()) {
-    case dlg::kCancelled:
-      *status = card_pcsc_stringify_error(kStatusUserCancel);
-      return true;
-    case dlg::kTimedOut:
-      *status = card_pcsc_stringify_error(kStatusUserTimeout);
-      return true;
-    default:
-      break;
+    case dlg::kCancelled: return CardOutcome::program(kStatusUserCancel);
+    case dlg::kTimedOut: return CardOutcome::program(kStatusUserTimeout);
+    default: break;
   }
-  *status = card_pcsc_stringify_error(card_PutMac(cardContext.TAC, sessionCipher, values));
-  return true;
+  return card_PutMac(cardContext.TAC, sessionCipher, values);
 }

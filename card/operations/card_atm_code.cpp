@@ -1,8 +1,5 @@
-// The ATM code: pages call it and rely on its answer, nothing more. No
-// conversion either, so the message of the previous call stays.
+// The ATM code: pages call it and rely on its answer, nothing more. A silent
+// success, so the message of the previous call stays.
 #include "card_setup.h"
 
-bool card_GetAtmCode(const char*, const char*, const char*, int64_t* status) {
-  *status = 0;
-  return true;
-}
+CardOutcome card_GetAtmCode(const char*, const char*, const char*) { return CardOutcome::success().silent(); }

@@ -18,45 +18,40 @@ namespace txn {
 
 namespace {
 
-// What a window's result means for the transaction.
+// What a confirmation window's result means for the transaction.
 enum class Then {
-  GoOn,    // confirmed: on to the PIN, once the card is connected again
-  End,     // the transaction ends with the status
-  Again,   // the confirmation window is shown again (while passes remain)
-  Status,  // a PIN-pad window's result: the status of its exchange, as it is
+  GoOn,   // confirmed: on to the PIN, once the card is connected again
+  End,    // the transaction ends with the outcome
+  Again,  // the confirmation window is shown again (while passes remain)
 };
 
 struct ResultRow {
-  bool pinPad;
   int32_t result;
-  int64_t status;
+  CardOutcome outcome;
   Then then;
+  bool noWindow;  // no card at opening, so no window was shown: such passes are bounded
 };
 
-// The one table of window results. A PIN-pad window returns the status of
-// its last exchange (0 once the card has answered the TAC command), which
-// the last row passes on.
+// The one table of confirmation window results.
 constexpr ResultRow kResults[] = {
-    {false, dlg::kConfirmed, kStatusSuccess, Then::GoOn},
-    {false, dlg::kCancelled, kStatusUserCancel, Then::End},
-    {false, dlg::kTimedOut, kStatusUserTimeout, Then::End},
-    {false, dlg::kNoCard, kStatusNotConnected, Then::Again},
-    {true, 0, kStatusSuccess, Then::Status},
+    {dlg::kConfirmed, CardOutcome::success(), Then::GoOn, false},
+    {dlg::kCancelled, CardOutcome::program(kStatusUserCancel), Then::End, false},
+    {dlg::kTimedOut, CardOutcome::program(kStatusUserTimeout), Then::End, false},
+    {dlg::kNoCard, CardOutcome::program(kStatusNotConnected), Then::Again, true},
 };
+// A result no path sets: shown again, as a pass without a card would be.
+constexpr ResultRow kUnknownResult{0, CardOutcome::program(kStatusNotConnected), Then::Again, false};
 
-ResultRow meaningOf(bool pinPad, int32_t result) {
-  for (const ResultRow& row : kResults) {
-    if (row.pinPad != pinPad) continue;
-    if (row.then == Then::Status) return {true, result, result, Then::Status};
+const ResultRow& meaningOf(int32_t result) {
+  for (const ResultRow& row : kResults)
     if (row.result == result) return row;
-  }
-  return {false, result, kStatusNotConnected, Then::Again};  // no path set a result
+  return kUnknownResult;
 }
 
 std::string shownText(Shown value) {
   const CardContext& c = cardContext;
   switch (value) {
-    case Shown::PayerAccount: return card_AccountDisplay(c.IssuerBankNo.view(), c.AccountNo_.view());
+    case Shown::PayerAccount: return card_AccountDisplay(c.IssuerBankNo.view(), c.TxnAccountNo.view());
     case Shown::PayeeAccount: return card_AccountDisplay(c.InBankNo.view(), c.InAccountNo.view());
     case Shown::Date: return card_DateDisplay(c.ServerDateTime.view());
     case Shown::Amount: return card_AmountDisplay(c.Amount.view());
@@ -137,47 +132,32 @@ std::unique_ptr<dlg::PinPadDialog> makeShortWindow(PadWindow kind) {
   return nullptr;
 }
 
-void setCommand(dlg::PinPadDialog& window, const TacCommand& command) {
-  window.set_m_CLA("00");
-  window.set_m_INS("E2");
-  window.set_m_P1("10");
-  window.set_m_LC(command.Lc.c_str());
-  window.set_m_Data(command.Data.c_str());
-  window.set_m_LE("00");
-  window.set_m_P2("80");
-}
-
 // After the window: a new connection, so that the card put back is the one
 // the PIN and the TAC go to.
-void reconnect(int64_t* connection) {
-  card_DisconnectCard(connection);
+CardOutcome reconnect() {
+  (void)card_DisconnectCard();
   card_sleep(1);
   // A new context every pass; the one before is released, not left behind
   // in the PC/SC service.
-  card_DisconnectDriver(connection);
-  card_ConnectDriver(connection);
-  card_ConnectCard(connection);
-  if (*connection != kStatusSuccess) {
-    card_sleep(1);
-    card_ConnectCard(connection);
-  }
+  (void)card_DisconnectDriver();
+  (void)card_ConnectDriver();
+  if (const CardOutcome connected = card_ConnectCard(); connected.ok()) return connected;
+  card_sleep(1);
+  return card_ConnectCard();
 }
 
-int64_t runConfirmationLoop(dlg::ConfirmationDialog& window, int maxPasses) {
+CardOutcome runConfirmationLoop(dlg::ConfirmationDialog& window, int maxPasses) {
   int passesWithoutCard = 0;
   for (int pass = 1;; ++pass) {
-    int64_t connection = kStatusSuccess;
-    card_DisconnectCard(&connection);  // no connection is held while the window is up
+    (void)card_DisconnectCard();  // no connection is held while the window is up
     window.setReaderContext(cardContext.hContext1);
-    const ResultRow meaning = meaningOf(false, window.runModal());
-    reconnect(&connection);
-    if (meaning.then == Then::GoOn && connection == kStatusSuccess) return kStatusSuccess;
-    if (meaning.then == Then::End) return meaning.status;
-    // Without a card at opening no window was shown, so the customer cannot
-    // leave: such passes are bounded.
-    passesWithoutCard = meaning.result == dlg::kNoCard ? passesWithoutCard + 1 : 0;
-    if (passesWithoutCard >= kMaxPassesWithoutCard) return kStatusNotConnected;
-    if (maxPasses > 0 && pass >= maxPasses) return kStatusNotConnected;
+    const ResultRow& meaning = meaningOf(window.runModal());
+    const CardOutcome connection = reconnect();
+    if (meaning.then == Then::GoOn && connection.ok()) return meaning.outcome;
+    if (meaning.then == Then::End) return meaning.outcome;
+    passesWithoutCard = meaning.noWindow ? passesWithoutCard + 1 : 0;
+    if (passesWithoutCard >= kMaxPassesWithoutCard) return CardOutcome::program(kStatusNotConnected);
+    if (maxPasses > 0 && pass >= maxPasses) return CardOutcome::program(kStatusNotConnected);
   }
 }
 
@@ -189,7 +169,7 @@ bool isShortCode(const Transaction& t) {
 
 }  // namespace
 
-int64_t card_ConfirmOnScreen(const Transaction& t) {
+CardOutcome card_ConfirmOnScreen(const Transaction& t) {
   std::unique_ptr<dlg::ConfirmationDialog> window = makeConfirmWindow(t.confirmWindow);
   window->settitleMsg(t.confirmTitle);
   if (t.confirmDetails) setLabels(*window, *t.confirmDetails);
@@ -200,18 +180,21 @@ int64_t card_ConfirmOnScreen(const Transaction& t) {
   return runConfirmationLoop(*window, t.maxPasses);
 }
 
-int64_t card_ConfirmOnPinPad(const Transaction& t, const char* pin, const TacCommand& command) {
+CardOutcome card_ConfirmOnPinPad(const Transaction& t, const char* pin, const CardApdu& command) {
   const int32_t readerType = cardContext.ReaderType;
-  const std::size_t kind = readerType == 2 ? 0 : 1;
+  const std::size_t kind = padIndex(readerType);
+  const bool shortCode = isShortCode(t);
+  // No window for this code: nothing is sent, and no stale answer is cut as results.
+  if (t.padChoice == PadChoice::OnlyShortCodes && !shortCode) return CardOutcome::program(kStatusBadReaderType);
   std::unique_ptr<dlg::PinPadDialog> window;
-  if (t.detailed && !isShortCode(t)) {
+  if (t.padChoice == PadChoice::DetailedUnlessShort && !shortCode) {
     const DetailedWindow& d = *t.detailed;
     const char* padPin = pin;
     if (d.pin == PinFrom::Remembered) {
       // Reader type 3 sends it to the card: only a PIN proved on this very
       // card, never another card's and never a guess.
       padPin = card_RememberedPin(cardContext.CardNo.view());
-      if (!padPin && readerType == 3) return card_pcsc_stringify_error(kStatusPinNotVerified);
+      if (!padPin && readerType == 3) return CardOutcome::program(kStatusPinNotVerified);
       if (!padPin) padPin = "";
     }
     auto detailed = std::make_unique<TwoReaderShowN>();
@@ -220,12 +203,9 @@ int64_t card_ConfirmOnPinPad(const Transaction& t, const char* pin, const TacCom
     detailed->setTfieldMsg(4, d.tfield4[kind]);
     detailed->set_ReaderType(readerType);
     detailed->set_PIN(padPin);
-    setCommand(*detailed, command);
+    detailed->setCommand(command);
     setValues(*detailed, d.details);
     window = std::move(detailed);
-  } else if (!t.detailed && !t.shortCodes.empty() && !isShortCode(t)) {
-    // No window for this code: nothing is sent, and no stale answer is cut as results.
-    return card_pcsc_stringify_error(kStatusBadReaderType);
   } else {
     const ShortWindow& s = t.shortWindows[kind];
     window = makeShortWindow(s.window);
@@ -236,12 +216,12 @@ int64_t card_ConfirmOnPinPad(const Transaction& t, const char* pin, const TacCom
     if (s.field4) window->setFieldMsg(4, s.field4);
     window->set_ReaderType(readerType);
     window->set_PIN(pin);
-    setCommand(*window, command);
+    window->setCommand(command);
   }
-  const int32_t result = window->runModal();
+  const CardOutcome outcome = window->runModal();
   // The window may have sent a PIN block; only the card's answer is needed.
   secure_wipe(cardContext.SendBuffer, sizeof cardContext.SendBuffer);
-  return card_pcsc_stringify_error(meaningOf(true, result).status);
+  return outcome;
 }
 
 }  // namespace txn

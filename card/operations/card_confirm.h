@@ -4,18 +4,11 @@
 // commands. Used by the one sequence (card_transaction.cpp).
 #pragma once
 
-#include <cstdint>
-
+#include "card_commands.h"
+#include "card_outcome.h"
 #include "card_transaction.h"
-#include "fixed_text.h"
 
 namespace txn {
-
-// The TAC command of a transaction: CLA 00, INS E2, P1 10, P2 80, Le 00.
-struct TacCommand {
-  FixedText<3> Lc;      // two hex digits
-  FixedText<511> Data;  // the input data as hex text, two digits a character
-};
 
 // The passes of the confirmation loop that may find no card at opening in a
 // row (no window is shown then) before the loop gives up with 5021: about
@@ -23,14 +16,14 @@ struct TacCommand {
 inline constexpr int kMaxPassesWithoutCard = 15;
 
 // Reader type 1: fills the row's confirmation window and runs the loop until
-// the customer has confirmed and the card is connected again (0), cancelled
-// (5036), let the countdown run out (5037), or no confirmed reconnection came
-// within the row's passes (5021). The status is not yet converted.
-int64_t card_ConfirmOnScreen(const Transaction& t);
+// the customer has confirmed and the card is connected again (success),
+// cancelled (5036), let the countdown run out (5037), or no confirmed
+// reconnection came within the row's passes (5021).
+CardOutcome card_ConfirmOnScreen(const Transaction& t);
 
 // Reader types 2 and 3: the row's PIN-pad window for PCode, filled and run;
-// its result as the transaction's status, converted. On 0 the card's answer
-// to the TAC command is in RecvBuffer.
-int64_t card_ConfirmOnPinPad(const Transaction& t, const char* pin, const TacCommand& command);
+// the outcome of its exchanges. On success the card's answer to the TAC
+// command is in RecvBuffer.
+CardOutcome card_ConfirmOnPinPad(const Transaction& t, const char* pin, const CardApdu& command);
 
 }  // namespace txn

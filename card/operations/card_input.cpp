@@ -8,31 +8,29 @@
 #include "card_mac_field.h"
 #include "card_operations.h"
 #include "card_setup.h"
+#include "card_status.h"
 
-bool card_DoInput(int64_t* status) {
+CardOutcome card_DoInput() {
   CRijndael sessionCipher;
-  *status = card_pcsc_stringify_error(card_calcSessionKey(&sessionCipher));
-  if (*status != kStatusSuccess) return true;
+  const CardOutcome key = card_calcSessionKey(&sessionCipher);
+  if (!key.ok()) return key;
 
   DoInputDlg dialog;
   const int32_t result = dialog.runModal();
-  if (result == dlg::kCancelled) {
-    *status = card_pcsc_stringify_error(kStatusUserCancel);
-    return true;
-  }
-  if (result != dlg::kConfirmed) return true;
+  if (result == dlg::kCancelled) return CardOutcome::program(kStatusUserCancel);
+  if (result != dlg::kConfirmed) return key;
 
   const std::string& input = dialog.getInput();
   if (input.empty()) {
     cardContext.Value.clear();
     cardContext.ValueTAC.clear();
-    return true;
+    return key;
   }
   // Both fields or neither: a refused MAC leaves Value as it was too.
   Text255 mac;
-  *status = card_pcsc_stringify_error(card_PutMac(mac, sessionCipher, input.c_str()));
-  if (*status != kStatusSuccess) return true;
+  const CardOutcome sealed = card_PutMac(mac, sessionCipher, input.c_str());
+  if (!sealed.ok()) return sealed;
   cardContext.Value.set(input);
   cardContext.ValueTAC = mac;
-  return true;
+  return sealed;
 }

@@ -3,33 +3,31 @@
 // to 112: a longer text is refused whole, never cut and never overflowed.
 #pragma once
 
-#include <PCSC/pcsclite.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "browser_memory.h"
 #include "card_operations.h"
-#include "card_status.h"
+#include "card_outcome.h"
 #include "fixed_text.h"
 
 // What a text whose MAC would not fit gets:
 // "The data buffer for returned data is too small for the returned data. (80100008)"
-inline constexpr int64_t kStatusMacDoesNotFit = static_cast<int64_t>(SCARD_E_INSUFFICIENT_BUFFER);
+inline constexpr CardOutcome kMacDoesNotFit = CardOutcome::pcsc(PcscCode::InsufficientBuffer);
 
 template <std::size_t N>
 constexpr bool card_MacFits(const FixedText<N>&, std::size_t length) {
   return 2 * ((length + 15) / 16 * 16) <= FixedText<N>::capacity;
 }
 
-// field = MAC of text under key; 0, or the status of why nothing was written.
+// field = MAC of text under key; success, or why nothing was written.
 template <std::size_t N>
-int64_t card_PutMac(FixedText<N>& field, CRijndael& key, const char* text) {
-  if (!card_MacFits(field, std::strlen(text))) return kStatusMacDoesNotFit;
+CardOutcome card_PutMac(FixedText<N>& field, CRijndael& key, const char* text) {
+  if (!card_MacFits(field, std::strlen(text))) return kMacDoesNotFit;
   char* mac = card_SelfMAC(key, text);
-  if (!mac) return static_cast<int64_t>(SCARD_E_NO_MEMORY);
+  if (!mac) return CardOutcome::pcsc(PcscCode::NoMemory);
   field.set(mac);
   NPN_MemFree(mac);
-  return kStatusSuccess;
+  return CardOutcome::success();
 }

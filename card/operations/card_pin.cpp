@@ -3,6 +3,7 @@
 
 #include "TwoReaderShow.h"
 #include "card_access.h"
+#include "card_commands.h"
 #include "card_context.h"
 #include "card_read_data.h"
 #include "card_remembered_pin.h"
@@ -13,95 +14,82 @@ namespace {
 
 constexpr const char* kChangeTitle = "密碼變更";
 constexpr const char* kChangeInstruction = "並依照字幕顯示需要按讀卡機上數字鍵輸入密碼並按";
-// The PIN-pad reader's own change: it asks for the old and the new PIN.
-constexpr const char* kPadChangeData = "F0F0F0F0F0F0F0F0";
 
 const char* orEmpty(const char* text) { return text ? text : ""; }
 
 // Sends one command carrying a PIN block. The send buffer, which then holds
 // the block, is wiped once the card has answered.
-int32_t transmitPinBlock(const char* ins, const char* p1, const char* p2, const char* pin) {
-  dlg::PinBlock block;
-  block.build(pin);  // the callers have checked that it fits
-  const int32_t result = TransmitCommand("00", ins, p1, p2, "08", block.hex(), nullptr);
+CardOutcome transmitPinBlock(const CardApdu& command) {
+  const CardOutcome outcome = TransmitCommand(command);
   secure_wipe(cardContext.SendBuffer, sizeof cardContext.SendBuffer);
-  return result;
+  return outcome;
+}
+
+// The callers have checked that the PINs fit.
+CardApdu verifyWith(const char* pin) {
+  PinBlock block;
+  block.build(pin);
+  return apdu::verify(block);
+}
+CardApdu writePinOf(const char* pin) {
+  PinBlock block;
+  block.build(pin);
+  return apdu::writePin(block);
 }
 
 void rememberPin(const char* pin) { card_RememberPin(pin); }
 
 // The PIN-pad window of the change, reader types 2 and 3.
-int64_t changeOnPinPad(const char* oldPin, const char* newPin) {
+CardOutcome changeOnPinPad(const char* oldPin, const char* newPin) {
   TwoReaderShow window;
   window.settitleMsg(kChangeTitle);
   if (cardContext.ReaderType == 2) {
     window.set_ReaderType(2);
-    window.set_m_CLA("00");
-    window.set_m_INS("20");
-    window.set_m_P1("00");
-    window.set_m_LC("08");
-    window.set_m_Data(kPadChangeData);
-    window.set_m_LE(nullptr);
-    window.set_m_P2("10");
+    window.setCommand(apdu::changeOnReader());
   } else {
-    window.setfield4Msg(kChangeInstruction);
+    window.setFieldMsg(4, kChangeInstruction);
     window.set_ReaderType(3);
     window.set_PIN(orEmpty(oldPin));
     window.set_NewPIN(orEmpty(newPin));
     window.set_changePin(true);
   }
-  const int32_t result = window.runModal();
+  const CardOutcome outcome = window.runModal();
   // The window sent the PIN blocks; nothing of them stays behind.
   secure_wipe(cardContext.SendBuffer, sizeof cardContext.SendBuffer);
-  return card_pcsc_stringify_error(result);
+  return outcome;
 }
 
 }  // namespace
 
-bool card_PinFits(const char* pin) { return dlg::PinBlock::fits(pin); }
+bool card_PinFits(const char* pin) { return PinBlock::fits(pin); }
 
-bool card_VerifyPIN(const char* pin, int64_t* status) {
-  if (const int64_t readerType = card_CheckReaderType(); readerType != kStatusSuccess) {
-    *status = card_pcsc_stringify_error(readerType);
-    return true;
-  }
-  if (!card_PinFits(pin)) {
-    *status = card_pcsc_stringify_error(kStatusPinTooLong);
-    return true;
-  }
-  const int32_t result = cardContext.ReaderType == 2
-                             ? TransmitCommand("80", "20", "00", "10", nullptr, nullptr, nullptr)
-                             : transmitPinBlock("20", "00", "10", orEmpty(pin));
-  *status = card_pcsc_stringify_error(result);
-  if (*status != kStatusSuccess) return true;
+CardOutcome card_VerifyPIN(const char* pin) {
+  if (const CardOutcome readerType = card_CheckReaderType(); !readerType.ok()) return readerType;
+  if (!card_PinFits(pin)) return CardOutcome::program(kStatusPinTooLong);
+  const CardOutcome outcome = cardContext.ReaderType == 2 ? TransmitCommand(apdu::verifyOnReader())
+                                                          : transmitPinBlock(verifyWith(orEmpty(pin)));
+  if (!outcome.ok()) return outcome;
   cardContext.onceverifypin = true;
   rememberPin(pin);
-  return true;
+  return outcome;
 }
 
-bool card_ChangePIN(const char* oldPin, const char* newPin, int64_t* status) {
-  if (const int64_t readerType = card_CheckReaderType(); readerType != kStatusSuccess) {
-    *status = card_pcsc_stringify_error(readerType);
-    return true;
-  }
-  if (!card_PinFits(oldPin) || !card_PinFits(newPin)) {
-    *status = card_pcsc_stringify_error(kStatusPinTooLong);
-    return true;
-  }
-  if (!card_SelectFile("00C2", status)) return true;
+CardOutcome card_ChangePIN(const char* oldPin, const char* newPin) {
+  if (const CardOutcome readerType = card_CheckReaderType(); !readerType.ok()) return readerType;
+  if (!card_PinFits(oldPin) || !card_PinFits(newPin)) return CardOutcome::program(kStatusPinTooLong);
+  if (const CardOutcome selected = card_SelectFile(kFilePin); !selected.ok()) return selected;
 
   if (cardContext.ReaderType == 2 || cardContext.ReaderType == 3) {
-    *status = changeOnPinPad(oldPin, newPin);
-    if (*status != kStatusSuccess) return true;
+    const CardOutcome changed = changeOnPinPad(oldPin, newPin);
+    if (!changed.ok()) return changed;
     cardContext.onceverifypin = true;
     rememberPin(newPin);
-    return true;
+    return changed;
   }
 
-  card_VerifyPIN(oldPin, status);
-  if (*status != kStatusSuccess) return true;
+  if (const CardOutcome verified = card_VerifyPIN(oldPin); !verified.ok()) return verified;
   // The PIN is record 1 of the PIN file, written once the old PIN is proved.
-  *status = card_pcsc_stringify_error(transmitPinBlock("D2", "01", "04", orEmpty(newPin)));
-  if (*status == kStatusSuccess) rememberPin(newPin);
-  return true;
+  const CardOutcome written = transmitPinBlock(writePinOf(orEmpty(newPin)));
+  if (written.ok()) rememberPin(newPin);
+  return written;
 }

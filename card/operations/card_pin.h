@@ -1,23 +1,21 @@
-// The card holder's PIN: verification and change, by reader type. Each
-// writes a CardStatus into *status and leaves its message in strError; the
-// boolean result carries no meaning.
+// The card holder's PIN: verification and change, by reader type.
 //
 // A PIN text of more than 16 characters does not fit the PIN block and is
 // refused with 6002 before anything is sent.
 #pragma once
 
-#include <cstdint>
+#include "card_outcome.h"
 
 // Reader types 1 and 3: VERIFY with the PIN block of pin. Reader type 2:
 // VERIFY without data, the reader takes the PIN on its own keys. On success
 // Pin holds the text given (card_remembered_pin.h) and onceverifypin is set.
-bool card_VerifyPIN(const char* pin, int64_t* status);
+CardOutcome card_VerifyPIN(const char* pin);
 
 // Selects the PIN file, then: reader type 2, a TwoReaderShow window has the
 // reader change the PIN on its keys; reader type 3, a TwoReaderShow window
 // verifies oldPin and writes newPin; any other type, verifies oldPin and
 // writes newPin from here. On success Pin holds newPin.
-bool card_ChangePIN(const char* oldPin, const char* newPin, int64_t* status);
+CardOutcome card_ChangePIN(const char* oldPin, const char* newPin);
 
 // Whether a PIN text fits the PIN block (at most 16 characters; nullptr fits).
 bool card_PinFits(const char* pin);

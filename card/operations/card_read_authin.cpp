@@ -1,5 +1,6 @@
 // Reads file 1002: the pre-registered payee pairs (bank, account).
 #include "card_access.h"
+#include "card_commands.h"
 #include "card_operations.h"
 #include "card_read_data.h"
 
@@ -8,16 +9,17 @@ constexpr int kPayeeRecords = 8;
 constexpr int kPairEnd = 2 + 8 + 16;  // two header bytes, the bank, the account
 }  // namespace
 
-bool card_ReadAuthInAcctNo(int64_t* status) {
+CardOutcome card_ReadAuthInAcctNo() {
   for (auto& slot : cardContext.AuthInBankNo) slot.set("00000000");
   for (auto& slot : cardContext.AuthInAccountNo) slot.set("0000000000000000");
   cardContext.AuthInCount = 0;
 
-  if (!card_SelectFile("1002", status)) return true;
+  if (const CardOutcome selected = card_SelectFile(kFilePayees); !selected.ok()) return selected;
 
   int64_t count = 0;
   for (int record = 1; record <= kPayeeRecords; ++record) {
-    if (!card_ReadRecord(record, status) || !card_DataReaches(kPairEnd, status)) return true;
+    if (const CardOutcome read = card_ReadRecord(record); !read.ok()) return read;
+    if (const CardOutcome whole = card_DataReaches(kPairEnd); !whole.ok()) return whole;
     const char* account = reinterpret_cast<const char*>(cardContext.RecvBuffer) + 10;
     if (!card_ResponseHasData() || !card_CheckAccount(account)) continue;
     // The bank number comes with its account, whatever it holds.
@@ -27,6 +29,5 @@ bool card_ReadAuthInAcctNo(int64_t* status) {
   }
 
   cardContext.AuthInCount = count;
-  *status = kStatusSuccess;
-  return true;
+  return CardOutcome::success();
 }

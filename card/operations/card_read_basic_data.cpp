@@ -1,5 +1,6 @@
 // Reads file 1001 (issuer, remark, own accounts) and the card number.
 #include "card_access.h"
+#include "card_commands.h"
 #include "card_number.h"
 #include "card_operations.h"
 #include "card_read_data.h"
@@ -21,17 +22,19 @@ bool accountInResponse(const char* field) { return card_ResponseHasData() && car
 
 }  // namespace
 
-bool card_ReadBasicData(int64_t* status) {
+CardOutcome card_ReadBasicData() {
   // An earlier card's accounts must never pass as this card's.
   for (auto& slot : cardContext.AccountNo) slot.set("0000000000000000");
   cardContext.AccountCount = 0;
 
-  if (!card_SelectFile("1001", status)) return true;
+  if (const CardOutcome selected = card_SelectFile(kFileCardData); !selected.ok()) return selected;
 
-  if (!card_ReadRecord(kIssuerRecord, status) || !card_DataReaches(kIssuerEnd, status)) return true;
+  if (const CardOutcome read = card_ReadRecord(kIssuerRecord); !read.ok()) return read;
+  if (const CardOutcome whole = card_DataReaches(kIssuerEnd); !whole.ok()) return whole;
   if (card_ResponseHasData()) cardContext.IssuerBankNo.set(card_ResponseText(2, 8));
 
-  if (!card_ReadRecord(kRemarkRecord, status) || !card_DataReaches(kRemarkEnd, status)) return true;
+  if (const CardOutcome read = card_ReadRecord(kRemarkRecord); !read.ok()) return read;
+  if (const CardOutcome whole = card_DataReaches(kRemarkEnd); !whole.ok()) return whole;
   if (card_ResponseHasData()) {
     char remark[61];
     card_EncodeHex(cardContext.RecvBuffer + 2, 30, remark);
@@ -40,7 +43,8 @@ bool card_ReadBasicData(int64_t* status) {
 
   int64_t count = 0;
   for (int record = kFirstAccountRecord; record <= kLastAccountRecord; ++record) {
-    if (!card_ReadRecord(record, status) || !card_DataReaches(kAccountEnd, status)) return true;
+    if (const CardOutcome read = card_ReadRecord(record); !read.ok()) return read;
+    if (const CardOutcome whole = card_DataReaches(kAccountEnd); !whole.ok()) return whole;
     const char* field = reinterpret_cast<const char*>(cardContext.RecvBuffer) + 2;
     if (!accountInResponse(field)) continue;
     cardContext.AccountNo[record - kFirstAccountRecord].set(card_ResponseText(2, 16));
@@ -49,11 +53,9 @@ bool card_ReadBasicData(int64_t* status) {
   }
 
   CardNumberText number;
-  *status = card_ReadCardNumber(&number);
-  if (*status != kStatusSuccess) return true;
+  if (const CardOutcome read = card_ReadCardNumber(&number); !read.ok()) return read;
   if (!number.empty()) cardContext.CardNo.set(number.view());
 
   cardContext.AccountCount = count;
-  *status = kStatusSuccess;
-  return true;
+  return CardOutcome::success();
 }

@@ -12,12 +12,11 @@
 inline bool card_ResponseHasData() { return cardContext.RecvLength > 2; }
 
 // A response with data holds the bytes [0, end) the read cuts from it; when
-// it does not, false with the short answer's status, and the read ends.
-// A response without data is an empty record, not a short one.
-inline bool card_DataReaches(int end, int64_t* status) {
-  if (!card_ResponseHasData() || card_ResponseHolds(end)) return true;
-  *status = card_ShortAnswer();
-  return false;
+// it does not, the short answer's outcome, and the read ends. A response
+// without data is an empty record, not a short one.
+inline CardOutcome card_DataReaches(int end) {
+  if (!card_ResponseHasData() || card_ResponseHolds(end)) return CardOutcome::success();
+  return card_ShortAnswer();
 }
 
 // Bytes [from, from + length) of the last response as characters, ending at the first zero byte.
@@ -28,15 +27,8 @@ inline std::string_view card_ResponseText(int from, int length) {
   return {start, static_cast<std::size_t>(n)};
 }
 
-// One exchange of a read, through the status conversion; false ends the read.
-inline bool card_ReadStep(int64_t* status, const char* INS, const char* P1, const char* P2, const char* Lc,
-                          const char* Data, const char* Le) {
-  *status = card_pcsc_stringify_error(TransmitCommand("00", INS, P1, P2, Lc, Data, Le));
-  return *status == kStatusSuccess;
-}
-
 // SELECT of an elementary file of the card application, by its 4 hex digits ("1001").
-bool card_SelectFile(const char* fileId, int64_t* status);
+CardOutcome card_SelectFile(const char* fileId);
 // READ RECORD number record (1 to 255) of the selected file. The record's
-// bytes are in RecvBuffer when it returns true; false ends the read.
-bool card_ReadRecord(int record, int64_t* status);
+// bytes are in RecvBuffer on success.
+CardOutcome card_ReadRecord(int record);

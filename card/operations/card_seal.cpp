@@ -31,7 +31,7 @@ bool card_CutTacAnswer(TacAnswer* answer) {
 }
 
 bool card_SealTAC(const TacAnswer& answer, CRijndael& sessionCipher) {
-  char* account = card_SelfMAC(sessionCipher, cardContext.AccountNo_.c_str());
+  char* account = card_SelfMAC(sessionCipher, cardContext.TxnAccountNo.c_str());
   char* tac = card_SelfMAC(sessionCipher, answer.TAC.c_str());
   char* session = card_SelfMAC(sessionCipher, cardContext.SessionKey.c_str());
   const bool ok = account && tac && session;

@@ -66,17 +66,17 @@ bool card_put_SessionKey(const char* text) {
   return true;
 }
 
-int64_t card_calcSessionKey(CRijndael* sessionCipher) {
+CardOutcome card_calcSessionKey(CRijndael* sessionCipher) {
   sessionCipher->WipeKey();
   const Settings& settings = card_settings();
   // Without the deployment's key material the server cannot be proved.
-  if (!settings.key_pool || !settings.session_key_head) return kStatusNotBanksServer;
+  if (!settings.key_pool || !settings.session_key_head) return CardOutcome::program(kStatusNotBanksServer);
   // Nor without a master key from an accepted nono (the pool's characters
   // are printable, so a set key has 16): a session key made under sixteen
   // zero bytes, which anyone can make, would pass.
-  if (cardContext.ATM_MasterKey.size() != 16) return kStatusNotBanksServer;
+  if (cardContext.ATM_MasterKey.size() != 16) return CardOutcome::program(kStatusNotBanksServer);
 
-  if (cardContext.EncryptedSessionKey.size() != 32) return kStatusBadSessionKey;
+  if (cardContext.EncryptedSessionKey.size() != 32) return CardOutcome::program(kStatusBadSessionKey);
   uint8_t encrypted[16];
   ACSII2BYTE(cardContext.EncryptedSessionKey.c_str(), encrypted, 16);
   char plain[17] = {};
@@ -97,5 +97,5 @@ int64_t card_calcSessionKey(CRijndael* sessionCipher) {
   }
   secure_wipe(plain, sizeof plain);
   secure_wipe(encrypted, sizeof encrypted);
-  return result;
+  return CardOutcome::program(result);
 }

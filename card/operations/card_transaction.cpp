@@ -1,10 +1,9 @@
 // The one sequence of the TAC transactions, read from a row.
 #include "card_transaction.h"
 
-#include <PCSC/pcsclite.h>
-
 #include "Rijndael.h"
 #include "card_access.h"
+#include "card_commands.h"
 #include "card_confirm.h"
 #include "card_operations.h"
 #include "card_pin.h"
@@ -23,7 +22,7 @@ const Text256& inputText(Input input) {
     case Input::FdChkCode: return c.FdChkCode;
     case Input::ServerDateTime: return c.ServerDateTime;
     case Input::InAccountNo: return c.InAccountNo;
-    case Input::AccountNo: return c.AccountNo_;
+    case Input::AccountNo: return c.TxnAccountNo;
     case Input::InBankNo: return c.InBankNo;
     case Input::FeeType: return c.FeeType;
     case Input::FeeName: return c.FeeName;
@@ -55,58 +54,49 @@ const char* inputName(Input input) {
 
 namespace {
 
-// The status of one check, converted when it is not 0.
-int64_t runCheck(const Check& check, CRijndael* sessionCipher) {
-  switch (check.kind) {
-    case Check::Kind::Length:
-      if (inputText(check.input).size() == check.length) return kStatusSuccess;
-      break;
-    case Check::Kind::NotEmpty:
-      if (!inputText(check.input).empty()) return kStatusSuccess;
-      break;
-    case Check::Kind::Amount:
-      if (card_AmountValid()) return kStatusSuccess;
-      break;
-    case Check::Kind::AccountOfCard:
-      if (card_CheckAccountValid(cardContext.AccountNo_.c_str())) return kStatusSuccess;
-      break;
-    case Check::Kind::SessionKey: return card_pcsc_stringify_error(card_calcSessionKey(sessionCipher));
+// The outcome of an input's rule.
+CardOutcome runRule(const InputRule& rule) {
+  const Text256& text = inputText(rule.input);
+  bool ok = false;
+  switch (rule.kind) {
+    case InputRule::Kind::Length: ok = text.size() == rule.length; break;
+    case InputRule::Kind::Amount: ok = card_AmountValid(); break;
+    case InputRule::Kind::NotEmpty: ok = !text.empty(); break;
   }
-  return card_pcsc_stringify_error(check.code);
+  return ok ? CardOutcome::success() : CardOutcome::program(rule.code);
 }
 
-// The row's inputs joined, each character sent as its own code.
-bool buildTacCommand(const Transaction& t, TacCommand* command) {
+// The outcome of one step of the check order.
+CardOutcome runCheck(const Check& check, CRijndael* sessionCipher) {
+  switch (check.kind) {
+    case Check::Kind::Input: return runRule(inputRule(check.input));
+    case Check::Kind::AccountOfCard:
+      if (card_CheckAccountValid(cardContext.TxnAccountNo.c_str())) return CardOutcome::success();
+      return CardOutcome::program(kStatusNoSuchAccount);
+    case Check::Kind::SessionKey: return card_calcSessionKey(sessionCipher);
+  }
+  return CardOutcome::program(kStatusNoSuchAccount);
+}
+
+// The row's inputs joined, each character sent as its own code; false when
+// they are not the row's Lc bytes.
+bool buildTacCommand(const Transaction& t, CardApdu* command) {
   FixedText<256> text;
   for (Input input : t.tacData)
     if (!text.append(inputText(input).view())) return false;
   if (static_cast<int>(text.size()) != t.lc) return false;
-  char lc[3];
-  const uint8_t lcByte = static_cast<uint8_t>(t.lc);
-  card_EncodeHex(&lcByte, 1, lc);
-  char data[2 * 255 + 1];
-  card_EncodeHex(reinterpret_cast<const uint8_t*>(text.c_str()), t.lc, data);
-  command->Lc.set(lc);
-  command->Data.set(data);
+  *command = apdu::tac(text.view());
   return true;
-}
-
-int64_t sendTac(const TacCommand& command) {
-  return card_pcsc_stringify_error(
-      TransmitCommand("00", "E2", "10", "80", command.Lc.c_str(), command.Data.c_str(), "00"));
 }
 
 // The card that came back is the card that was read: the PIN is proved on it
 // first, then its number is read again and compared.
-int64_t sameCardAfterPin(const char* pin) {
-  int64_t status = kStatusSuccess;
-  card_VerifyPIN(pin, &status);
-  if (status != kStatusSuccess) return status;
+CardOutcome sameCardAfterPin(const char* pin) {
+  if (const CardOutcome verified = card_VerifyPIN(pin); !verified.ok()) return verified;
   const Text256 before = cardContext.CardNo;
-  card_ReadBasicData(&status);
-  if (status != kStatusSuccess) return status;
-  if (!(cardContext.CardNo == before.view())) return card_pcsc_stringify_error(kStatusCardChanged);
-  return kStatusSuccess;
+  if (const CardOutcome read = card_ReadBasicData(); !read.ok()) return read;
+  if (!(cardContext.CardNo == before.view())) return CardOutcome::program(kStatusCardChanged);
+  return CardOutcome::success();
 }
 
 Path pathOf(const Transaction& t) {
@@ -116,63 +106,46 @@ Path pathOf(const Transaction& t) {
 }
 
 // The reader type's path, up to the card's answer to the TAC command.
-int64_t runPath(const Transaction& t, const char* pin, const TacCommand& command) {
-  int64_t status = kStatusSuccess;
+CardOutcome runPath(const Transaction& t, const char* pin, const CardApdu& command) {
   switch (pathOf(t)) {
-    case Path::NoBranch: return card_pcsc_stringify_error(kStatusBadReaderType);
-    case Path::Tac: return sendTac(command);
+    case Path::NoBranch: return CardOutcome::program(kStatusBadReaderType);
+    case Path::Tac: return TransmitCommand(command);
     case Path::VerifyThenTac:
-      card_VerifyPIN(pin, &status);
-      return status != kStatusSuccess ? status : sendTac(command);
+      if (const CardOutcome verified = card_VerifyPIN(pin); !verified.ok()) return verified;
+      return TransmitCommand(command);
     case Path::Confirm:
-      status = card_ConfirmOnScreen(t);
-      if (status != kStatusSuccess) return card_pcsc_stringify_error(status);
-      status = sameCardAfterPin(pin);
-      return status != kStatusSuccess ? status : sendTac(command);
-    case Path::PinPad:
-      status = card_ConfirmOnPinPad(t, pin, command);
-      if (status == kStatusSuccess && t.marksNoPinVerified) cardContext.tworeadernoverifypin = true;
-      return status;
+      if (const CardOutcome confirmed = card_ConfirmOnScreen(t); !confirmed.ok()) return confirmed;
+      if (const CardOutcome same = sameCardAfterPin(pin); !same.ok()) return same;
+      return TransmitCommand(command);
+    case Path::PinPad: {
+      const CardOutcome outcome = card_ConfirmOnPinPad(t, pin, command);
+      if (outcome.ok() && t.marksNoPinVerified) cardContext.tworeadernoverifypin = true;
+      return outcome;
+    }
   }
-  return card_pcsc_stringify_error(kStatusBadReaderType);
+  return CardOutcome::program(kStatusBadReaderType);
 }
 
 }  // namespace
 
-void card_RunTransaction(const Transaction& t, const char* pinText, int64_t* status) {
+CardOutcome card_RunTransaction(const Transaction& t, const char* pinText) {
   const char* pin = pinText ? pinText : "";
   // A PIN-pad type on a reader without a pad: no window, no card command.
-  *status = card_CheckReaderType();
-  if (*status != kStatusSuccess) {
-    *status = card_pcsc_stringify_error(*status);
-    return;
-  }
-  if (t.refusesLongPin && !card_PinFits(pin)) {
-    *status = card_pcsc_stringify_error(kStatusPinTooLong);
-    return;
-  }
-  card_ReadBasicData(status);
-  if (*status != kStatusSuccess) return;
+  if (const CardOutcome readerType = card_CheckReaderType(); !readerType.ok()) return readerType;
+  if (t.refusesLongPin && !card_PinFits(pin)) return CardOutcome::program(kStatusPinTooLong);
+  if (const CardOutcome read = card_ReadBasicData(); !read.ok()) return read;
   CRijndael sessionCipher;  // made by the row's session-key step, used by the seal
-  for (const Check& check : t.checks) {
-    *status = runCheck(check, &sessionCipher);
-    if (*status != kStatusSuccess) return;
-  }
-  TacCommand command;
-  if (!buildTacCommand(t, &command)) {
-    *status = card_pcsc_stringify_error(static_cast<int64_t>(SCARD_F_INTERNAL_ERROR));
-    return;
-  }
-  *status = runPath(t, pin, command);
-  if (*status != kStatusSuccess) return;
+  for (const Check& check : t.checks)
+    if (const CardOutcome checked = runCheck(check, &sessionCipher); !checked.ok()) return checked;
+  CardApdu command;
+  if (!buildTacCommand(t, &command)) return CardOutcome::pcsc(PcscCode::InternalError);
+  if (const CardOutcome answered = runPath(t, pin, command); !answered.ok()) return answered;
   // Read at once: nothing may overwrite the card's answer before it is cut.
-  if (!card_TacAnswerWhole()) {
-    *status = card_ShortAnswer();
-    return;
-  }
+  if (!card_TacAnswerWhole()) return card_ShortAnswer();
   TacAnswer answer;
   if (!card_CutTacAnswer(&answer) || !card_SealTAC(answer, sessionCipher))
-    *status = card_pcsc_stringify_error(static_cast<int64_t>(SCARD_E_NO_MEMORY));
+    return CardOutcome::pcsc(PcscCode::NoMemory);
+  return CardOutcome::success();
 }
 
 }  // namespace txn

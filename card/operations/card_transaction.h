@@ -12,10 +12,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string_view>
 
 #include "card_context.h"
+#include "card_outcome.h"
 #include "card_status.h"
 
 namespace txn {
@@ -27,27 +29,60 @@ const Text256& inputText(Input input);
 // The property the page sets for an input.
 const char* inputName(Input input);
 
-// One step of a row's checks; the first that fails ends the transaction
+// What an input must be, whichever row checks it: the one table of input
+// checks, in the order of Input.
+struct InputRule {
+  enum class Kind {
+    Length,    // exactly `length` characters
+    Amount,    // the page wrote 1 to 12 digits, signed as `length` (14) characters
+    NotEmpty,  // not empty; no length of its own
+  };
+  Input input;
+  Kind kind;
+  std::size_t length;
+  int64_t code;  // what the transaction ends with when the input is not so
+};
+
+inline constexpr InputRule kInputRules[] = {
+    {Input::PCode, InputRule::Kind::Length, 4, kStatusBadPCode},
+    {Input::Amount, InputRule::Kind::Amount, 14, kStatusBadAmount},
+    {Input::FdId, InputRule::Kind::Length, 8, kStatusBadFdId},
+    {Input::FdChkCode, InputRule::Kind::Length, 8, kStatusBadFdChkCode},
+    {Input::ServerDateTime, InputRule::Kind::Length, 14, kStatusBadServerDateTime},
+    {Input::InAccountNo, InputRule::Kind::Length, 16, kStatusBadInAccountNo},
+    {Input::AccountNo, InputRule::Kind::Length, 16, kStatusBadAccountNo},
+    {Input::InBankNo, InputRule::Kind::Length, 8, kStatusBadInBankNo},
+    {Input::FeeType, InputRule::Kind::Length, 5, kStatusBadFeeType},
+    {Input::FeeName, InputRule::Kind::NotEmpty, 0, kStatusBadFeeName},
+    {Input::MerchantId, InputRule::Kind::Length, 30, kStatusBadMerchantId},
+    {Input::TransactionType, InputRule::Kind::Length, 2, kStatusBadTransactionType},
+    {Input::ApplyKind, InputRule::Kind::Length, 3, kStatusBadApplyKind},
+};
+
+constexpr const InputRule& inputRule(Input input) { return kInputRules[static_cast<std::size_t>(input)]; }
+
+constexpr bool rulesInInputOrder() {
+  for (std::size_t i = 0; i < std::size(kInputRules); ++i)
+    if (kInputRules[i].input != static_cast<Input>(i)) return false;
+  return std::size(kInputRules) == static_cast<std::size_t>(Input::ApplyKind) + 1;
+}
+static_assert(rulesInInputOrder(), "one rule per input, in the order of Input");
+
+// One step of a row's check order; the first that fails ends the transaction
 // with its code.
 struct Check {
   enum class Kind {
-    Length,         // the input is exactly `length` characters
-    NotEmpty,       // the input is not empty
-    Amount,         // the page wrote 1 to 12 digits, signed as `length` (14) characters
-    AccountOfCard,  // AccountNo is one of the card's accounts
+    Input,          // the input's rule (kInputRules)
+    AccountOfCard,  // AccountNo is one of the card's accounts: 5038
     SessionKey,     // the session-key step (its own codes)
   };
   Kind kind;
-  Input input;
-  std::size_t length;
-  int64_t code;
+  txn::Input input = txn::Input::PCode;
 };
 
-constexpr Check length(Input input, std::size_t n, int64_t code) { return {Check::Kind::Length, input, n, code}; }
-constexpr Check notEmpty(Input input, int64_t code) { return {Check::Kind::NotEmpty, input, 0, code}; }
-constexpr Check amount() { return {Check::Kind::Amount, Input::Amount, 14, kStatusBadAmount}; }
-constexpr Check accountOfCard() { return {Check::Kind::AccountOfCard, Input::AccountNo, 0, kStatusNoSuchAccount}; }
-constexpr Check sessionKey() { return {Check::Kind::SessionKey, Input::PCode, 0, kStatusSuccess}; }
+constexpr Check check(Input input) { return {Check::Kind::Input, input}; }
+inline constexpr Check kAccountOfCard{Check::Kind::AccountOfCard};
+inline constexpr Check kSessionKey{Check::Kind::SessionKey};
 
 // What a reader type does with the ready TAC command.
 enum class Path {
@@ -96,13 +131,23 @@ struct ShortWindow {
   bool titleFromDispTitle = false;  // DispTitle when it is at least 3 bytes long
 };
 
-// The detailed PIN-pad window (TwoReaderShowN) of the codes outside the short ones.
+// The detailed PIN-pad window (TwoReaderShowN).
 struct DetailedWindow {
   const char* title;
   Details details;
-  std::array<const char*, 2> tfield4;  // instruction line for reader types 2 and 3
+  std::array<const char*, 2> tfield4;  // instruction line for reader types 2 and 3 (padIndex)
   PinFrom pin;
 };
+
+// Which PIN-pad window a code of PCode gets on reader types 2 and 3.
+enum class PadChoice {
+  ShortWindow,        // the short window, whatever the code
+  DetailedUnlessShort,  // the short window for the short codes, the detailed one for the others
+  OnlyShortCodes,     // the short window for the short codes; any other code: 5042, nothing sent
+};
+
+// shortWindows and tfield4 hold reader type 2's entry, then reader type 3's.
+constexpr std::size_t padIndex(int32_t readerType) { return readerType == 3 ? 1 : 0; }
 
 struct Transaction {
   const char* name;
@@ -118,34 +163,35 @@ struct Transaction {
   const Details* confirmDetails = nullptr;  // nullptr: no details
   int maxPasses = 0;                        // 0: until the customer confirms, cancels or lets it run out
 
-  // Reader types 2 and 3, path PinPad: the short window for the short codes,
-  // the detailed one (when the row has one) for every other code.
-  // Without a detailed window, only these codes have a window (5042 for the others).
+  // Reader types 2 and 3, path PinPad.
+  PadChoice padChoice = PadChoice::ShortWindow;
   std::span<const std::string_view> shortCodes = {};
-  std::array<ShortWindow, 2> shortWindows = {};
-  const DetailedWindow* detailed = nullptr;
+  std::array<ShortWindow, 2> shortWindows = {};  // by padIndex
+  const DetailedWindow* detailed = nullptr;      // PadChoice::DetailedUnlessShort
   bool marksNoPinVerified = false;  // sets tworeadernoverifypin on success
 };
 
-// The sum of the lengths the checks demand of the TAC input data: a row
-// whose Lc is not this is a fault the build catches.
-constexpr int checkedDataLength(const Transaction& t) {
+// A row is whole when every input of its TAC data is checked to a length
+// and those lengths add up to its Lc, and its PIN-pad choice has the
+// windows it names: the build checks every row (card_transactions.cpp).
+constexpr bool rowIsWhole(const Transaction& t) {
   int total = 0;
   for (Input input : t.tacData) {
-    int found = -1;
-    for (const Check& c : t.checks)
-      if ((c.kind == Check::Kind::Length || c.kind == Check::Kind::Amount) && c.input == input)
-        found = static_cast<int>(c.length);
-    if (found < 0) return -1;
-    total += found;
+    bool checked = false;
+    for (const Check& c : t.checks) checked = checked || (c.kind == Check::Kind::Input && c.input == input);
+    if (!checked || inputRule(input).kind == InputRule::Kind::NotEmpty) return false;
+    total += static_cast<int>(inputRule(input).length);
   }
-  return total;
+  const bool windows = t.padChoice == PadChoice::DetailedUnlessShort ? t.detailed != nullptr && !t.shortCodes.empty()
+                       : t.padChoice == PadChoice::OnlyShortCodes   ? t.detailed == nullptr && !t.shortCodes.empty()
+                                                                    : t.detailed == nullptr && t.shortCodes.empty();
+  return total == t.lc && windows;
 }
 
 // Every row (card_transactions.cpp), for the page reference.
-std::span<const Transaction* const> card_TransactionRows();
+std::span<const Transaction> card_TransactionRows();
 
 // The one sequence, run for a row with the method's PIN text.
-void card_RunTransaction(const Transaction& t, const char* pin, int64_t* status);
+CardOutcome card_RunTransaction(const Transaction& t, const char* pin);
 
 }  // namespace txn

@@ -153,7 +153,8 @@ void sealing(std::ostream& out) {
          "windows show the customer more than that: what is shown but not sealed, the bank's server "
          "must check itself, since no seal tells it what the customer saw.\n\n"
          "| Method | Sealed (TAC data, in order) | Bytes | Shown, not sealed |\n|---|---|---|---|\n";
-  for (const txn::Transaction* t : txn::card_TransactionRows()) {
+  for (const txn::Transaction& row : txn::card_TransactionRows()) {
+    const txn::Transaction* t = &row;
     const auto sealed = [t](txn::Input input) {
       for (txn::Input in : t->tacData)
         if (in == input) return true;

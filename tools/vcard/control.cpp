@@ -5,20 +5,13 @@
 #include <sstream>
 #include <utility>
 
+#include "hex.h"
+
 namespace vcard {
 
 namespace {
 
-std::string hex(const Bytes& b) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out;
-  for (size_t i = 0; i < b.size(); ++i) {
-    if (i) out += ' ';
-    out += digits[b[i] >> 4];
-    out += digits[b[i] & 0x0F];
-  }
-  return out;
-}
+std::string hex(const Bytes& b) { return card_HexText(b.data(), b.size(), ' '); }
 
 bool parseMs(std::istringstream& in, std::chrono::milliseconds* out) {
   long long v = 0;

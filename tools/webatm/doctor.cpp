@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "hex.h"
 #include "program_dir.h"
 #include "settings.h"
 
@@ -34,15 +35,7 @@ struct Report {
 
 bool executable(const fs::path& p) { return ::access(p.c_str(), X_OK) == 0 && fs::is_regular_file(p); }
 
-std::string hex(const unsigned char* bytes, DWORD n) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string text;
-  for (DWORD i = 0; i < n; ++i) {
-    text += digits[bytes[i] >> 4];
-    text += digits[bytes[i] & 15];
-  }
-  return text;
-}
+std::string hex(const unsigned char* bytes, DWORD n) { return card_HexText(bytes, n); }
 
 // The example settings that are there to copy: the installed one (beside
 // /usr/bin it is in /etc, under another prefix in PREFIX/etc), else, for a

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "bank_server.h"
+#include "bank_side.h"
 #include "host_run.h"
 #include "testsupport.h"
 
@@ -65,7 +65,7 @@ class BrowserTier : public ::testing::Test {
     settingsDir_ = dir;
     std::ofstream(settingsDir_ / "plugin.conf") << "# written by the browser-tier tests\n"
                                                  << "allow_domain = bank.example\n"
-                                                 << "key_pool = " << bank::testKeyPool() << "\n"
+                                                 << "key_pool = " << bank_side::pool() << "\n"
                                                  << "session_key_head = " << kHead << "\n";
   }
   static void TearDownTestSuite() {

@@ -41,8 +41,8 @@ TEST_F(BrowserCardTier, CardSessionReadsWhatTheCardHolds) {
 
 TEST_F(BrowserCardTier, LoginTacEqualsTheServersOwnComputation) {
   const int indexes[16] = {0, 999, 17, 123, 456, 789, 321, 654, 987, 111, 222, 333, 444, 555, 666, 777};
-  const bank::Session s = bank::makeSession(bank::testKeyPool(), indexes, kHead, "BROWSER-TIER1");
-  const bank::Session other = bank::makeSession(bank::testKeyPool(), indexes, "XYZ", "BROWSER-TIER1");
+  const bank_side::Session s = bank_side::makeSession(indexes, kHead, "BROWSER-TIER1");
+  const bank_side::Session other = bank_side::makeSession(indexes, "XYZ", "BROWSER-TIER1");
   const CardFacts f = cardFacts(card_->card().profile());
   std::string text = f.cardNo;
   for (const std::string& a : f.accounts) text += a;
@@ -51,7 +51,7 @@ TEST_F(BrowserCardTier, LoginTacEqualsTheServersOwnComputation) {
                           query({{"nono", s.nono},
                                  {"SessionKey", s.encryptedKey},
                                  {"wrongHead", other.encryptedKey},
-                                 {"tac", bank::selfMac(s.sessionKey, text)}})});
+                                 {"tac", bank_side::mac(s.sessionKey, text)}})});
   EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 

@@ -1,5 +1,7 @@
 #include "card_facts.h"
 
+#include "hex_bytes.h"
+
 namespace {
 
 // The text of a record's data after its two header bytes.
@@ -14,12 +16,8 @@ std::string field(const std::vector<vcard::Bytes>& records, size_t index, size_t
 }  // namespace
 
 CardFacts cardFacts(const vcard::CardProfile& profile) {
-  static const char digits[] = "0123456789ABCDEF";
   CardFacts f;
-  for (uint8_t b : profile.identity) {
-    f.cardNo += digits[b >> 4];
-    f.cardNo += digits[b & 15];
-  }
+  f.cardNo = test_support::hexOf(profile.identity);
   f.issuer = field(profile.records1001, 0, 0, 8);
   for (size_t slot = 0; slot < 8; ++slot) {
     f.accounts.push_back(field(profile.records1001, slot + 2, 0, 16));

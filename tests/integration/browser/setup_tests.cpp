@@ -26,7 +26,7 @@ constexpr Point kConfirm{85 + 30, kKeypadHeight - 40 - 20};
 
 TEST_F(BrowserCardTier, TacLogAfterVerifyPinAndDigitsClickedOnTheKeypad) {
   const int indexes[16] = {7, 998, 17, 123, 456, 789, 321, 654, 987, 111, 222, 333, 444, 555, 666, 777};
-  const bank::Session s = bank::makeSession(bank::testKeyPool(), indexes, kHead, "BROWSER-INPT1");
+  const bank_side::Session s = bank_side::makeSession(indexes, kHead, "BROWSER-INPT1");
   const vcard::CardProfile profile = card_->card().profile();
   const CardFacts f = cardFacts(profile);
   std::string login = f.cardNo;
@@ -50,13 +50,13 @@ TEST_F(BrowserCardTier, TacLogAfterVerifyPinAndDigitsClickedOnTheKeypad) {
   const HostRun r = open({"https://webatm.bank.example/taclog-input.html" +
                           query({{"nono", s.nono},
                                  {"SessionKey", s.encryptedKey},
-                                 {"tac", bank::selfMac(s.sessionKey, login)},
+                                 {"tac", bank_side::mac(s.sessionKey, login)},
                                  {"pin", profile.pin},
                                  {"log0", hexOf(profile.tacLog[0])},
                                  {"log1", hexOf(profile.tacLog[1])},
                                  {"log2", hexOf(profile.tacLog[2])},
                                  {"typed", typed},
-                                 {"valueTac", bank::selfMac(s.sessionKey, typed)}})},
+                                 {"valueTac", bank_side::mac(s.sessionKey, typed)}})},
                          60);
   customer.join();
   EXPECT_TRUE(windowSeen) << "no keypad window";

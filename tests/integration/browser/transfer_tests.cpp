@@ -28,7 +28,7 @@ class BrowserTransfer : public BrowserCardTier {
   // bank expects back from this card.
   std::string transferUrl(const std::string& readerType, const std::string& pcode, const std::string& pin) {
     const int indexes[16] = {3, 998, 17, 123, 456, 789, 321, 654, 987, 111, 222, 333, 444, 555, 666, 777};
-    const bank::Session s = bank::makeSession(bank::testKeyPool(), indexes, kHead, "BROWSER-XFER1");
+    const bank_side::Session s = bank_side::makeSession(indexes, kHead, "BROWSER-XFER1");
     const std::string amount = "1500", amount14 = "00000000150000";
     const std::string fdId = "12345678", fdChk = "87654321", when = "20240501093000";
     const std::string inBank = "00800000", inAccount = "0080444455556666", account = "0050123456789012";
@@ -42,8 +42,8 @@ class BrowserTransfer : public BrowserCardTier {
                   {"PCode", pcode}, {"Amount", amount}, {"FdId", fdId}, {"FdChkCode", fdChk},
                   {"ServerDateTime", when}, {"InBankNo", inBank}, {"InAccountNo", inAccount},
                   {"AccountNo", account}, {"tac", tac}, {"seq", seq},
-                  {"encAccount", bank::selfMac(s.sessionKey, account)},
-                  {"sessionTac", bank::selfMac(s.sessionKey, s.sessionKey)}});
+                  {"encAccount", bank_side::mac(s.sessionKey, account)},
+                  {"sessionTac", bank_side::mac(s.sessionKey, s.sessionKey)}});
   }
 };
 

@@ -18,6 +18,9 @@
 #include "pcsc_double.h"
 #include "screen.h"
 #include "virtual_card.h"
+#include "page_status.h"
+
+using test_support::page;
 
 namespace {
 
@@ -187,8 +190,7 @@ class DialogTexts : public OnScreen, public ::testing::WithParamInterface<TextCa
     ASSERT_TRUE(profile) << error;
     card = std::make_unique<vcard::VirtualCard>(*profile);
     pcsc_double::insertCard(pcsc_double::kReader0, card.get());  // the watching classes open only with a card
-    int64_t status = -1;
-    card_ConnectDriver(&status);
+    int64_t status = page(card_ConnectDriver());
     ASSERT_EQ(status, 0);
   }
   void TearDown() override {

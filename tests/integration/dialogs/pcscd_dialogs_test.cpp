@@ -10,6 +10,9 @@
 #include "screen.h"
 #include "testsupport.h"
 #include "transferdlg.h"
+#include "page_status.h"
+
+using test_support::page;
 
 namespace {
 
@@ -28,8 +31,7 @@ class ThroughPcscd : public OnScreen {
     card = std::make_unique<vcard::testsupport::TestCard>("default");
     ASSERT_TRUE(card->insert());
     card_reset_context();
-    int64_t status = -1;
-    card_ConnectDriver(&status);
+    int64_t status = page(card_ConnectDriver());
     ASSERT_EQ(status, 0) << cardContext.strError.c_str();
     cardContext.ReaderName.set(kReader0);
     dialog.settitleMsg("轉出資料確認");
@@ -42,8 +44,7 @@ class ThroughPcscd : public OnScreen {
   }
   void TearDown() override {
     OnScreen::TearDown();
-    int64_t status = 0;
-    card_DisconnectDriver(&status);
+    (void)card_DisconnectDriver();
     card.reset();
   }
   std::unique_ptr<vcard::testsupport::TestCard> card;

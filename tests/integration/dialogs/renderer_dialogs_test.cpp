@@ -24,6 +24,9 @@
 #include "screen.h"
 #include "screen_reader.h"
 #include "virtual_card.h"
+#include "page_status.h"
+
+using test_support::page;
 
 extern char** environ;
 
@@ -149,8 +152,7 @@ class EveryDialog : public OnScreen, public ::testing::WithParamInterface<OnScre
     pcsc_double::reset();
     card = std::make_unique<vcard::VirtualCard>(defaultProfile());
     pcsc_double::insertCard(pcsc_double::kReader0, card.get());
-    int64_t status = -1;
-    card_ConnectDriver(&status);
+    int64_t status = page(card_ConnectDriver());
     ASSERT_EQ(status, 0);
   }
   void TearDown() override {
@@ -268,6 +270,10 @@ TEST_P(EveryDialog, TheDisplayGoingAwayCancelsAndTheNextWindowWorks) {
   const int32_t result = runAndLose(*backend, *dialog, [&] {
     ::kill(xvfb, SIGKILL);  // our own child
     ::waitpid(xvfb, nullptr, 0);
+    // A killed Xvfb leaves its lock and socket behind: the run must leave /tmp as it found it.
+    std::error_code ignored;
+    std::filesystem::remove("/tmp/.X" + std::to_string(n) + "-lock", ignored);
+    std::filesystem::remove("/tmp/.X11-unix/X" + std::to_string(n), ignored);
     lost = true;
   });
   ::setenv("DISPLAY", display.c_str(), 1);
@@ -309,7 +315,7 @@ void expectReadByName(tk::RendererBackend& backend, dlg::ModalDialog& dialog, co
   auto probe = tk::scheduledTimer(0.05, [&](tk::Timer& t) {
     const tk::Window* w = backend.modalWindow();
     if (!w || !backend.lastShowLatency()) return;  // not on screen yet
-    const double now = tk::currentClock().now();
+    const double now = clocks::currentClock().now();
     if (!readings.empty() && now - firstAt < 1.2) return;
     backend.drawnTexts(*w, 5);  // every change is applied and drawn
     readings.push_back({readWindow(title, 10), heardOf(*w)});

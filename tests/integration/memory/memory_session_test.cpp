@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "bank_server.h"
+#include "bank_side.h"
 #include "testsupport.h"
 #include "x_tools.h"
 
@@ -142,7 +142,7 @@ class MemorySession : public ::testing::Test {
       GTEST_SKIP() << "no pcscd with the reader \"" << kReader0 << "\": run under tools/services/with-pcscd.sh";
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "DISPLAY is not set: the ordinary reader's window needs a display";
     settings_ = ::testing::TempDir() + "memory-session-" + std::to_string(getpid()) + ".conf";
-    std::ofstream(settings_) << "allow_domain = bank.example\nkey_pool = " << bank::testKeyPool()
+    std::ofstream(settings_) << "allow_domain = bank.example\nkey_pool = " << bank_side::pool()
                              << "\nsession_key_head = " << kHead << "\n";
     ::setenv("KELWEBATM_CONFIG", settings_.c_str(), 1);
     ::setenv("KELWEBATM_RENDERER", RENDERER_PATH, 0);
@@ -188,7 +188,7 @@ class MemorySession : public ::testing::Test {
   // The whole session, as a bank page runs it.
   std::vector<Step> session() {
     const int indexes[16] = {3, 998, 17, 123, 456, 789, 321, 654, 987, 111, 222, 333, 444, 555, 666, 777};
-    const bank::Session s = bank::makeSession(bank::testKeyPool(), indexes, kHead, "MEMORY-CHECK1");
+    const bank_side::Session s = bank_side::makeSession(indexes, kHead, "MEMORY-CHECK1");
     const std::string pin = card_->card().profile().pin;
     std::vector<Step> steps = {
         {"call", "ConnectDriver", {}, true},

@@ -9,17 +9,16 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "bank_server.h"
+#include "bank_side.h"
 #include "card_context.h"
 #include "main_fun.h"
+#include "method_runner.h"
 #include "method_table.h"
 #include "settings.h"
-#include "temp_folder.h"
 #include "testsupport.h"
 #include "tk_headless.h"
 
@@ -40,9 +39,7 @@ inline std::string page(std::vector<std::string> words) {
       if (!row.page || words[1] != row.page) continue;
       std::vector<char*> args;
       for (std::size_t i = 2; i < words.size(); ++i) args.push_back(words[i].data());
-      int64_t status = 0;
-      row.run(args.data(), &status);
-      return std::to_string(static_cast<int32_t>(status));
+      return std::to_string(method_run(row.run, args.data()));
     }
     return "<no such method>";
   }
@@ -55,36 +52,31 @@ inline std::string page(std::vector<std::string> words) {
 }
 inline std::string get(const std::string& name) { return page({"get", name}); }
 
-// The bank's settings (its key pool and session-key head) for as long as it lives.
+// The bank's settings (its key pool and session-key head), handed to the
+// module for as long as this lives.
 class BankSettings {
  public:
   static constexpr const char* kHead = "KEL";
-  BankSettings() : folder_("page-session") {
-    path_ = (folder_.path() / "plugin.conf").string();
-    std::ofstream(path_) << "allow_domain = bank.example\n"
-                         << "key_pool = " << bank::testKeyPool() << "\n"
-                         << "session_key_head = " << kHead << "\n";
-    ::setenv("KELWEBATM_CONFIG", path_.c_str(), 1);
-    card_reload_settings();
+  BankSettings() {
+    values_.allow_domain = "bank.example";
+    values_.key_pool = bank_side::pool();
+    values_.session_key_head = kHead;
+    useSettings(&values_);
   }
-  ~BankSettings() {
-    ::unsetenv("KELWEBATM_CONFIG");
-    card_reload_settings();
-  }
+  ~BankSettings() { useSettings(nullptr); }
   BankSettings(const BankSettings&) = delete;
   BankSettings& operator=(const BankSettings&) = delete;
 
   // A session key the bank handed out: the page sets nono and SessionKey.
   static void handOutSessionKey() {
     const int indexes[16] = {5, 990, 17, 123, 456, 789, 321, 654, 987, 111, 222, 333, 444, 555, 666, 777};
-    const bank::Session s = bank::makeSession(bank::testKeyPool(), indexes, kHead, "PAGE-SESSION1");
+    const bank_side::Session s = bank_side::makeSession(indexes, kHead, "PAGE-SESSION1");
     page({"set", "nono", s.nono});
     page({"set", "SessionKey", s.encryptedKey});
   }
 
  private:
-  TempFolder folder_;
-  std::string path_;
+  ::Settings values_;
 };
 
 // The page's session: the module's context established, the reader named,

@@ -22,7 +22,7 @@ namespace {
 const std::string kOut = TK_TEST_OUTPUT_DIR;
 constexpr int kScreenHeight = 1024;  // set on the display by the fixture check
 
-double realNow() { return tk::RealClock().now(); }
+double realNow() { return clocks::RealClock().now(); }
 
 // Screen point (top-left origin) at the centre of a control's frame.
 std::pair<int, int> centreOf(const XWindowInfo& w, const tk::Rect& contentRect, const tk::Rect& frame) {

@@ -32,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 const std::string kOut = TK_TEST_OUTPUT_DIR;
 
-double realNow() { return tk::RealClock().now(); }
+double realNow() { return clocks::RealClock().now(); }
 
 // A Weston of our own: its runtime folder, its socket, its process.
 class Weston {

@@ -16,6 +16,9 @@
 #include "toolkit.h"
 #include "card_profiles.h"
 #include "virtual_card.h"
+#include "page_status.h"
+
+using test_support::page;
 
 inline vcard::CardProfile defaultProfile() { return test_support::profileNamed("default"); }
 
@@ -27,8 +30,7 @@ class DialogTest : public ::testing::Test {
     card = std::make_unique<vcard::VirtualCard>(defaultProfile());
     ui = &tk::headless::install();
     ui->setTimeLimit(120);
-    int64_t status = -1;
-    card_ConnectDriver(&status);
+    int64_t status = page(card_ConnectDriver());
     ASSERT_EQ(status, 0);
     cardContext.ReaderName.set(pcsc_double::kReader0);
   }
@@ -48,8 +50,7 @@ class DialogTest : public ::testing::Test {
   // The card in and connected, for the PIN-pad dialogs' exchanges.
   void connectCard() {
     insert();
-    int64_t status = -1;
-    card_ConnectCard(&status);
+    int64_t status = page(card_ConnectCard());
     ASSERT_EQ(status, 0) << cardContext.strError.c_str();
     sentBefore = pcsc_double::sentCommands().size();
   }
@@ -70,7 +71,7 @@ class DialogTest : public ::testing::Test {
   }
 
   const tk::headless::WindowRecord& window() const { return ui->lastWindow(); }
-  double now() const { return tk::currentClock().now(); }
+  double now() const { return clocks::currentClock().now(); }
 
   std::unique_ptr<vcard::VirtualCard> card;
   tk::headless::HeadlessBackend* ui = nullptr;

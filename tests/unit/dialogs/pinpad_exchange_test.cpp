@@ -14,8 +14,11 @@
 #include "TwoReaderShow_Doinquiry2.h"
 #include "card_status.h"
 #include "dialog_fixture.h"
+#include "page_status.h"
 
 namespace {
+
+using test_support::page;
 
 using Factory = std::function<std::unique_ptr<dlg::PinPadDialog>()>;
 template <class D>
@@ -80,7 +83,7 @@ TEST_P(PinPadExchange, SendsItsCommandsAtTheThirdTick) {
     dialog->set_m_Data("0102030405060708");
     dialog->set_m_LE("00");
   }
-  const int32_t result = dialog->runModal();
+  const int64_t result = page(dialog->runModal());
   EXPECT_EQ(sentSince(), c.sent);
   EXPECT_EQ(result, c.result) << cardContext.strError.c_str();
   EXPECT_EQ(window().title, "交易訊息");
@@ -127,7 +130,7 @@ TEST_P(PinChange, VerifiesThenWritesTheNewPin) {
     card->replaceProfile(profile);
   }
   connectCard();
-  ASSERT_EQ(TransmitCommand("00", "A4", "02", "00", "02", "00C2", nullptr), 0);
+  ASSERT_TRUE(TransmitCommand("00", "A4", "02", "00", "02", "00C2", nullptr).ok());
   sentBefore = pcsc_double::sentCommands().size();
   TwoReaderShow dialog;
   dialog.settitleMsg("變更密碼");
@@ -135,7 +138,7 @@ TEST_P(PinChange, VerifiesThenWritesTheNewPin) {
   dialog.set_PIN(c.pin);
   dialog.set_NewPIN(c.newPin);
   dialog.set_changePin(true);
-  const int32_t result = dialog.runModal();
+  const int64_t result = page(dialog.runModal());
   EXPECT_EQ(sentSince(), c.sent);
   EXPECT_EQ(result, c.result);
   EXPECT_EQ(card->profile().pin, c.pinAfter);
@@ -157,7 +160,7 @@ TEST_F(DialogTest, PinPadPinChangePlaceholderGoesOutAsGiven) {
   dialog.set_m_LC("08");
   dialog.set_m_Data("F0F0F0F0F0F0F0F0");
   dialog.set_m_LE(nullptr);  // absent
-  EXPECT_EQ(dialog.runModal(), 0);
+  EXPECT_TRUE(dialog.runModal().ok());
   EXPECT_EQ(sentSince(), std::vector<std::string>{"0020001008F0F0F0F0F0F0F0F0"});
   EXPECT_EQ(card->profile().pin, "8888");
 }
@@ -171,7 +174,8 @@ TEST_F(DialogTest, CardPulledOutFailsTheExchangeWithItsCode) {
   dialog.set_m_INS("E2");
   dialog.set_m_P1("10");
   dialog.set_m_P2("80");
-  EXPECT_EQ(dialog.runModal(), static_cast<int32_t>(SCARD_W_REMOVED_CARD));
+  EXPECT_EQ(page(dialog.runModal()), kStatusCardChanged);
+  EXPECT_STREQ(cardContext.strError.c_str(), "Card is Changed or Remove. (5035)");
 }
 
 TEST_F(DialogTest, CommandFieldsAreCopiedAndCutAt254) {

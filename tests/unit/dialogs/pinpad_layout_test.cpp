@@ -21,7 +21,7 @@ const std::string kDeadline = "您需在60秒的時間內完成交易確認，�
 // command, which fails without a card) and returns its window.
 const tk::headless::WindowRecord& shown(tk::headless::HeadlessBackend& ui, dlg::PinPadDialog& dialog) {
   dialog.set_ReaderType(1);
-  dialog.runModal();
+  (void)dialog.runModal();
   return ui.lastWindow();
 }
 

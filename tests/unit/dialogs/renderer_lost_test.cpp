@@ -75,10 +75,10 @@ TEST_F(RendererLost, PinPadDialogsCancelBeforeSendingAnything) {
     one.set_ReaderType(3);
     one.set_PIN("1234");
     one.set_m_Data("0102030405060708");
-    EXPECT_EQ(one.runModal(), kStatusUserCancel);
+    EXPECT_TRUE(one.runModal().is(CardOutcome::program(kStatusUserCancel)));
     TwoReaderShowN n;
     n.set_ReaderType(2);
-    EXPECT_EQ(n.runModal(), kStatusUserCancel);
+    EXPECT_TRUE(n.runModal().is(CardOutcome::program(kStatusUserCancel)));
   }
   EXPECT_TRUE(sentSince().empty());
 }

@@ -26,7 +26,7 @@ struct Sleep {
 };
 std::vector<Sleep> g_sleeps;
 // The one clock, recording each wait with the connections made before it.
-class RecordingClock final : public tk::Clock {
+class RecordingClock final : public clocks::Clock {
  public:
   double now() override { return now_; }
   void sleepFor(double seconds) override {
@@ -45,10 +45,10 @@ class MainFunTest : public ::testing::Test {
     card_reset_context();
     pcsc_double::reset();
     g_sleeps.clear();
-    tk::useClock(&g_clock);
+    clocks::useClock(&g_clock);
   }
   void TearDown() override {
-    tk::useClock(nullptr);
+    clocks::useClock(nullptr);
     pcsc_double::reset();
   }
 
@@ -168,7 +168,7 @@ TEST_F(MainFunTest, SetsTheFieldsThatHaveNoProperty) {
   EXPECT_EQ(cardContext.DispTitle.view(), "Title");
   EXPECT_EQ(cardContext.TransactionType.view(), "01");
   EXPECT_TRUE(cardContext.ApplyKind.empty());
-  EXPECT_EQ(cardContext.AccountNo_.view(), "0123456789012345");
+  EXPECT_EQ(cardContext.TxnAccountNo.view(), "0123456789012345");
   cardContext.EncTAC.set("ABCD");
   EXPECT_EQ(run({"get", "EncTAC"}), "ABCD");
 }

@@ -16,7 +16,6 @@
 #include "np_entry.h"
 #include "pcsc_double.h"
 #include "settings.h"
-#include "temp_folder.h"
 
 inline constexpr const char* kAllowedPage = "https://www.bank.example/webatm/index.html";
 inline constexpr const char* kForeignPage = "https://evil.example/bank.example/";
@@ -24,14 +23,9 @@ inline constexpr const char* kForeignPage = "https://evil.example/bank.example/"
 class PluginTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    // A folder per process (ctest runs the cases of this suite side by side),
-    // removed at exit.
-    static const TempFolder folder("kelwebatm-plugin-test");
-    ASSERT_TRUE(folder.ok()) << "no temporary folder";
-    const std::string path = (folder.path() / "plugin.conf").string();
-    std::ofstream(path) << "allow_domain = Bank.Example\n";
-    setenv("KELWEBATM_CONFIG", path.c_str(), 1);
-    card_reload_settings();
+    // As a file with "allow_domain = Bank.Example" gives them.
+    static const Settings settings = card_parse_settings("allow_domain = Bank.Example\n");
+    useSettings(&settings);
     ASSERT_EQ(NP_Initialize(&fake::table(), &funcs), NPERR_NO_ERROR);
   }
 

@@ -72,7 +72,7 @@ TEST_F(PropertyTest, WriteOnlyInputsReachTheirFields) {
   ASSERT_TRUE(set("AccountNo", std::string("0123456789012345")));
   ASSERT_TRUE(set("PCode", std::string("2500")));
   ASSERT_TRUE(set("InBankNo", std::string(200, '9')));
-  EXPECT_EQ(cardContext.AccountNo_.view(), "0123456789012345");
+  EXPECT_EQ(cardContext.TxnAccountNo.view(), "0123456789012345");
   EXPECT_EQ(cardContext.AccountNo[0].view(), "0000000000000000") << "the card's own slots are apart";
   EXPECT_EQ(cardContext.PCode.view(), "2500");
   EXPECT_TRUE(cardContext.InBankNo.empty());

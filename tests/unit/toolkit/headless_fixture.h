@@ -11,7 +11,7 @@ class Headless : public ::testing::Test {
   void SetUp() override { backend = &tk::headless::install(); }
   void TearDown() override { tk::headless::uninstall(); }
 
-  double now() { return tk::currentClock().now(); }
+  double now() { return clocks::currentClock().now(); }
 
   tk::headless::HeadlessBackend* backend = nullptr;
 };

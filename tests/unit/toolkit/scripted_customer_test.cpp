@@ -45,7 +45,7 @@ TEST_F(ScriptedCustomer, PressesKeysAndCallbacksArriveAtTheirTimesInOrder) {
 TEST_F(ScriptedCustomer, APressDueWhileNoLoopRunsWaitsForTheNextLoop) {
   backend->pressButton(1.0, "確定");
   backend->at(0.5, [this] { log.push_back("callback" + at()); });
-  tk::currentClock().sleepFor(2.0);  // the card layer's sleep, on the virtual clock
+  clocks::currentClock().sleepFor(2.0);  // the card layer's sleep, on the virtual clock
   EXPECT_EQ(log, (std::vector<std::string>{"callback @5"}));
   EXPECT_EQ(tk::runModalForWindow(*window), tk::ModalResponse::Stopped);
   EXPECT_EQ(log.back(), "ok @20");

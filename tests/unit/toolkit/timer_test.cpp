@@ -79,7 +79,7 @@ TEST_F(TimerTest, ALateLoopSkipsMissedTicksInsteadOfBursting) {
   std::vector<double> ticks;
   auto timer = tk::scheduledTimer(1.0, [&](tk::Timer&) {
     ticks.push_back(now());
-    if (ticks.size() == 1) tk::currentClock().sleepFor(2.5);  // a tick blocked in a card exchange
+    if (ticks.size() == 1) clocks::currentClock().sleepFor(2.5);  // a tick blocked in a card exchange
     if (ticks.size() == 3) tk::abortModal();
   });
   tk::runModalForWindow(window);
@@ -87,7 +87,7 @@ TEST_F(TimerTest, ALateLoopSkipsMissedTicksInsteadOfBursting) {
 }
 
 TEST(VirtualClock, SleepRunsDueCallbacksInTimeThenSchedulingOrder) {
-  tk::VirtualClock clock;
+  clocks::VirtualClock clock;
   std::vector<std::string> seen;
   clock.schedule(2.0, [&] { seen.push_back("b@" + std::to_string(clock.now())); });
   clock.schedule(1.0, [&] { seen.push_back("a"); });
@@ -101,7 +101,7 @@ TEST(VirtualClock, SleepRunsDueCallbacksInTimeThenSchedulingOrder) {
 }
 
 TEST(RealClock, SleepsForAboutTheTimeAsked) {
-  tk::RealClock clock;
+  clocks::RealClock clock;
   double start = clock.now();
   clock.sleepFor(0.05);
   EXPECT_GE(clock.now() - start, 0.05);

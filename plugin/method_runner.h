@@ -1,0 +1,16 @@
+// Where a card outcome leaves for the page, behind the scriptable object and
+// behind MainFun: the one place an outcome becomes the page's code, and its
+// message ErrorInfo.
+#pragma once
+
+#include <cstdint>
+
+#include "card_outcome.h"
+#include "method_table.h"
+
+// Runs the row's operation (runner: the row's run or vectorRun) on args and
+// gives the page its outcome.
+int32_t method_run(MethodRun runner, char* const* args);
+// An outcome of the runner's own (an argument refused before the operation)
+// given to the page.
+int32_t method_refuse(CardOutcome outcome);

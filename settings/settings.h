@@ -1,0 +1,48 @@
+// Deployment settings: the allowed page domain, the key pool shared with the
+// bank's server, the session key's head and the readers that have a PIN pad.
+// One seam, like the clock's: the settings file, read once, or the values a
+// test hands in with useSettings.
+// A setting that is missing, malformed or repeated stays unset; what needs it
+// refuses. Every such problem is kept, by line, without the setting's value.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct Settings {
+  std::optional<std::string> allow_domain;      // host name, lower-case
+  std::optional<std::string> key_pool;          // exactly 1000 printable characters
+  std::optional<std::string> session_key_head;  // exactly 3 printable characters
+  // Reader-name patterns (shell wildcards * ? [...]), joined by ','. Optional:
+  // unset, the page's reader type stands on any reader; empty, no reader has
+  // a PIN pad. A malformed or repeated line leaves it empty.
+  std::optional<std::string> pinpad_readers;
+
+  std::string path;                   // the file read; empty when none was found
+  std::vector<std::string> problems;  // "line 4: ..." or a problem of the file; never a value
+};
+
+// The places looked at, in order: $KELWEBATM_CONFIG (alone, when set),
+// else ${XDG_CONFIG_HOME:-$HOME/.config}/kel-webatm/plugin.conf, then
+// /etc/kel-webatm/plugin.conf.
+std::vector<std::string> card_settings_candidates();
+// The first candidate that exists (the explicit one even when it does not).
+std::string card_settings_path();
+// Parses one settings text.
+Settings card_parse_settings(const std::string& text);
+// Reads one file: problems of the file itself (missing, a folder, not text)
+// or of its lines.
+Settings card_read_settings_file(const std::string& path);
+// Whether pinpad_readers names the reader (true while it is unset).
+bool card_settings_pinpad_reader(const Settings& settings, std::string_view readerName);
+// The settings everything reads: those handed in with useSettings, else the
+// file's, read at first use. The file's problems go once to standard error,
+// the only place the module can say why a page is refused.
+const Settings& card_settings();
+// Hands in the settings card_settings gives (a test's values; they must stay
+// alive while in use). nullptr: the file's again.
+void useSettings(const Settings* settings);
+// Reads the file again (tests of the file itself); says nothing.
+void card_reload_settings();

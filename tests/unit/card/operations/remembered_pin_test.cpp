@@ -1,0 +1,109 @@
+// The remembered PIN belongs to the card it was proved on: the tax payment's
+// PIN-pad window on reader type 3 sends it to that card only, and it is gone
+// once the connection, the PC/SC context or the card changes.
+#include <algorithm>
+#include <functional>
+#include <new>
+
+#include "card_remembered_pin.h"
+#include "transaction_fixture.h"
+
+namespace {
+
+using test_support::hexOf;
+using txn_test::kPin;
+using txn_test::TransactionTest;
+
+bool anyVerify(const std::vector<std::string>& log) {
+  return std::any_of(log.begin(), log.end(), [](const std::string& apdu) { return apdu.rfind("002000", 0) == 0; });
+}
+
+class RememberedPin : public TransactionTest {
+ protected:
+  void SetUp() override {
+    TransactionTest::SetUp();
+    other = std::make_unique<vcard::VirtualCard>(profileNamed("other"));
+    setReaderType(3);
+    int64_t status = page(card_VerifyPIN(kPin));
+    ASSERT_EQ(status, 0);
+    card->clearLog();
+  }
+  // The second card, with a PIN-pad customer and a transaction that would
+  // reach its window: only the PIN stands in the way.
+  void swapCard() {
+    pcsc_double::removeCard(pcsc_double::kReader0);
+    insert(other.get());
+    cardContext.TxnAccountNo.set("0070555566667777");
+  }
+  std::vector<std::string> otherLog() const {
+    std::vector<std::string> out;
+    for (const auto& apdu : other->apduLog()) out.push_back(hexOf(apdu));
+    return out;
+  }
+  std::unique_ptr<vcard::VirtualCard> other;
+};
+
+TEST_F(RememberedPin, TheTaxPaymentSendsItToTheCardItWasProvedOn) {
+  padCustomer(kPin);
+  int64_t status = page(card_DoPayTaxTAC("9999"));  // the method's text is not the one sent
+  EXPECT_EQ(status, 0) << cardContext.strError.c_str();
+  const auto sent = log();
+  EXPECT_NE(std::find(sent.begin(), sent.end(), txn_test::verifyWith("1234FFFFFFFFFFFF")), sent.end());
+}
+
+TEST_F(RememberedPin, TheCardPutInItsPlaceGetsNothingOfIt) {
+  (void)card_DisconnectCard();
+  swapCard();
+  (void)card_ConnectCard();
+  padCustomer(kPin);
+  other->setPinPad(vcard::PinPad{});
+  int64_t status = page(card_DoPayTaxTAC(kPin));
+  EXPECT_EQ(status, kStatusPinNotVerified);
+  EXPECT_FALSE(anyVerify(otherLog()));
+  EXPECT_TRUE(ui->windows().empty());
+  expectEarlierResults();
+}
+
+TEST_F(RememberedPin, ANewConnectionOnTheSameCardAsksForTheVerificationAgain) {
+  int64_t status = page(card_DisconnectCard());
+  status = page(card_ConnectCard());
+  ASSERT_EQ(status, 0);
+  card->clearLog();
+  status = page(card_DoPayTaxTAC(kPin));
+  EXPECT_EQ(status, kStatusPinNotVerified);
+  EXPECT_STREQ(cardContext.strError.c_str(), "PIN is not verifyed. (5033)");
+  EXPECT_EQ(log(), reads);  // the card is read, nothing is sent with a PIN
+  EXPECT_TRUE(ui->windows().empty());
+}
+
+TEST_F(RememberedPin, IsWipedWhereTheCardMayChange) {
+  const std::function<void()> ends[] = {
+      [] { (void)card_DisconnectCard(); },
+      [] { (void)card_DisconnectDriver(); },
+      [] { (void)card_ConnectCard(); },
+      [] { card_NoteCardNumber("another card's number"); },
+  };
+  for (const auto& end : ends) {
+    card_RememberPin(kPin);
+    card_NoteCardNumber(cardContext.CardNo.view());
+    ASSERT_STREQ(card_RememberedPin(cardContext.CardNo.view()), kPin);
+    EXPECT_EQ(card_RememberedPin("another card's number"), nullptr);
+    end();
+    EXPECT_TRUE(cardContext.Pin.empty());
+    EXPECT_EQ(card_RememberedPin(cardContext.CardNo.view()), nullptr);
+  }
+}
+
+TEST(CardContextUnload, LeavesNoSecretBehind) {
+  alignas(CardContext) static unsigned char storage[sizeof(CardContext)];
+  auto* context = new (storage) CardContext();
+  context->Pin.set("135790");
+  context->ATM_MasterKey.set("MASTERKEY0123456");
+  context->SessionKey.set("ATM0123456789ABC");
+  context->~CardContext();
+  for (const std::string secret : {"135790", "MASTERKEY0123456", "ATM0123456789ABC"})
+    EXPECT_EQ(std::search(storage, storage + sizeof storage, secret.begin(), secret.end()), storage + sizeof storage)
+        << secret;
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+# Fails when a layer above card access (or one beneath it) includes a PC/SC
+# header: what they need of PC/SC has a name in card/access/card_outcome.h.
+set(layers plugin card/operations dialogs toolkit crypto settings clock hex wipe)
+set(found "")
+foreach(layer IN LISTS layers)
+  file(GLOB_RECURSE sources "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
+  foreach(source IN LISTS sources)
+    file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](PCSC/)?(winscard|pcsclite|wintypes|reader)\\.h[>\"]")
+    if(lines)
+      file(RELATIVE_PATH shown "${SOURCE_DIR}" "${source}")
+      list(APPEND found "${shown}")
+    endif()
+  endforeach()
+endforeach()
+if(found)
+  list(JOIN found "\n  " listed)
+  message(FATAL_ERROR "PC/SC headers outside card access:\n  ${listed}")
+endif()
