@@ -13,6 +13,7 @@
 #include "card_operations.h"
 #include "card_setup.h"
 #include "card_status.h"
+#include "card_window_result.h"
 
 namespace {
 
@@ -48,10 +49,7 @@ CardOutcome card_DoApplyTAC(const char*, const char* labels, const char* values,
   showPieces(dialog, labels, 1);
   const std::string copy(values);
   showPieces(dialog, copy, 2);
-  switch (dialog.runModal()) {
-    case dlg::kCancelled: return CardOutcome::program(kStatusUserCancel);
-    case dlg::kTimedOut: return CardOutcome::program(kStatusUserTimeout);
-    default: break;
-  }
+  const WindowAnswer answer = card_WindowAnswer(WindowPath::Apply, dialog.runModal());
+  if (answer.then != WindowThen::GoOn) return answer.outcome;
   return card_PutMac(cardContext.TAC, sessionCipher, values);
 }
