@@ -12,7 +12,7 @@
 #include "card_display_text.h"
 #include "card_pinpad.h"
 #include "card_remembered_pin.h"
-#include "card_sleep.h"
+#include "card_session.h"
 #include "card_window_result.h"
 #include "dialogs.h"
 
@@ -104,20 +104,6 @@ std::unique_ptr<dlg::PinPadDialog> makeShortWindow(PadWindow kind) {
   return nullptr;
 }
 
-// After the window: a new connection, so that the card put back is the one
-// the PIN and the TAC go to.
-CardOutcome reconnect() {
-  (void)card_DisconnectCard();
-  card_sleep(1);
-  // A new context every pass; the one before is released, not left behind
-  // in the PC/SC service.
-  (void)card_DisconnectDriver();
-  (void)card_ConnectDriver();
-  if (const CardOutcome connected = card_ConnectCard(); connected.ok()) return connected;
-  card_sleep(1);
-  return card_ConnectCard();
-}
-
 // The watched reader's presence, through the PC/SC context of this pass.
 dlg::CardPresence presenceInReader() {
   return [](uint32_t& reading) {
@@ -130,7 +116,7 @@ CardOutcome runConfirmationLoop(dlg::ConfirmationDialog& window, int maxPasses) 
   for (int pass = 1;; ++pass) {
     (void)card_DisconnectCard();  // no connection is held while the window is up
     const WindowAnswer meaning = card_WindowAnswer(WindowPath::Confirm, window.runModal());
-    const CardOutcome connection = reconnect();
+    const CardOutcome connection = card_SessionReconnect();
     if (meaning.then == WindowThen::GoOn && connection.ok()) return meaning.outcome;
     if (meaning.then == WindowThen::End) return meaning.outcome;
     passesWithoutCard = meaning.noWindow ? passesWithoutCard + 1 : 0;
