@@ -62,7 +62,8 @@ check(atm.SetReaderType("1"));         // 1: ordinary reader, 2 or 3: the reader
 check(atm.ConnectCard());
 check(atm.ReadBasicData());            // CardNo, IssuerBankNo, AccountNo0..7
 
-atm.nono = keyIndexFromServer;         // from the bank's server, for this session
+atm.nono = keyIndexFromServer;         // from the bank's server, for this session: 48 digits, sixteen
+                                       // pool positions of three, at least 12 of them distinct
 atm.SessionKey = sessionKeyFromServer;
 
 atm.PCode = "2525";
