@@ -4,6 +4,7 @@
 
 #include "card_access.h"
 #include "card_context.h"
+#include "card_response.h"
 #include "card_window_result.h"
 #include "pin_block.h"
 #include "secure_wipe.h"
