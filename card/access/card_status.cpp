@@ -87,7 +87,9 @@ constexpr StatusRow kProgramRows[] = {
     {code(kStatusPinNotVerified), "PIN is not verifyed.", Format::Dec, kSame, kSame,
      "Call VerifyPIN first."},
     {code(kStatusNotBanksServer), "Web Server is not Bank's (check 'ATM').", Format::Dec, kSame, kSame,
-     "The session key is not the bank's: get nono and SessionKey anew from the bank's server, then set them again."},
+     "The session key is not the bank's, or nono was no key index: the bank's server must send nono as exactly 48 "
+     "digits, sixteen pool positions of three digits each naming at least 12 distinct positions; get nono and "
+     "SessionKey anew from the bank's server, then set them again."},
     {code(kStatusCardChanged), "Card is Changed or Remove.", Format::Dec, kSame, kSame,
      "The card was pulled out or changed: start again with ConnectCard and ReadBasicData."},
     {code(kStatusUserCancel), "User Cancel to do Txn Tac.", Format::Dec, kSame, kSame,

@@ -6,8 +6,11 @@
 //   page-reference --declarations  the page library's declarations (kelwebatm-bridge.d.ts)
 //   page-reference --check F [--check-declarations D]
 //                                  exit 1 (and say so) when F (or D) is not what is written
+//   page-reference --write-tree ROOT   writes every file below into the source tree ROOT
+//   page-reference --check-tree ROOT   exit 1 (and say so) when one of them is not what is written
 #include <algorithm>
 #include <cinttypes>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -20,6 +23,7 @@
 #include "card_transaction.h"
 #include "method_table.h"
 #include "page_declarations.h"
+#include "page_library.h"
 #include "property_table.h"
 
 namespace {
@@ -62,7 +66,8 @@ check(atm.SetReaderType("1"));         // 1: ordinary reader, 2 or 3: the reader
 check(atm.ConnectCard());
 check(atm.ReadBasicData());            // CardNo, IssuerBankNo, AccountNo0..7
 
-atm.nono = keyIndexFromServer;         // from the bank's server, for this session
+atm.nono = keyIndexFromServer;         // from the bank's server, for this session: 48 digits, sixteen
+                                       // pool positions of three, at least 12 of them distinct
 atm.SessionKey = sessionKeyFromServer;
 
 atm.PCode = "2525";
@@ -248,7 +253,46 @@ bool matches(const char* path, const std::string& text) {
   return false;
 }
 
+// What the generator writes, by its path in the source tree.
+struct Written {
+  const char* path;
+  std::string text;
+};
+
+std::vector<Written> tree(const std::string& root) {
+  std::ifstream file(root + "/tools/page-library/src/library.js", std::ios::binary);
+  std::stringstream source;
+  source << file.rdbuf();
+  if (!file) {
+    std::cerr << "page-reference: " << root << "/tools/page-library/src/library.js cannot be read\n";
+    std::exit(2);
+  }
+  return {{"docs/page-interface.md", document()},
+          {"tools/page-library/kelwebatm-bridge.d.ts", page_declarations()},
+          {"tools/page-library/kelwebatm-bridge.js", page_library_classic(source.str())},
+          {"tools/page-library/kelwebatm-bridge.mjs", page_library_module(source.str())},
+          {"tools/page-library/package.json", page_package_json()}};
+}
+
 int main(int argc, char** argv) {
+  if (argc == 3 && (std::string(argv[1]) == "--write-tree" || std::string(argv[1]) == "--check-tree")) {
+    const std::string root = argv[2];
+    bool same = true;
+    for (const Written& w : tree(root)) {
+      const std::string path = root + "/" + w.path;
+      if (std::string(argv[1]) == "--check-tree") {
+        same = matches(path.c_str(), w.text) && same;
+        continue;
+      }
+      std::ofstream out(path, std::ios::binary);
+      out << w.text;
+      if (!out) {
+        std::cerr << "page-reference: " << path << " cannot be written\n";
+        return 2;
+      }
+    }
+    return same ? 0 : 1;
+  }
   const std::string text = document();
   if ((argc == 3 || argc == 5) && std::string(argv[1]) == "--check") {
     bool same = matches(argv[2], text);
