@@ -204,7 +204,7 @@ test("a page of another origin, or framed by one, is refused at open, and the ho
   assert.deepEqual(await sub.ask({ id: 1, call: "GetComVersion" }), { id: 1, value: "1,0,0,2" });
   await sub.end();
   const framed = startHost();
-  assert.deepEqual(await framed.ask({ open: { origin: "https://login.bank.example", top: bank } }), { ready: { protocol: 1 } });
+  assert.deepEqual(await framed.ask({ open: { origin: "https://login.bank.example", top: bank } }), { ready: READY });
   assert.deepEqual(await framed.ask({ id: 1, call: "GetComVersion" }), { id: 1, value: "1,0,0,2" });
   await framed.end();
   const bad = startHost();
