@@ -569,7 +569,13 @@ test(`${KIND}: a page that is left lets its card go: the next page of the tab ge
     for (let i = 0; i < 50 && !gone(hostA); i++) await new Promise((r) => setTimeout(r, 100));
     assert.ok(gone(hostA), "page A's card host ended when A was left");
 
-    await page.page.goBack();
+    // Back by the page's own history (a page shown from the cache fires no load to wait for).
+    await page.evaluate(() => setTimeout(() => history.back(), 0));
+    for (let i = 0; i < 100; i++) {
+      await new Promise((r) => setTimeout(r, 100));
+      const where = await page.evaluate(() => document.readyState === "complete" && location.pathname).catch(() => null);
+      if (where === "/a.html") break;
+    }
     const back = await page.evaluate(async ([reader, connect]) => {
       if (!window.restored) return "loaded again";
       const card = window.card;
