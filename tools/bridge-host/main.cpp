@@ -19,7 +19,9 @@
 #include "heartbeat.h"
 #include "message_frames.h"
 #include "page_instance.h"
+#include "program_rules.h"
 #include "requests.h"
+#include "sandbox.h"
 #include "settings.h"
 
 namespace {
@@ -115,7 +117,7 @@ int main(int argc, char** argv) {
 
   bridge::PluginModule module;
   std::string tried;
-  bool loaded = false;
+  std::string loadedPath;
   for (const auto& path : moduleCandidates(modulePath)) {
     std::string error;
     if (access(path.c_str(), R_OK) != 0) {
@@ -123,17 +125,21 @@ int main(int argc, char** argv) {
       continue;
     }
     if (module.load(path, &error)) {
-      loaded = true;
+      loadedPath = path;
       break;
     }
     tried += (tried.empty() ? "" : "; ") + error;
   }
-  if (!loaded) return refuse("no-module", "the card program cannot load the card module", "cannot load libkelwebatm.so: " + tried);
+  if (loadedPath.empty()) return refuse("no-module", "the card program cannot load the card module", "cannot load libkelwebatm.so: " + tried);
 
   // The host's own reading of the allowed domain refuses a foreign page
   // before the module is asked; the module still checks every call.
   const std::optional<std::string> domain = settings.allow_domain;
   auto allowed = [domain](const std::string& origin) { return domain && CheckURL(origin.c_str(), domain->c_str()); };
+
+  // The module is loaded and the settings read: from here on, what a page
+  // makes the module do is confined to what a card session needs.
+  sandbox::report("kelwebatm-bridge-host", sandbox::enter(sandbox::hostRules(loadedPath, card_settings_path())));
 
   int status = 0;
   {
