@@ -4,12 +4,11 @@
 // the sandbox the same attempts succeed, which shows the test can see them.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
+#include "command_output.h"
 #include "hostile_support.h"
 #include "testsupport.h"
 
@@ -17,31 +16,14 @@ namespace {
 
 using vcard::testsupport::kReader0;
 
-struct WebatmRun {
-  std::vector<std::string> lines;
-  int exitStatus = -1;
-};
-
-WebatmRun webatm(const HostileScene& scene, bool sandboxed, const std::vector<std::string>& input) {
+CommandOutput webatm(const HostileScene& scene, bool sandboxed, const std::vector<std::string>& input) {
   const auto file = scene.outside().parent_path() / "input.txt";
   {
     std::ofstream f(file);
     for (const auto& l : input) f << l << "\n";
   }
-  const std::string command = scene.environment(sandboxed) + " '" + WEBATM_PATH + "' --module '" + HOSTILE_MODULE +
-                              "' < '" + file.string() + "' 2>/dev/null";
-  WebatmRun run;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return run;
-  char buf[2048];
-  while (fgets(buf, sizeof buf, p)) {
-    std::string line(buf);
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    run.lines.push_back(line);
-  }
-  const int status = pclose(p);
-  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return runCommand(scene.environment(sandboxed) + " '" + WEBATM_PATH + "' --module '" + HOSTILE_MODULE + "' < '" +
+                    file.string() + "' 2>/dev/null");
 }
 
 TEST(HostileModule, WebatmRefusesEachAttemptAndTheCardSessionGoesOn) {
@@ -53,7 +35,7 @@ TEST(HostileModule, WebatmRefusesEachAttemptAndTheCardSessionGoesOn) {
     SCOPED_TRACE(sandboxed ? "in the sandbox" : "without the sandbox");
     HostileScene scene;
     ASSERT_TRUE(scene.ok());
-    const WebatmRun run = webatm(scene, sandboxed,
+    const CommandOutput run = webatm(scene, sandboxed,
                            {"mth GetComVersion", "mth ConnectDriver", "mth ListReadersName",
                             "set ReaderName \"" + std::string(kReader0) + "\"", "mth ConnectCard",
                             "mth ReadBasicData", "get CardNo", "mth DisconnectCard", "mth DisconnectDriver"});
