@@ -102,6 +102,8 @@ bool PluginModule::load(const std::string& path, std::string* error) {
     shutdown_ = nullptr;
     return false;
   }
+  if (auto version = reinterpret_cast<const char* (*)()>(dlsym(handle_, "KelWebAtmVersion")))
+    version_ = version() ? version() : "";
   functions_ = {};
   functions_.size = sizeof functions_;
   const NPError result = initialize(&browserTable(), &functions_);

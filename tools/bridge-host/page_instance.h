@@ -41,11 +41,15 @@ class PluginModule {
   // false with the reason.
   bool load(const std::string& path, std::string* error);
   const NPPluginFuncs& functions() const { return functions_; }
+  // The product version the module says it was built as; "" for a module
+  // older than that.
+  const std::string& version() const { return version_; }
 
  private:
   void* handle_ = nullptr;
   NPError (*shutdown_)() = nullptr;
   NPPluginFuncs functions_{};
+  std::string version_;
 };
 
 class PageInstance {

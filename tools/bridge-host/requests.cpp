@@ -101,7 +101,7 @@ json Conversation::open(const json& request) {
   // browser gave for the sender is all it gets.
   if (!page->open(open["origin"].get<std::string>(), &error)) return failure("no-page", error);
   page_ = std::move(page);
-  return {{"ready", {{"protocol", kProtocol}}}};
+  return {{"ready", {{"protocol", kProtocol}, {"host", KELWEBATM_VERSION}, {"module", module_.version()}}}};
 }
 
 json Conversation::run(const json& request, bool inBatch) {

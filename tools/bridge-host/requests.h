@@ -1,7 +1,7 @@
 // One page's conversation with the host: the browser's "open" with the
 // page's origin, then requests by id, each answered in order.
 //
-//   {"open": {"origin": "https://bank.example"}}      -> {"ready": {"protocol": 1}}
+//   {"open": {"origin": "https://bank.example"}}      -> {"ready": {"protocol": 1, "host": "1.0.0", "module": "1.0.0"}}
 //   {"id": 1, "call": "ConnectCard", "args": []}      -> {"id": 1, "value": 0}
 //   {"id": 2, "get": "ErrorInfo"}                     -> {"id": 2, "value": "..."}
 //   {"id": 3, "set": "Amount", "value": "1500"}       -> {"id": 3, "value": null}

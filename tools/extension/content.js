@@ -1,33 +1,86 @@
 // The page's door to the extension, in every frame: the page library hands
-// over one end of a MessageChannel, and from then on its requests go to the
-// background relay and the answers come back on that channel. Nothing of the
-// page's own says which origin it is: the browser tells the relay.
+// over one end of a MessageChannel with its hello, and from then on its
+// requests go to the background relay and the answers come back. Nothing of
+// the page's own says which origin it is: the browser tells the relay.
+//
+// Protocol 2: the session's requests and answers go by window.postMessage,
+// tagged with a session this script chose and told the library over the
+// channel (cheaper than the channel in Firefox); only messages this frame
+// posts to itself count, so another frame or window cannot reach the relay.
+// Protocol 1 (older libraries): everything on the channel.
 "use strict";
 
 (() => {
   const api = globalThis.browser ?? globalThis.chrome;
   const HELLO = "kelwebatm-bridge-hello";
-  const PROTOCOL = 1;
+  const PRESENT = "kelwebatm-bridge-present";
+  const TO_RELAY = "kelwebatm-bridge-request";
+  const TO_PAGE = "kelwebatm-bridge-reply";
+  const PROTOCOLS = [1, 2];
+  const NEWEST = PROTOCOLS[PROTOCOLS.length - 1];
+  const extensionVersion = api.runtime.getManifest().version;
+  // Hellos already answered (a library says its hello again until answered).
+  const answered = new Set();
+  // session -> its relay's handler of the page's requests
+  const sessions = new Map();
 
   window.addEventListener("message", (event) => {
     // Only this frame's own page, never another frame posting into it.
-    if (event.source !== window || !event.data || event.data.type !== HELLO) return;
+    if (event.source !== window || !event.data) return;
+    const data = event.data;
+    if (data.type === TO_RELAY) {
+      const take = typeof data.session === "string" && sessions.get(data.session);
+      if (take && typeof data.text === "string") {
+        event.stopImmediatePropagation();
+        take(data.text);
+      }
+      return;
+    }
+    if (data.type !== HELLO) return;
     const pagePort = event.ports && event.ports[0];
     if (!pagePort) return;
     event.stopImmediatePropagation();
+    if (typeof data.attempt === "string") {
+      if (answered.has(data.attempt)) return pagePort.close();
+      answered.add(data.attempt);
+    }
+    const asked = typeof data.protocol === "number" ? data.protocol : 1;
+    if (!PROTOCOLS.includes(asked)) {
+      // The library decides who must update.
+      pagePort.postMessage(JSON.stringify({ hello: { protocol: NEWEST, extension: extensionVersion } }));
+      pagePort.close();
+      return;
+    }
+    const session = asked >= 2 ? crypto.randomUUID() : null;
 
     let relay = null;
     let open = true;
     // After the relay's own word on why the session ended, nothing more.
     const toPage = (message) => {
-      if (open) pagePort.postMessage(JSON.stringify(message));
+      if (open) {
+        const text = JSON.stringify(message);
+        if (session && !message.hello) window.postMessage({ type: TO_PAGE, session, text }, "*");
+        else pagePort.postMessage(text);
+      }
       if (message && message.closed) open = false;
     };
     const end = () => {
       open = false;
       pagePort.close();
+      if (session) sessions.delete(session);
       if (relay) relay.disconnect();
       relay = null;
+    };
+    const fromPage = (text) => {
+      if (!relay) return;
+      let message;
+      try {
+        message = JSON.parse(text);
+      } catch (err) {
+        return;
+      }
+      if (message && message.close === true) return end();
+      relay.postMessage(message);
     };
 
     try {
@@ -44,16 +97,12 @@
       end();
     });
     pagePort.onmessage = (e) => {
-      if (!relay || typeof e.data !== "string") return;
-      let message;
-      try {
-        message = JSON.parse(e.data);
-      } catch (err) {
-        return;
-      }
-      if (message && message.close === true) return end();
-      relay.postMessage(message);
+      if (typeof e.data === "string") fromPage(e.data);
     };
-    toPage({ hello: { protocol: PROTOCOL } });
+    if (session) sessions.set(session, fromPage);
+    toPage({ hello: { protocol: asked, extension: extensionVersion, session } });
   });
+
+  // A library that said its hello before this script came says it again.
+  window.postMessage({ type: PRESENT }, "*");
 })();

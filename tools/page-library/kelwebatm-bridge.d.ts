@@ -1,241 +1,354 @@
-// KEL WebATM page library (kelwebatm-bridge.js): declarations for page authors.
+// KEL WebATM page library (kelwebatm-bridge.js, kelwebatm-bridge.mjs): declarations for page authors.
 // Written by tools/page-reference from the module's own tables; do not edit
 // by hand: `cmake --build <build> --target page-interface-doc` writes it anew.
+//
+// As an ES module:  import * as KelWebAtm from "kelwebatm-bridge";
+// As a script:      /// <reference path="kelwebatm-bridge.d.ts" />, then the global KelWebAtm.
 
-declare namespace KelWebAtm {
-  /** The module's methods: each answers a status (0: success; the message is in ErrorInfo). */
-  interface Methods {
-    GetComVersion(): Promise<string>;
-    ConnectDriver(): Promise<number>;
-    DisconnectDriver(): Promise<number>;
-    ListReadersName(): Promise<number>;
-    CheckCardInsert(): Promise<number>;
-    ConnectCard(): Promise<number>;
-    DisconnectCard(): Promise<number>;
-    CheckCardChange(): Promise<number>;
-    ReadBasicData(): Promise<number>;
-    ReadAuthInAcctNo(): Promise<number>;
-    SetReaderType(readerType: string): Promise<number>;
-    VerifyPIN(pin: string): Promise<number>;
-    ChangePIN(oldPin: string, newPin: string): Promise<number>;
-    DoLoginTAC(): Promise<number>;
-    DoInquiryTAC(pin: string): Promise<number>;
-    DoTransferTAC(pin: string): Promise<number>;
-    DoNBTransferTAC(pin: string): Promise<number>;
-    DoPayTaxTAC(pin: string): Promise<number>;
-    DoPayFeeTAC(pin: string): Promise<number>;
-    DoPayMoneyTAC(pin: string): Promise<number>;
-    ReadTACLog(): Promise<number>;
-    GetAtmCode(first: string, second: string, third: string): Promise<number>;
-    DoActiveTAC(): Promise<number>;
-    SetCardActive(): Promise<number>;
-    SetPinActive(): Promise<number>;
-    SetCardData(): Promise<number>;
-    DoApplyTAC(first: string, labels: string, values: string, fourth: string): Promise<number>;
-    DoInput(): Promise<number>;
-  }
+export as namespace KelWebAtm;
 
-  type MethodName = keyof Methods;
+/** The product version of this library. */
+export const version: string;
+/** The protocol this library speaks with the extension. */
+export const protocol: number;
 
-  /** The values a page may read (get, getAll). */
-  interface Readable {
-    ReaderName: string;
-    ReaderType: number;
-    ReaderInsert: string;
-    custId: string;
-    CTelNo: string;
-    ApplyType: number;
-    aSetData: string;
-    aAccountNo0: string;
-    aAccountNo1: string;
-    aAccountNo2: string;
-    aAccountNo3: string;
-    aAccountNo4: string;
-    aAccountNo5: string;
-    aAccountNo6: string;
-    aAccountNo7: string;
-    aAuthInAccountNo0: string;
-    aAuthInAccountNo1: string;
-    aAuthInAccountNo2: string;
-    aAuthInAccountNo3: string;
-    aAuthInAccountNo4: string;
-    aAuthInAccountNo5: string;
-    aAuthInAccountNo6: string;
-    aAuthInAccountNo7: string;
-    ErrorInfo: string;
-    shSW12: string;
-    ReaderCount: number;
-    Reader0: string;
-    Reader1: string;
-    Reader2: string;
-    Reader3: string;
-    Reader4: string;
-    Reader5: string;
-    Reader6: string;
-    Reader7: string;
-    Reader8: string;
-    Reader9: string;
-    CardChange: string;
-    CardNo: string;
-    IssuerBankNo: string;
-    CardRemark: string;
-    MasterAccountNo: string;
-    AccountNo0: string;
-    AccountNo1: string;
-    AccountNo2: string;
-    AccountNo3: string;
-    AccountNo4: string;
-    AccountNo5: string;
-    AccountNo6: string;
-    AccountNo7: string;
-    AccountCount: number;
-    AuthInBankNo0: string;
-    AuthInBankNo1: string;
-    AuthInBankNo2: string;
-    AuthInBankNo3: string;
-    AuthInBankNo4: string;
-    AuthInBankNo5: string;
-    AuthInBankNo6: string;
-    AuthInBankNo7: string;
-    AuthInAccountNo0: string;
-    AuthInAccountNo1: string;
-    AuthInAccountNo2: string;
-    AuthInAccountNo3: string;
-    AuthInAccountNo4: string;
-    AuthInAccountNo5: string;
-    AuthInAccountNo6: string;
-    AuthInAccountNo7: string;
-    AuthInCount: number;
-    TAC: string;
-    IccSeqNo: string;
-    EncOutAccountNo: string;
-    SessionTAC: string;
-    TACLog0: string;
-    TACLog1: string;
-    TACLog2: string;
-    TACLog3: string;
-    TACLog4: string;
-    TACLog5: string;
-    TACLog6: string;
-    TACLog7: string;
-    TACLog8: string;
-    TACLog9: string;
-    RandomNo: string;
-    EncID: string;
-    Value: string;
-    ValueTAC: string;
-  }
+/** The reader types SetReaderType takes: 1 an ordinary reader, 2 and 3 readers with a PIN pad of their own. */
+export type ReaderType = 1 | 2 | 3;
 
-  type ReadableName = keyof Readable;
-
-  /** The values a page may write (set); a text of 200 characters or more is ignored. */
-  interface Writable {
-    ReaderName: string;
-    ReaderType: number;
-    ReaderInsert: string;
-    custId: string;
-    CTelNo: string;
-    ApplyType: number;
-    aSetData: string;
-    aAccountNo0: string;
-    aAccountNo1: string;
-    aAccountNo2: string;
-    aAccountNo3: string;
-    aAccountNo4: string;
-    aAccountNo5: string;
-    aAccountNo6: string;
-    aAccountNo7: string;
-    aAuthInAccountNo0: string;
-    aAuthInAccountNo1: string;
-    aAuthInAccountNo2: string;
-    aAuthInAccountNo3: string;
-    aAuthInAccountNo4: string;
-    aAuthInAccountNo5: string;
-    aAuthInAccountNo6: string;
-    aAuthInAccountNo7: string;
-    SessionKey: string;
-    nono: string;
-    PCode: string;
-    FdId: string;
-    FdChkCode: string;
-    AccountNo: string;
-    InBankNo: string;
-    ServerDateTime: string;
-    InAccountNo: string;
-    AgentBankNo: string;
-    FeeName: string;
-    FeeType: string;
-    Kind: string;
-    AccountName: string;
-    MerchantId: string;
-    Key: string;
-    aPIN: string;
-    Amount: string;
-  }
-
-  type WritableName = keyof Writable;
-
-  /** What a rejection's code says. */
-  type ErrorCode =
-    | "no-extension"  // no extension answered (and the browser lists no plug-in)
-    | "no-origin"  // the browser did not say where the page comes from
-    | "no-host"  // the card program is not installed or could not start
-    | "no-settings"  // the card program is not set up on this computer (its standard error and `webatm doctor` say why)
-    | "no-module"  // the card program cannot load the card module
-    | "refused"  // the card module said no: this page's origin may not use the card, or the module's own message
-    | "busy"  // this page or one of its frames holds a card session already
-    | "host-exited"  // the card program stopped during the session
-    | "timeout"  // the card program did not answer in time; the session is closed
-    | "closed"  // the card session is closed; reconnect() opens a new one
-    | "unknown-method"  // the module has no method of that name
-    | "unknown-property"  // the module has no property of that name
-    | "bad-request"  // the request is not one the card program takes
-    | "too-large"  // the request or its answer is larger than the browser carries
-    | "failed"  // the module failed the call without a message
-    | "no-page"  // the module did not open the page
-    | "not-open"  // a request came before the page was open
-    | "already-open"  // the page was opened twice
-    ;
-
-  /** A request of a batch; answered in order. */
-  type Request =
-    | { call: MethodName; args?: string[] }
-    | { get: ReadableName }
-    | { set: WritableName; value: string | number }
-    | { has: string };
-
-  /** One slot of a batch's answer. */
-  type Result = { value: unknown } | { error: Error };
-
-  class Error extends globalThis.Error {
-    readonly name: "KelWebAtmError";
-    readonly code: ErrorCode;
-  }
-
-  interface ConnectOptions {
-    /** How long to wait for the extension to answer, in ms (default 1500). */
-    timeout?: number;
-    /** false: never use the plug-in, even where the browser lists it. */
-    plugin?: boolean;
-  }
-
-  interface Card extends Methods {
-    /** "bridge" through the extension, "plugin" through the plug-in object. */
-    readonly transport: "bridge" | "plugin";
-    readonly closed: boolean;
-    /** Called once when the card program stops or the session closes. */
-    onclose: ((error: Error) => void) | null;
-    get<N extends ReadableName>(name: N): Promise<Readable[N]>;
-    set<N extends WritableName>(name: N, value: Writable[N]): Promise<null>;
-    has(name: string): Promise<{ method: boolean; property: boolean }>;
-    /** Several reads in one round trip; rejects with the first failure. */
-    getAll<N extends ReadableName>(names: N[]): Promise<Pick<Readable, N>>;
-    batch(requests: Request[]): Promise<Result[]>;
-    close(): void;
-    /** A new card session (the card must be connected again). */
-    reconnect(): Promise<Card>;
-  }
-
-  function connect(options?: ConnectOptions): Promise<Card>;
-  const methods: MethodName[];
+/** The module's methods: each answers a status (0: success; Status names them; lastMessage has the message). */
+export interface Methods {
+  GetComVersion(): Promise<string>;
+  ConnectDriver(): Promise<number>;
+  DisconnectDriver(): Promise<number>;
+  ListReadersName(): Promise<number>;
+  CheckCardInsert(): Promise<number>;
+  ConnectCard(): Promise<number>;
+  DisconnectCard(): Promise<number>;
+  CheckCardChange(): Promise<number>;
+  ReadBasicData(): Promise<number>;
+  ReadAuthInAcctNo(): Promise<number>;
+  SetReaderType(readerType: ReaderType | `${ReaderType}`): Promise<number>;
+  VerifyPIN(pin: string): Promise<number>;
+  ChangePIN(oldPin: string, newPin: string): Promise<number>;
+  DoLoginTAC(): Promise<number>;
+  DoInquiryTAC(pin: string): Promise<number>;
+  DoTransferTAC(pin: string): Promise<number>;
+  DoNBTransferTAC(pin: string): Promise<number>;
+  DoPayTaxTAC(pin: string): Promise<number>;
+  DoPayFeeTAC(pin: string): Promise<number>;
+  DoPayMoneyTAC(pin: string): Promise<number>;
+  ReadTACLog(): Promise<number>;
+  GetAtmCode(first: string, second: string, third: string): Promise<number>;
+  DoActiveTAC(): Promise<number>;
+  SetCardActive(): Promise<number>;
+  SetPinActive(): Promise<number>;
+  SetCardData(): Promise<number>;
+  DoApplyTAC(first: string, labels: string, values: string, fourth: string): Promise<number>;
+  DoInput(): Promise<number>;
 }
+
+export type MethodName = keyof Methods;
+
+/** The values a page may read (get, getAll). */
+export interface Readable {
+  ReaderName: string;
+  ReaderType: number;
+  ReaderInsert: string;
+  custId: string;
+  CTelNo: string;
+  ApplyType: number;
+  aSetData: string;
+  aAccountNo0: string;
+  aAccountNo1: string;
+  aAccountNo2: string;
+  aAccountNo3: string;
+  aAccountNo4: string;
+  aAccountNo5: string;
+  aAccountNo6: string;
+  aAccountNo7: string;
+  aAuthInAccountNo0: string;
+  aAuthInAccountNo1: string;
+  aAuthInAccountNo2: string;
+  aAuthInAccountNo3: string;
+  aAuthInAccountNo4: string;
+  aAuthInAccountNo5: string;
+  aAuthInAccountNo6: string;
+  aAuthInAccountNo7: string;
+  ErrorInfo: string;
+  shSW12: string;
+  ReaderCount: number;
+  Reader0: string;
+  Reader1: string;
+  Reader2: string;
+  Reader3: string;
+  Reader4: string;
+  Reader5: string;
+  Reader6: string;
+  Reader7: string;
+  Reader8: string;
+  Reader9: string;
+  CardChange: string;
+  CardNo: string;
+  IssuerBankNo: string;
+  CardRemark: string;
+  MasterAccountNo: string;
+  AccountNo0: string;
+  AccountNo1: string;
+  AccountNo2: string;
+  AccountNo3: string;
+  AccountNo4: string;
+  AccountNo5: string;
+  AccountNo6: string;
+  AccountNo7: string;
+  AccountCount: number;
+  AuthInBankNo0: string;
+  AuthInBankNo1: string;
+  AuthInBankNo2: string;
+  AuthInBankNo3: string;
+  AuthInBankNo4: string;
+  AuthInBankNo5: string;
+  AuthInBankNo6: string;
+  AuthInBankNo7: string;
+  AuthInAccountNo0: string;
+  AuthInAccountNo1: string;
+  AuthInAccountNo2: string;
+  AuthInAccountNo3: string;
+  AuthInAccountNo4: string;
+  AuthInAccountNo5: string;
+  AuthInAccountNo6: string;
+  AuthInAccountNo7: string;
+  AuthInCount: number;
+  TAC: string;
+  IccSeqNo: string;
+  EncOutAccountNo: string;
+  SessionTAC: string;
+  TACLog0: string;
+  TACLog1: string;
+  TACLog2: string;
+  TACLog3: string;
+  TACLog4: string;
+  TACLog5: string;
+  TACLog6: string;
+  TACLog7: string;
+  TACLog8: string;
+  TACLog9: string;
+  RandomNo: string;
+  EncID: string;
+  Value: string;
+  ValueTAC: string;
+}
+
+export type ReadableName = keyof Readable;
+
+/** The values a page may write (set); a text of 200 characters or more is ignored. */
+export interface Writable {
+  ReaderName: string;
+  ReaderType: number;
+  ReaderInsert: string;
+  custId: string;
+  CTelNo: string;
+  ApplyType: number;
+  aSetData: string;
+  aAccountNo0: string;
+  aAccountNo1: string;
+  aAccountNo2: string;
+  aAccountNo3: string;
+  aAccountNo4: string;
+  aAccountNo5: string;
+  aAccountNo6: string;
+  aAccountNo7: string;
+  aAuthInAccountNo0: string;
+  aAuthInAccountNo1: string;
+  aAuthInAccountNo2: string;
+  aAuthInAccountNo3: string;
+  aAuthInAccountNo4: string;
+  aAuthInAccountNo5: string;
+  aAuthInAccountNo6: string;
+  aAuthInAccountNo7: string;
+  SessionKey: string;
+  nono: string;
+  PCode: string;
+  FdId: string;
+  FdChkCode: string;
+  AccountNo: string;
+  InBankNo: string;
+  ServerDateTime: string;
+  InAccountNo: string;
+  AgentBankNo: string;
+  FeeName: string;
+  FeeType: string;
+  Kind: string;
+  AccountName: string;
+  MerchantId: string;
+  Key: string;
+  aPIN: string;
+  Amount: string;
+}
+
+export type WritableName = keyof Writable;
+
+/** The statuses a method answers, by name (the PC/SC codes by the service's names). */
+export const Status: {
+  readonly Success: 0;
+  readonly UrlRefused: 5004;
+  readonly NoCard: 5013;
+  readonly NotConnected: 5021;
+  readonly PinError: 5031;
+  readonly CardLocked: 5032;
+  readonly PinNotVerified: 5033;
+  readonly NotBanksServer: 5034;
+  readonly CardChanged: 5035;
+  readonly UserCancel: 5036;
+  readonly UserTimeout: 5037;
+  readonly NoSuchAccount: 5038;
+  readonly BadReaderName: 5041;
+  readonly BadReaderType: 5042;
+  readonly BadSessionKey: 5043;
+  readonly BadFdId: 5044;
+  readonly BadFdChkCode: 5045;
+  readonly BadAccountNo: 5046;
+  readonly BadPCode: 5047;
+  readonly BadInBankNo: 5049;
+  readonly BadInAccountNo: 5050;
+  readonly BadAmount: 5051;
+  readonly BadServerDateTime: 5052;
+  readonly BadFeeType: 5053;
+  readonly BadFeeName: 5054;
+  readonly BadMerchantId: 5057;
+  readonly KeyAuthError: 5058;
+  readonly BadApplyValues: 5073;
+  readonly NoContext: 5011;
+  readonly BadTransactionType: 5071;
+  readonly BadApplyKind: 5072;
+  readonly PinTooLong: 6002;
+  readonly NoDriver: 5001;
+  readonly NoSuchReader: 5012;
+  readonly ReaderHeld: 5014;
+  readonly SCARD_F_INTERNAL_ERROR: -2146435071;
+  readonly SCARD_E_CANCELLED: -2146435070;
+  readonly SCARD_E_INVALID_HANDLE: -2146435069;
+  readonly SCARD_E_INVALID_PARAMETER: -2146435068;
+  readonly SCARD_E_INVALID_TARGET: -2146435067;
+  readonly SCARD_E_NO_MEMORY: -2146435066;
+  readonly SCARD_F_WAITED_TOO_LONG: -2146435065;
+  readonly SCARD_E_INSUFFICIENT_BUFFER: -2146435064;
+  readonly SCARD_E_UNKNOWN_READER: 5012;
+  readonly SCARD_E_TIMEOUT: -2146435062;
+  readonly SCARD_E_SHARING_VIOLATION: 5014;
+  readonly SCARD_E_NO_SMARTCARD: 5013;
+  readonly SCARD_E_UNKNOWN_CARD: -2146435059;
+  readonly SCARD_E_CANT_DISPOSE: -2146435058;
+  readonly SCARD_E_PROTO_MISMATCH: -2146435057;
+  readonly SCARD_E_NOT_READY: -2146435056;
+  readonly SCARD_E_INVALID_VALUE: -2146435055;
+  readonly SCARD_E_SYSTEM_CANCELLED: -2146435054;
+  readonly SCARD_F_COMM_ERROR: -2146435053;
+  readonly SCARD_F_UNKNOWN_ERROR: -2146435052;
+  readonly SCARD_E_INVALID_ATR: -2146435051;
+  readonly SCARD_E_NOT_TRANSACTED: -2146435050;
+  readonly SCARD_E_READER_UNAVAILABLE: -2146435049;
+  readonly SCARD_E_PCI_TOO_SMALL: -2146435047;
+  readonly SCARD_E_READER_UNSUPPORTED: -2146435046;
+  readonly SCARD_E_DUPLICATE_READER: -2146435045;
+  readonly SCARD_E_CARD_UNSUPPORTED: -2146435044;
+  readonly SCARD_E_NO_SERVICE: 5001;
+  readonly SCARD_E_SERVICE_STOPPED: -2146435042;
+  readonly SCARD_E_UNSUPPORTED_FEATURE: -2146435041;
+  readonly SCARD_W_UNRESPONSIVE_CARD: -2146434971;
+  readonly SCARD_W_UNPOWERED_CARD: -2146434970;
+  readonly SCARD_W_RESET_CARD: 5035;
+  readonly SCARD_W_REMOVED_CARD: 5035;
+};
+
+/** What a rejection's code says. */
+export type ErrorCode =
+  | "no-extension"  // no extension answered (and the browser lists no plug-in)
+  | "no-origin"  // the browser did not say where the page comes from
+  | "no-host"  // the card program is not installed or could not start
+  | "no-settings"  // the card program is not set up on this computer (its standard error and `webatm doctor` say why)
+  | "no-module"  // the card program cannot load the card module
+  | "refused"  // the card module said no: this page's origin may not use the card, or the module's own message
+  | "busy"  // this page or one of its frames holds a card session already
+  | "host-exited"  // the card program stopped during the session
+  | "timeout"  // the card program did not answer in time; the session is closed
+  | "closed"  // the card session is closed; reconnect() opens a new one
+  | "unknown-method"  // the module has no method of that name
+  | "unknown-property"  // the module has no property of that name
+  | "bad-request"  // the request is not one the card program takes
+  | "too-large"  // the request or its answer is larger than the browser carries
+  | "failed"  // the module failed the call without a message
+  | "no-page"  // the module did not open the page
+  | "not-open"  // a request came before the page was open
+  | "already-open"  // the page was opened twice
+  | "bad-value"  // the page library did not send a value the module would not take (its message says what the property takes)
+  | "update-library"  // the extension speaks a newer protocol than this page library: the bank updates the page library
+  | "update-extension"  // the extension speaks an older protocol than this page library: the customer updates the extension
+  ;
+
+/** A request of a batch, with its arguments or value as the method or property takes them. */
+export type CallRequest = {
+  [M in MethodName]: Parameters<Methods[M]> extends [] ? { call: M; args?: readonly [] } : { call: M; args: Readonly<Parameters<Methods[M]>> };
+}[MethodName];
+export type GetRequest = { [N in ReadableName]: { get: N } }[ReadableName];
+export type SetRequest = { [N in WritableName]: { set: N; value: Writable[N] } }[WritableName];
+export type HasRequest = { has: string };
+export type Request = CallRequest | GetRequest | SetRequest | HasRequest;
+
+/** What a request answers. */
+export type Answer<R> =
+  R extends { call: infer M extends MethodName } ? Awaited<ReturnType<Methods[M]>>
+  : R extends { get: infer N extends ReadableName } ? Readable[N]
+  : R extends { set: WritableName } ? null
+  : R extends { has: string } ? { method: boolean; property: boolean }
+  : never;
+
+/** One slot of a batch's answer: the request's answer, or its error. */
+export type Result<T> = { value: T } | { error: Error };
+
+export class Error extends globalThis.Error {
+  readonly name: "KelWebAtmError";
+  readonly code: ErrorCode;
+}
+
+export interface ConnectOptions {
+  /** How long to wait for the extension to answer, in ms (default 3000). */
+  timeout?: number;
+  /** false: never use the plug-in, even where the browser lists it. */
+  plugin?: boolean;
+}
+
+/** The versions of the parts; null where the transport has none (the plug-in has no extension or host). */
+export interface Versions {
+  library: string;
+  extension: string | null;
+  host: string | null;
+  module: string | null;
+}
+
+export interface Card extends Methods {
+  /** "bridge" through the extension, "plugin" through the plug-in object. */
+  readonly transport: "bridge" | "plugin";
+  readonly closed: boolean;
+  readonly versions: Versions;
+  /** The status the last method answered, and the message ErrorInfo then held (same round trip). */
+  readonly lastStatus: number | null;
+  readonly lastMessage: string | null;
+  /** Called once when the card program stops or the session closes. */
+  onclose: ((error: Error) => void) | null;
+  addEventListener(type: "close", listener: (error: Error) => void): void;
+  removeEventListener(type: "close", listener: (error: Error) => void): void;
+  get<N extends ReadableName>(name: N): Promise<Readable[N]>;
+  /** Rejects with "bad-value" for a value the module would not take. */
+  set<N extends WritableName>(name: N, value: Writable[N]): Promise<null>;
+  has(name: string): Promise<{ method: boolean; property: boolean }>;
+  /** Several reads in one round trip; rejects with the first failure. */
+  getAll<const N extends ReadableName>(names: readonly N[]): Promise<{ [K in N]: Readable[K] }>;
+  /** Several requests in one round trip; each result has its request's type. */
+  batch<const R extends readonly Request[]>(requests: R): Promise<{ -readonly [K in keyof R]: Result<Answer<R[K]>> }>;
+  close(): void;
+  /** A new card session (the card must be connected again). */
+  reconnect(): Promise<Card>;
+}
+
+export function connect(options?: ConnectOptions): Promise<Card>;
+export const methods: MethodName[];

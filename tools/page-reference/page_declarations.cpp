@@ -4,89 +4,151 @@
 
 #include "bridge_errors.h"
 #include "method_table.h"
+#include "page_versions.h"
 #include "property_table.h"
+#include "status_names.h"
 
 namespace {
 
-const char kHead[] = R"(// KEL WebATM page library (kelwebatm-bridge.js): declarations for page authors.
+const char kHead[] = R"(// KEL WebATM page library (kelwebatm-bridge.js, kelwebatm-bridge.mjs): declarations for page authors.
 // Written by tools/page-reference from the module's own tables; do not edit
 // by hand: `cmake --build <build> --target page-interface-doc` writes it anew.
+//
+// As an ES module:  import * as KelWebAtm from "kelwebatm-bridge";
+// As a script:      /// <reference path="kelwebatm-bridge.d.ts" />, then the global KelWebAtm.
 
-declare namespace KelWebAtm {
+export as namespace KelWebAtm;
+
+/** The product version of this library. */
+export const version: string;
+/** The protocol this library speaks with the extension. */
+export const protocol: number;
+
+/** The reader types SetReaderType takes: 1 an ordinary reader, 2 and 3 readers with a PIN pad of their own. */
+export type ReaderType = 1 | 2 | 3;
+
 )";
 
-const char kCard[] = R"(
-  /** A request of a batch; answered in order. */
-  type Request =
-    | { call: MethodName; args?: string[] }
-    | { get: ReadableName }
-    | { set: WritableName; value: string | number }
-    | { has: string };
+// The TypeScript type of a method's argument, by its name in the method table.
+struct ArgumentType {
+  const char* name;
+  const char* type;
+};
+constexpr ArgumentType kArgumentTypes[] = {
+    {"readerType", "ReaderType | `${ReaderType}`"},
+};
 
-  /** One slot of a batch's answer. */
-  type Result = { value: unknown } | { error: Error };
-
-  class Error extends globalThis.Error {
-    readonly name: "KelWebAtmError";
-    readonly code: ErrorCode;
-  }
-
-  interface ConnectOptions {
-    /** How long to wait for the extension to answer, in ms (default 1500). */
-    timeout?: number;
-    /** false: never use the plug-in, even where the browser lists it. */
-    plugin?: boolean;
-  }
-
-  interface Card extends Methods {
-    /** "bridge" through the extension, "plugin" through the plug-in object. */
-    readonly transport: "bridge" | "plugin";
-    readonly closed: boolean;
-    /** Called once when the card program stops or the session closes. */
-    onclose: ((error: Error) => void) | null;
-    get<N extends ReadableName>(name: N): Promise<Readable[N]>;
-    set<N extends WritableName>(name: N, value: Writable[N]): Promise<null>;
-    has(name: string): Promise<{ method: boolean; property: boolean }>;
-    /** Several reads in one round trip; rejects with the first failure. */
-    getAll<N extends ReadableName>(names: N[]): Promise<Pick<Readable, N>>;
-    batch(requests: Request[]): Promise<Result[]>;
-    close(): void;
-    /** A new card session (the card must be connected again). */
-    reconnect(): Promise<Card>;
-  }
-
-  function connect(options?: ConnectOptions): Promise<Card>;
-  const methods: MethodName[];
+const char* argumentType(const std::string& name) {
+  for (const ArgumentType& a : kArgumentTypes)
+    if (name == a.name) return a.type;
+  return "string";
 }
+
+const char kCard[] = R"(
+/** A request of a batch, with its arguments or value as the method or property takes them. */
+export type CallRequest = {
+  [M in MethodName]: Parameters<Methods[M]> extends [] ? { call: M; args?: readonly [] } : { call: M; args: Readonly<Parameters<Methods[M]>> };
+}[MethodName];
+export type GetRequest = { [N in ReadableName]: { get: N } }[ReadableName];
+export type SetRequest = { [N in WritableName]: { set: N; value: Writable[N] } }[WritableName];
+export type HasRequest = { has: string };
+export type Request = CallRequest | GetRequest | SetRequest | HasRequest;
+
+/** What a request answers. */
+export type Answer<R> =
+  R extends { call: infer M extends MethodName } ? Awaited<ReturnType<Methods[M]>>
+  : R extends { get: infer N extends ReadableName } ? Readable[N]
+  : R extends { set: WritableName } ? null
+  : R extends { has: string } ? { method: boolean; property: boolean }
+  : never;
+
+/** One slot of a batch's answer: the request's answer, or its error. */
+export type Result<T> = { value: T } | { error: Error };
+
+export class Error extends globalThis.Error {
+  readonly name: "KelWebAtmError";
+  readonly code: ErrorCode;
+}
+
+export interface ConnectOptions {
+  /** How long to wait for the extension to answer, in ms (default 3000). */
+  timeout?: number;
+  /** false: never use the plug-in, even where the browser lists it. */
+  plugin?: boolean;
+}
+
+/** The versions of the parts; null where the transport has none (the plug-in has no extension or host). */
+export interface Versions {
+  library: string;
+  extension: string | null;
+  host: string | null;
+  module: string | null;
+}
+
+export interface Card extends Methods {
+  /** "bridge" through the extension, "plugin" through the plug-in object. */
+  readonly transport: "bridge" | "plugin";
+  readonly closed: boolean;
+  readonly versions: Versions;
+  /** The status the last method answered, and the message ErrorInfo then held (same round trip). */
+  readonly lastStatus: number | null;
+  readonly lastMessage: string | null;
+  /** Called once when the card program stops or the session closes. */
+  onclose: ((error: Error) => void) | null;
+  addEventListener(type: "close", listener: (error: Error) => void): void;
+  removeEventListener(type: "close", listener: (error: Error) => void): void;
+  get<N extends ReadableName>(name: N): Promise<Readable[N]>;
+  /** Rejects with "bad-value" for a value the module would not take. */
+  set<N extends WritableName>(name: N, value: Writable[N]): Promise<null>;
+  has(name: string): Promise<{ method: boolean; property: boolean }>;
+  /** Several reads in one round trip; rejects with the first failure. */
+  getAll<const N extends ReadableName>(names: readonly N[]): Promise<{ [K in N]: Readable[K] }>;
+  /** Several requests in one round trip; each result has its request's type. */
+  batch<const R extends readonly Request[]>(requests: R): Promise<{ -readonly [K in keyof R]: Result<Answer<R[K]>> }>;
+  close(): void;
+  /** A new card session (the card must be connected again). */
+  reconnect(): Promise<Card>;
+}
+
+export function connect(options?: ConnectOptions): Promise<Card>;
+export const methods: MethodName[];
 )";
 
 const char* typeOf(const PropertyEntry& p) { return p.value.type == PropertyType::Int ? "number" : "string"; }
 
 void methods(std::ostream& out) {
-  out << "  /** The module's methods: each answers a status (0: success; the message is in ErrorInfo). */\n"
-         "  interface Methods {\n";
+  out << "/** The module's methods: each answers a status (0: success; Status names them; lastMessage has the message). */\n"
+         "export interface Methods {\n";
   for (const auto& m : kMethods) {
     if (!m.page) continue;
-    out << "    " << m.page << "(";
+    out << "  " << m.page << "(";
     std::istringstream names(m.args);
     std::string name;
-    for (bool first = true; names >> name; first = false) out << (first ? "" : ", ") << name << ": string";
+    for (bool first = true; names >> name; first = false)
+      out << (first ? "" : ", ") << name << ": " << argumentType(name);
     out << "): Promise<" << (m.answer == MethodAnswer::Version ? "string" : "number") << ">;\n";
   }
-  out << "  }\n\n  type MethodName = keyof Methods;\n\n";
+  out << "}\n\nexport type MethodName = keyof Methods;\n\n";
 }
 
 void properties(std::ostream& out, Access direction, const char* interfaceName, const char* what) {
-  out << "  /** " << what << " */\n  interface " << interfaceName << " {\n";
+  out << "/** " << what << " */\nexport interface " << interfaceName << " {\n";
   for (const auto& p : kProperties)
-    if (p.page & direction) out << "    " << p.name << ": " << typeOf(p) << ";\n";
-  out << "  }\n\n";
+    if (p.page & direction) out << "  " << p.name << ": " << typeOf(p) << ";\n";
+  out << "}\n\n";
+}
+
+void statuses(std::ostream& out) {
+  out << "/** The statuses a method answers, by name (the PC/SC codes by the service's names). */\n"
+         "export const Status: {\n";
+  for (const StatusName& s : status_names()) out << "  readonly " << s.name << ": " << s.received << ";\n";
+  out << "};\n\n";
 }
 
 void errors(std::ostream& out) {
-  out << "  /** What a rejection's code says. */\n  type ErrorCode =\n";
-  for (const auto& e : bridge::kErrorNames) out << "    | \"" << e.name << "\"  // " << e.when << "\n";
-  out << "    ;\n";
+  out << "/** What a rejection's code says. */\nexport type ErrorCode =\n";
+  for (const auto& e : bridge::kErrorNames) out << "  | \"" << e.name << "\"  // " << e.when << "\n";
+  out << "  ;\n";
 }
 
 }  // namespace
@@ -96,9 +158,10 @@ std::string page_declarations() {
   out << kHead;
   methods(out);
   properties(out, kRead, "Readable", "The values a page may read (get, getAll).");
-  out << "  type ReadableName = keyof Readable;\n\n";
+  out << "export type ReadableName = keyof Readable;\n\n";
   properties(out, kWrite, "Writable", "The values a page may write (set); a text of 200 characters or more is ignored.");
-  out << "  type WritableName = keyof Writable;\n\n";
+  out << "export type WritableName = keyof Writable;\n\n";
+  statuses(out);
   errors(out);
   out << kCard;
   return out.str();

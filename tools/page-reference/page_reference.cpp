@@ -6,8 +6,11 @@
 //   page-reference --declarations  the page library's declarations (kelwebatm-bridge.d.ts)
 //   page-reference --check F [--check-declarations D]
 //                                  exit 1 (and say so) when F (or D) is not what is written
+//   page-reference --write-tree ROOT   writes every file below into the source tree ROOT
+//   page-reference --check-tree ROOT   exit 1 (and say so) when one of them is not what is written
 #include <algorithm>
 #include <cinttypes>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -16,10 +19,12 @@
 #include <sstream>
 #include <string>
 
+#include "card_apply_rule.h"
 #include "card_status.h"
 #include "card_transaction.h"
 #include "method_table.h"
 #include "page_declarations.h"
+#include "page_library.h"
 #include "property_table.h"
 
 namespace {
@@ -62,7 +67,8 @@ check(atm.SetReaderType("1"));         // 1: ordinary reader, 2 or 3: the reader
 check(atm.ConnectCard());
 check(atm.ReadBasicData());            // CardNo, IssuerBankNo, AccountNo0..7
 
-atm.nono = keyIndexFromServer;         // from the bank's server, for this session
+atm.nono = keyIndexFromServer;         // from the bank's server, for this session: 48 digits, sixteen
+                                       // pool positions of three, at least 12 of them distinct
 atm.SessionKey = sessionKeyFromServer;
 
 atm.PCode = "2525";
@@ -179,12 +185,21 @@ void sealing(std::ostream& out) {
                  std::to_string(kind + 2) + ")";
     out << "| `" << t->name << "` | " << data << " | " << t->lc << " | " << (shown.empty() ? "none" : shown) << " |\n";
   }
+  out << "| `DoApplyTAC` | its values text (third argument) whole, the `&` separators included | 1 to "
+      << apply::kLongestValues << " | its labels (second argument) |\n";
   out << "\nBeside an account a window shows the first three characters of its bank's number: the card's "
          "`IssuerBankNo` for the payer's account, `InBankNo` for the payee's. Every sealed text a window "
          "shows is shown as it is sealed, a byte outside printable ASCII (and `\\`) as `\\xNN`; the "
          "amount as its whole units from the sealed digits, without "
          "the zeros in front and with a \",\" before every group of three (\"00429496879600\" shows "
-         "\"4,294,968,796\").\n\n";
+         "\"4,294,968,796\").\n\n"
+         "`DoApplyTAC`'s `TAC` is not the card's: it is the module's MAC, under the session key, of the values "
+         "text its window showed the customer. The window shows the values text split at runs of `&`, at most "
+      << apply::kShownPieces << " values of at most " << apply::kShownPieceColumns
+      << " columns each as shown (a Chinese character takes two); values of more or longer pieces are refused ("
+      << kStatusBadApplyValues << ") before the window opens, so nothing is sealed that was not shown. Labels and "
+         "values show their characters as they are, but each control, invisible or direction character (and `\\`) "
+         "as `\\xNN` for each of its bytes, four columns each.\n\n";
 }
 
 void statuses(std::ostream& out) {
@@ -248,7 +263,46 @@ bool matches(const char* path, const std::string& text) {
   return false;
 }
 
+// What the generator writes, by its path in the source tree.
+struct Written {
+  const char* path;
+  std::string text;
+};
+
+std::vector<Written> tree(const std::string& root) {
+  std::ifstream file(root + "/tools/page-library/src/library.js", std::ios::binary);
+  std::stringstream source;
+  source << file.rdbuf();
+  if (!file) {
+    std::cerr << "page-reference: " << root << "/tools/page-library/src/library.js cannot be read\n";
+    std::exit(2);
+  }
+  return {{"docs/page-interface.md", document()},
+          {"tools/page-library/kelwebatm-bridge.d.ts", page_declarations()},
+          {"tools/page-library/kelwebatm-bridge.js", page_library_classic(source.str())},
+          {"tools/page-library/kelwebatm-bridge.mjs", page_library_module(source.str())},
+          {"tools/page-library/package.json", page_package_json()}};
+}
+
 int main(int argc, char** argv) {
+  if (argc == 3 && (std::string(argv[1]) == "--write-tree" || std::string(argv[1]) == "--check-tree")) {
+    const std::string root = argv[2];
+    bool same = true;
+    for (const Written& w : tree(root)) {
+      const std::string path = root + "/" + w.path;
+      if (std::string(argv[1]) == "--check-tree") {
+        same = matches(path.c_str(), w.text) && same;
+        continue;
+      }
+      std::ofstream out(path, std::ios::binary);
+      out << w.text;
+      if (!out) {
+        std::cerr << "page-reference: " << path << " cannot be written\n";
+        return 2;
+      }
+    }
+    return same ? 0 : 1;
+  }
   const std::string text = document();
   if ((argc == 3 || argc == 5) && std::string(argv[1]) == "--check") {
     bool same = matches(argv[2], text);

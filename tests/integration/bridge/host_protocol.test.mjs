@@ -12,6 +12,9 @@ import vm from "node:vm";
 const HOST = process.env.BRIDGE_HOST;
 const SETTINGS = process.env.KELWEBATM_CONFIG;
 const LIBRARY = process.env.BRIDGE_LIBRARY;
+// The product's one version, which the host and the module it loaded say at "ready".
+const VERSION = JSON.parse(fs.readFileSync(path.join(path.dirname(LIBRARY), "package.json"), "utf8")).version;
+const READY = { protocol: 1, host: VERSION, module: VERSION };
 
 function frame(body) {
   const bytes = Buffer.isBuffer(body) ? body : Buffer.from(typeof body === "string" ? body : JSON.stringify(body));
@@ -67,7 +70,7 @@ function startHost(env = {}) {
 
 async function openPage(origin) {
   const host = startHost();
-  assert.deepEqual(await host.ask({ open: { origin } }), { ready: { protocol: 1 } });
+  assert.deepEqual(await host.ask({ open: { origin } }), { ready: READY });
   return host;
 }
 
@@ -181,7 +184,7 @@ test("bad and oversized messages get an answer, and the stream goes on", async (
   assert.deepEqual(await host.ask({ open: { origin: "https://bank.example/\n" } }), {
     error: { name: "bad-request", message: "open needs the page's origin" },
   });
-  assert.deepEqual((await host.ask({ open: { origin: "https://bank.example" } })).ready, { protocol: 1 });
+  assert.deepEqual((await host.ask({ open: { origin: "https://bank.example" } })).ready, READY);
   for (const body of ["{not json", "[1,2]", "\"text\"", ""]) {
     host.send(body);
     const reply = await host.next();

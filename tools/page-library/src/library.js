@@ -1,0 +1,421 @@
+// The page library's one source. tools/page-reference puts the module's
+// tables in front of it (VERSION, PROTOCOL, METHODS, PROPERTIES, STATUS,
+// VALUE_CHECKS) and wraps it twice: kelwebatm-bridge.js (a classic script
+// defining the global KelWebAtm) and kelwebatm-bridge.mjs (an ES module).
+// Written for old engines too (no arrow functions, no async): the classic
+// build also runs in browsers that still load the plug-in.
+
+var MIME = "application/kel-webatm-plugin";
+var HELLO = "kelwebatm-bridge-hello";
+var PRESENT = "kelwebatm-bridge-present";
+var TO_RELAY = "kelwebatm-bridge-request";
+var TO_PAGE = "kelwebatm-bridge-reply";
+var MAX_REQUEST_CHARS = 60000;
+// How long connect() waits for the extension to answer. At a browser's start
+// the extension may come to the first page late: the hello is said again
+// until then.
+var DEFAULT_WAIT_MS = 3000;
+var HELLO_AGAIN_MS = 100;
+var TEXTS = {
+  "no-extension": "The KEL WebATM extension is not installed in this browser, and the browser has no KEL WebATM plug-in.",
+  "no-host": "The KEL WebATM card program is not installed or could not start",
+  "host-exited": "The KEL WebATM card program stopped",
+  "closed": "The card session is closed; reconnect first."
+};
+
+function KelWebAtmError(code, message) {
+  var e = new Error(message);
+  this.name = "KelWebAtmError";
+  this.code = code;
+  this.message = message;
+  this.stack = e.stack;
+}
+KelWebAtmError.prototype = Object.create(Error.prototype);
+KelWebAtmError.prototype.constructor = KelWebAtmError;
+
+function errorOf(wire) {
+  var code = wire && typeof wire.name === "string" ? wire.name : "failed";
+  var message = wire && typeof wire.message === "string" ? wire.message : code;
+  if (TEXTS[code] && code !== "closed") message = TEXTS[code] + (message && message !== code ? ": " + message : ".");
+  return new KelWebAtmError(code, message);
+}
+
+function methodNamed(name) {
+  for (var i = 0; i < METHODS.length; i++) if (METHODS[i].name === name) return METHODS[i];
+  return null;
+}
+
+// A method's arguments are texts; a number (a reader type read back as one,
+// or a script engine's double) goes as its decimal text.
+function argumentTexts(args) {
+  return (args || []).map(function (a) { return typeof a === "number" && isFinite(a) ? String(a) : a; });
+}
+
+// What the module would take silently and then ignore or refuse later: a
+// value of the wrong type, or one of the property's form.
+function valueProblem(name, value) {
+  var p = PROPERTIES[name];
+  if (!p) return null;
+  if (p.type === "number" ? typeof value !== "number" : typeof value !== "string")
+    return name + " takes a " + (p.type === "number" ? "number" : "text") + ", not " + JSON.stringify(value);
+  var check = VALUE_CHECKS[name];
+  if (check && !new RegExp(check.pattern).test(value)) return name + " " + check.says + ", not " + JSON.stringify(value);
+  return null;
+}
+
+// The protocol the extension says against ours: who must update.
+function protocolProblem(theirs, extensionVersion) {
+  if (theirs === PROTOCOL) return null;
+  var extension = "the KEL WebATM extension" + (extensionVersion ? " (" + extensionVersion + ")" : "");
+  if (typeof theirs !== "number" || theirs > PROTOCOL)
+    return new KelWebAtmError("update-library", "this page's KEL WebATM page library (" + VERSION + ", protocol " + PROTOCOL +
+      ") is older than " + extension + " (protocol " + theirs + "): the bank must update the page library");
+  return new KelWebAtmError("update-extension", extension + " speaks protocol " + theirs + ", older than this page's library (" +
+    VERSION + ", protocol " + PROTOCOL + "): update the extension");
+}
+
+// --- the extension's channel --------------------------------------------
+
+// Resolves with a link once the card host is ready; rejects when there is no
+// extension (no answer within waitMs), no host, or a protocol of another age.
+//
+// The hello goes with a MessageChannel port (every age of the extension
+// answers on it); the session's requests and answers then go by
+// window.postMessage, tagged with the session the content script chose,
+// which is cheaper in Firefox. The content script takes only messages this
+// frame posts to itself, so another frame or window cannot reach the relay.
+function openBridge(waitMs) {
+  return new Promise(function (resolve, reject) {
+    if (typeof MessageChannel !== "function") {
+      reject(new KelWebAtmError("no-extension", TEXTS["no-extension"]));
+      return;
+    }
+    var link = { kind: "bridge", pending: {}, nextId: 1, closed: false, onclose: null, versions: null };
+    var state = "hello";
+    var attempt = "c" + Math.random().toString(36).slice(2) + Date.now().toString(36);
+    var channels = [];
+    var session = null;
+    var again = null;
+    var timer = setTimeout(function () {
+      if (state !== "hello") return;
+      fail(new KelWebAtmError("no-extension", TEXTS["no-extension"]));
+    }, waitMs);
+
+    function stopHello() {
+      clearTimeout(timer);
+      clearTimeout(again);
+      window.removeEventListener("message", onPresent);
+    }
+    function closeChannels() {
+      channels.forEach(function (c) { c.port1.close(); });
+      channels = [];
+    }
+    function fail(error) {
+      state = "gone";
+      stopHello();
+      closeChannels();
+      window.removeEventListener("message", onReply);
+      reject(error);
+    }
+    function finish(error) {
+      if (link.closed) return;
+      link.closed = true;
+      state = "gone";
+      window.removeEventListener("message", onReply);
+      closeChannels();
+      var pending = link.pending;
+      link.pending = {};
+      Object.keys(pending).forEach(function (id) { pending[id].reject(error); });
+      if (typeof link.onclose === "function") link.onclose(error);
+    }
+
+    function receive(m) {
+      if (!m || typeof m !== "object") return;
+      if (state === "starting") {
+        if (m.ready) {
+          state = "ready";
+          link.versions.host = typeof m.ready.host === "string" ? m.ready.host : null;
+          link.versions.module = typeof m.ready.module === "string" ? m.ready.module : null;
+          resolve(link);
+        } else if (m.error || m.closed) {
+          fail(errorOf(m.error || m.closed));
+        }
+        return;
+      }
+      if (state !== "ready") return;
+      if (m.closed) {
+        finish(errorOf(m.closed));
+        return;
+      }
+      var waiter = m.id !== undefined && m.id !== null ? link.pending[m.id] : null;
+      if (!waiter) return;
+      delete link.pending[m.id];
+      if (m.error) waiter.reject(errorOf(m.error));
+      else waiter.resolve(m.value);
+    }
+    function parsed(text) {
+      try { return JSON.parse(text); } catch (e) { return null; }
+    }
+    function onReply(event) {
+      var d = event.data;
+      if (event.source !== window || !d || d.type !== TO_PAGE || d.session !== session || typeof d.text !== "string") return;
+      receive(parsed(d.text));
+    }
+    function onPort(channel) {
+      return function (event) {
+        var m = parsed(event.data);
+        if (!m || typeof m !== "object") return;
+        if (state === "hello") {
+          if (!m.hello) return;
+          stopHello();
+          // This channel is the session's; the other hellos' go.
+          channels.forEach(function (c) { if (c !== channel) c.port1.close(); });
+          channels = [channel];
+          link.versions = { library: VERSION, extension: typeof m.hello.extension === "string" ? m.hello.extension : null,
+                            host: null, module: null };
+          var problem = protocolProblem(m.hello.protocol, link.versions.extension);
+          if (problem) {
+            channel.port1.postMessage(JSON.stringify({ close: true }));
+            fail(problem);
+            return;
+          }
+          session = typeof m.hello.session === "string" ? m.hello.session : null;
+          if (session) window.addEventListener("message", onReply);
+          state = "starting";
+          return;
+        }
+        receive(m);
+      };
+    }
+    function send(message) {
+      var text = JSON.stringify(message);
+      if (session) window.postMessage({ type: TO_RELAY, session: session, text: text }, "*");
+      else channels[0].port1.postMessage(text);
+    }
+    function hello() {
+      if (state !== "hello") return;
+      var channel = new MessageChannel();
+      channel.port1.onmessage = onPort(channel);
+      channels.push(channel);
+      window.postMessage({ type: HELLO, attempt: attempt, protocol: PROTOCOL }, "*", [channel.port2]);
+      clearTimeout(again);
+      again = setTimeout(hello, HELLO_AGAIN_MS);
+    }
+    // A content script that came late says so: the hello goes again at once.
+    function onPresent(event) {
+      if (event.source === window && event.data && event.data.type === PRESENT) hello();
+    }
+    window.addEventListener("message", onPresent);
+
+    link.request = function (message) {
+      if (link.closed) return Promise.reject(new KelWebAtmError("closed", TEXTS.closed));
+      var id = link.nextId++;
+      message.id = id;
+      if (JSON.stringify(message).length > MAX_REQUEST_CHARS)
+        return Promise.reject(new KelWebAtmError("too-large", "the request is larger than the card program takes"));
+      return new Promise(function (res, rej) {
+        link.pending[id] = { resolve: res, reject: rej };
+        send(message);
+      });
+    };
+    link.close = function () {
+      if (link.closed) return;
+      try { send({ close: true }); } catch (e) { /* already gone */ }
+      finish(new KelWebAtmError("closed", TEXTS.closed));
+    };
+
+    hello();
+  });
+}
+
+// --- the plug-in, where the browser still loads it ----------------------
+
+function pluginListed() {
+  return !!(global.navigator && navigator.mimeTypes && navigator.mimeTypes[MIME]);
+}
+
+function openPlugin(waitMs) {
+  var embed = document.querySelector('embed[type="' + MIME + '"], object[type="' + MIME + '"]');
+  if (!embed) {
+    embed = document.createElement("embed");
+    embed.setAttribute("type", MIME);
+    embed.setAttribute("width", "0");
+    embed.setAttribute("height", "0");
+    (document.body || document.documentElement).appendChild(embed);
+  }
+  return new Promise(function (resolve, reject) {
+    var started = Date.now();
+    (function ready() {
+      if (typeof embed.GetComVersion === "function") return resolve(pluginLink(embed));
+      if (Date.now() - started > waitMs) return reject(new KelWebAtmError("no-extension", TEXTS["no-extension"]));
+      setTimeout(ready, 20);
+    })();
+  });
+}
+
+function pluginLink(embed) {
+  var link = { kind: "plugin", closed: false, onclose: null,
+               versions: { library: VERSION, extension: null, host: null, module: null } };
+  function one(op) {
+    try {
+      if (op.call !== undefined) {
+        if (!methodNamed(op.call)) throw new KelWebAtmError("unknown-method", "no method named " + op.call);
+        return { value: embed[op.call].apply(embed, op.args || []) };
+      }
+      if (op.get !== undefined) return { value: embed[op.get] };
+      if (op.set !== undefined) {
+        embed[op.set] = op.value;
+        return { value: null };
+      }
+      if (op.has !== undefined)
+        return { value: { method: !!methodNamed(op.has), property: !methodNamed(op.has) && op.has in embed } };
+      throw new KelWebAtmError("bad-request", "a request is one of call, get, set, has, batch");
+    } catch (e) {
+      return { error: e instanceof KelWebAtmError ? e : new KelWebAtmError("refused", String(e && e.message || e)) };
+    }
+  }
+  link.request = function (message) {
+    if (link.closed) return Promise.reject(new KelWebAtmError("closed", TEXTS.closed));
+    return Promise.resolve().then(function () {
+      if (message.batch) {
+        return message.batch.map(function (op) {
+          var r = one(op);
+          return r.error ? { error: { name: r.error.code, message: r.error.message } } : r;
+        });
+      }
+      var r = one(message);
+      if (r.error) throw r.error;
+      return r.value;
+    });
+  };
+  link.close = function () { link.closed = true; };
+  return link;
+}
+
+// --- the card object ----------------------------------------------------
+
+function Card(link, options) {
+  this._options = options;
+  this._listeners = [];
+  this.onclose = null;
+  this.lastStatus = null;
+  this.lastMessage = null;
+  this._attach(link);
+}
+
+Card.prototype._attach = function (link) {
+  var card = this;
+  this._link = link;
+  this.transport = link.kind;
+  this.versions = link.versions;
+  link.onclose = function (error) {
+    if (card._link !== link) return;
+    if (typeof card.onclose === "function") card.onclose(error);
+    card._listeners.slice().forEach(function (f) { f.call(card, error); });
+  };
+};
+
+Object.defineProperty(Card.prototype, "closed", { get: function () { return this._link.closed; } });
+
+// "close": once, when the card program stops or the session closes.
+Card.prototype.addEventListener = function (type, listener) {
+  if (type === "close" && typeof listener === "function" && this._listeners.indexOf(listener) < 0)
+    this._listeners.push(listener);
+};
+Card.prototype.removeEventListener = function (type, listener) {
+  var i = this._listeners.indexOf(listener);
+  if (type === "close" && i >= 0) this._listeners.splice(i, 1);
+};
+
+Card.prototype.get = function (name) { return this._link.request({ get: name }); };
+Card.prototype.set = function (name, value) {
+  var problem = valueProblem(name, value);
+  if (problem) return Promise.reject(new KelWebAtmError("bad-value", problem));
+  return this._link.request({ set: name, value: value });
+};
+Card.prototype.has = function (name) { return this._link.request({ has: name }); };
+
+// Each result is {value: ...} or {error: KelWebAtm.Error}, in order.
+Card.prototype.batch = function (ops) {
+  var problems = ops.map(function (op) {
+    return op && op.set !== undefined ? valueProblem(op.set, op.value) : null;
+  });
+  var sent = [];
+  ops.forEach(function (op, i) {
+    if (problems[i]) return;
+    sent.push(op && op.call !== undefined ? { call: op.call, args: argumentTexts(op.args) } : op);
+  });
+  var answer = sent.length ? this._link.request({ batch: sent }) : Promise.resolve([]);
+  return answer.then(function (results) {
+    var k = 0;
+    return ops.map(function (op, i) {
+      if (problems[i]) return { error: new KelWebAtmError("bad-value", problems[i]) };
+      var r = results[k++];
+      return r.error ? { error: errorOf(r.error) } : { value: r.value };
+    });
+  });
+};
+
+// {name: value} for every name; rejects with the first failure.
+Card.prototype.getAll = function (names) {
+  return this.batch(names.map(function (n) { return { get: n }; })).then(function (results) {
+    var out = {};
+    for (var i = 0; i < names.length; i++) {
+      if (results[i].error) throw results[i].error;
+      out[names[i]] = results[i].value;
+    }
+    return out;
+  });
+};
+
+Card.prototype.close = function () { this._link.close(); };
+
+// A new card session (a new card program for the bridge); the card must be
+// connected again.
+Card.prototype.reconnect = function () {
+  var card = this;
+  this._link.onclose = null;
+  this._link.close();
+  return openLink(this._options).then(function (link) {
+    card._attach(link);
+    return card;
+  });
+};
+
+// A method answers its status; the status and the message ErrorInfo then
+// holds come in the same round trip (lastStatus, lastMessage).
+METHODS.forEach(function (method) {
+  Card.prototype[method.name] = function () {
+    var card = this;
+    var call = { call: method.name, args: argumentTexts(Array.prototype.slice.call(arguments)) };
+    if (method.answer !== "status") return this._link.request(call);
+    return this._link.request({ batch: [call, { get: "ErrorInfo" }] }).then(function (results) {
+      if (results[0].error) throw errorOf(results[0].error);
+      card.lastStatus = results[0].value;
+      card.lastMessage = results[1].error ? null : results[1].value;
+      return results[0].value;
+    });
+  };
+});
+
+function openLink(options) {
+  if (pluginListed() && options.plugin !== false) return openPlugin(options.timeout);
+  return openBridge(options.timeout);
+}
+
+// options.timeout: how long to wait for the extension to answer, in ms
+// (default DEFAULT_WAIT_MS); options.plugin: false to never use a plug-in.
+function connect(options) {
+  var o = { timeout: DEFAULT_WAIT_MS, plugin: true };
+  if (options) for (var k in options) if (Object.prototype.hasOwnProperty.call(options, k)) o[k] = options[k];
+  return openLink(o).then(function (link) { return new Card(link, o); });
+}
+
+var KelWebAtm = {
+  version: VERSION,
+  protocol: PROTOCOL,
+  connect: connect,
+  Error: KelWebAtmError,
+  Status: STATUS,
+  methods: METHODS.map(function (m) { return m.name; })
+};

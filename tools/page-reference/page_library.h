@@ -1,0 +1,22 @@
+// The page library's built files, written from its one source
+// (tools/page-library/src/library.js) and the module's tables: the classic
+// script (kelwebatm-bridge.js), the ES module (kelwebatm-bridge.mjs) and the
+// package's package.json.
+#pragma once
+
+#include <string>
+
+std::string page_library_classic(const std::string& source);
+std::string page_library_module(const std::string& source);
+std::string page_package_json();
+
+// The checks the library makes of a value before it is written, which the
+// module would take and then ignore or refuse later: {property, pattern,
+// what the pattern says}.
+struct ValueCheck {
+  const char* property;
+  const char* pattern;
+  const char* says;
+};
+extern const ValueCheck kValueChecks[];
+extern const std::size_t kValueCheckCount;

@@ -1,0 +1,17 @@
+// The page's names of the statuses (KelWebAtm.Status): the program's codes
+// by their names in card_status.h, PC/SC's by the service's own names, each
+// with the number the page receives for it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct StatusName {
+  std::string name;
+  int32_t received;  // what a method answers
+};
+
+// Every status the page can receive, named; exits with a message when a row
+// of the status table has no name here (a new row needs one).
+std::vector<StatusName> status_names();
