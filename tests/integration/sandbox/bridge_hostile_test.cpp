@@ -120,8 +120,8 @@ TEST(HostileModule, BridgeHostRefusesEachAttemptAndThePageGoesOn) {
     HostileScene scene;
     ASSERT_TRUE(scene.ok());
     BridgeHost host(scene, sandboxed);
-    ASSERT_EQ(host.ask({{"open", {{"origin", "https://webatm.bank.example"}}}}),
-              json({{"ready", {{"protocol", 1}}}}));
+    const json ready = host.ask({{"open", {{"origin", "https://webatm.bank.example"}}}});
+    ASSERT_TRUE(ready.contains("ready")) << ready.dump();
     EXPECT_EQ(host.ask({{"id", 1}, {"call", "GetComVersion"}}),
               json({{"id", 1}, {"error", {{"name", "refused"}, {"message", HostileScene::expected(sandboxed)}}}}));
     EXPECT_EQ(scene.reached(), !sandboxed);

@@ -143,6 +143,11 @@ __attribute__((visibility("default"))) int MainFun(char** argv, int argc, char* 
   return mainFun ? mainFun(argv, argc, out) : -1;
 }
 
+__attribute__((visibility("default"))) const char* KelWebAtmVersion() {
+  auto version = real<const char* (*)()>("KelWebAtmVersion");
+  return version ? version() : nullptr;
+}
+
 __attribute__((visibility("default"))) const struct KelwebatmCatalog* MainFunCatalog(uint32_t version) {
   auto catalog = real<MainFunCatalogFn>("MainFunCatalog");
   return catalog ? catalog(version) : nullptr;

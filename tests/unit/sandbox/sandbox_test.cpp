@@ -6,18 +6,21 @@
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
 
+#include "landlock_rules.h"
 #include "sandbox.h"
 #include "temp_folder.h"
 
@@ -129,6 +132,48 @@ TEST(Sandbox, OnlyWhatTheRulesListAndNoNetworkPtraceMountOrIoUring) {
         {"ptrace", [] { return static_cast<int>(::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr)); }, EPERM, false}};
     EXPECT_EQ(inSandbox({}, ptrace, here.landlock), "");
   }
+}
+
+// Each ABI's ruleset layout as a kernel of that ABI takes it (a newer kernel
+// takes the older layouts too): the files confined at every ABI, TCP from 4 on.
+TEST(Sandbox, EveryKnownLandlockAbiConfines) {
+  const int kernel = sandbox::landlock::kernelAbi();
+  if (kernel == 0) GTEST_SKIP() << "this kernel offers no Landlock";
+  const TempFolder folder("sandbox-abi");
+  ASSERT_TRUE(folder.ok());
+  const fs::path readable = folder.path() / "readable";
+  fs::create_directories(readable);
+  std::ofstream(readable / "file") << "x";
+  std::ofstream(folder.path() / "elsewhere") << "x";
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof at;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(::listen(listener, 8), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size), 0);
+  for (int abi = 1; abi <= std::min(kernel, sandbox::landlock::kHighestKnownAbi); ++abi) {
+    SCOPED_TRACE("ABI " + std::to_string(abi));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      sandbox::Rules rules;
+      rules.read = {readable.string()};
+      std::string problem;
+      if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || !sandbox::landlock::restrict(rules, abi, &problem)) _exit(10);
+      if (openFile(readable / "file", O_RDONLY) != 0) _exit(11);
+      if (openFile(folder.path() / "elsewhere", O_RDONLY) == 0 || errno != EACCES) _exit(12);
+      const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+      const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+      if (connected != (abi < 4)) _exit(13);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    // 10: not entered; 11: a listed file refused; 12: another file read; 13: TCP not as the ABI says.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit status " << WEXITSTATUS(status);
+  }
+  ::close(listener);
 }
 
 }  // namespace
