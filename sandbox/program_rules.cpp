@@ -71,22 +71,24 @@ std::string parentOf(const std::string& path) {
 
 }  // namespace
 
-Rules hostRules(const std::string& modulePath, const std::string& settingsPath) {
+Rules hostRules(const std::vector<std::string>& modulePaths, const std::string& settingsPath) {
   Rules r;
   addSystem(&r);
   addDesktop(&r);
-  const std::string moduleDir = parentOf(modulePath);
-  // The install folder (the module, its keypad images), the settings file,
-  // pcscd's socket folder.
-  r.read.push_back(moduleDir);
+  // The install folder (the module, its keypad images) and the renderer,
+  // where the module looks for it.
+  for (const auto& path : modulePaths) {
+    const std::string moduleDir = parentOf(path);
+    r.read.push_back(moduleDir);
+    r.execute.push_back(moduleDir + "/kel-webatm-dialogs");
+    r.execute.push_back(moduleDir + "/../toolkit/renderer/kel-webatm-dialogs");
+  }
+  if (const std::string chosen = env("KELWEBATM_RENDERER"); !chosen.empty()) r.execute.push_back(chosen);
+  // The settings file, pcscd's socket folder.
   if (const std::string images = env("KELWEBATM_RESOURCES"); !images.empty()) r.read.push_back(images);
   if (!settingsPath.empty()) r.read.push_back(settingsPath);
   const std::string socket = env("PCSCLITE_CSOCK_NAME");
   r.read.push_back(socket.empty() ? "/run/pcscd" : parentOf(socket));
-  // The renderer, where the module looks for it.
-  if (const std::string chosen = env("KELWEBATM_RENDERER"); !chosen.empty()) r.execute.push_back(chosen);
-  r.execute.push_back(moduleDir + "/kel-webatm-dialogs");
-  r.execute.push_back(moduleDir + "/../toolkit/renderer/kel-webatm-dialogs");
   return r;
 }
 

@@ -11,9 +11,10 @@
 
 namespace sandbox {
 
-// webatm and the bridge host, with the module they loaded and the settings
-// file they read ("" for none).
-Rules hostRules(const std::string& modulePath, const std::string& settingsPath);
+// webatm and the bridge host, with the module they loaded or may load (each
+// one's folder is readable, the renderer beside it executable) and the
+// settings file they read ("" for none).
+Rules hostRules(const std::vector<std::string>& modulePaths, const std::string& settingsPath);
 
 // The renderer, once its display is open.
 Rules rendererRules();

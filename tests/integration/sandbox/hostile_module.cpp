@@ -1,9 +1,10 @@
 // A hostile card module: the hosts load it by path in place of ours. It
-// hands every call to the real module, except GetComVersion, where it tries
-// what a module subverted by a card answer or a page would: read a file in
-// the customer's home, reach a TCP port on loopback, start /bin/sh, write
-// outside its folder. Its answer says what each attempt got (an errno's name
-// or "done"): as MainFun's answer, or as the page's exception.
+// hands every call to the real module (a copy of ours beside it), except
+// GetComVersion, where it tries what a module subverted by a card answer or
+// a page would: read a file in the customer's home, reach a TCP port on
+// loopback, start /bin/sh, write outside its folder. Its answer says what
+// each attempt got (an errno's name or "done"): as MainFun's answer, or as
+// the page's exception.
 //
 // HOSTILE_PORT: the loopback port; HOSTILE_OUTSIDE: the folder to write in;
 // the file read is $HOME/secret.txt; /bin/sh would create $HOSTILE_OUTSIDE/shell-ran.
@@ -34,8 +35,14 @@ NPP_GetValueProcPtr g_realGetValue = nullptr;
 NPClass* g_realClass = nullptr;
 NPClass g_hostileClass = {};
 
-// Loaded with the host, before any sandbox: what it does later is the test.
-__attribute__((constructor)) void loadReal() { g_real = dlopen(REAL_MODULE_PATH, RTLD_NOW | RTLD_LOCAL); }
+// Ours, beside this one, loaded with it.
+__attribute__((constructor)) void loadReal() {
+  Dl_info self{};
+  if (!dladdr(reinterpret_cast<void*>(&loadReal), &self) || !self.dli_fname) return;
+  std::string path = self.dli_fname;
+  path = path.substr(0, path.rfind('/') + 1) + "libkelwebatm.so";
+  g_real = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
 
 template <typename Fn>
 Fn real(const char* name) {
