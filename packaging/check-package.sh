@@ -7,7 +7,10 @@
 # once the package is installed (./run package-test installs it first):
 # - each browser finds the card host's manifest in the folder where it looks
 #   for the system's hosts, owned by the package, naming the installed host
-#   and allowing the installed extension;
+#   and allowing the installed extension, and finds that extension where it
+#   looks for extensions installed outside its store (Chromium, Google Chrome
+#   and Microsoft Edge: a file named by the ID pointing at the CRX; Firefox:
+#   the add-on in the system's add-on folder);
 # - webatm doctor points to example settings that are there.
 # Exits non-zero when any check fails.
 set -u
@@ -44,61 +47,85 @@ fi
 owned() { dpkg-query -S "$1" 2> /dev/null | grep -q "^$package: $1\$"; }
 
 host=kel.webatm.bridge
-extension=$(dpkg-query -L "$package" | grep '/extension/manifest.json$' | head -n 1)
-[ -n "$extension" ] || problem "the package installs no extension manifest"
-command -v node > /dev/null || problem "node is not installed: the manifests cannot be read"
+command -v node > /dev/null || { problem "node is not installed: the manifests cannot be read"; exit 1; }
+facts() { node "$(dirname "$0")/extension-facts.mjs" "$1"; }
+crx=$(dpkg-query -L "$package" | grep '\.crx$' | head -n 1)
+xpi=$(dpkg-query -L "$package" | grep '\.xpi$' | head -n 1)
+[ -n "$crx" ] || problem "the package installs no CRX"
+[ -n "$xpi" ] || problem "the package installs no .xpi"
+crx_facts=$(facts "$crx") || problem "$crx: not a CRX3 a browser would install"
+xpi_facts=$(facts "$xpi") || problem "$xpi: not an add-on Firefox would install"
 
-# Where each browser reads the system's native-messaging hosts, as its own
-# documentation states, and the manifest form it takes.
+# Where each browser reads the system's native-messaging hosts and the
+# extensions installed outside its store, as its own documentation states,
+# and the form it takes them in.
 browsers=(
-  "Chromium        /etc/chromium/native-messaging-hosts     chromium"
-  "Google Chrome   /etc/opt/chrome/native-messaging-hosts   chromium"
-  "Microsoft Edge  /etc/opt/edge/native-messaging-hosts     chromium"
-  "Firefox         /usr/lib/mozilla/native-messaging-hosts  firefox"
+  "Chromium        /etc/chromium/native-messaging-hosts     /usr/lib/chromium/extensions          chromium"
+  "Google Chrome   /etc/opt/chrome/native-messaging-hosts   /usr/share/google-chrome/extensions   chromium"
+  "Microsoft Edge  /etc/opt/edge/native-messaging-hosts     /usr/share/microsoft-edge/extensions  chromium"
+  "Firefox         /usr/lib/mozilla/native-messaging-hosts  /usr/share/mozilla/extensions/{ec8030f7-c20a-464f-9b0e-13a3a9e97384}  firefox"
 )
 for row in "${browsers[@]}"; do
   read -r -a words <<< "$row"
   form=${words[-1]}
-  folder=${words[-2]}
-  browser=${words[*]:0:${#words[@]}-2}
+  extensions=${words[-2]}
+  folder=${words[-3]}
+  browser=${words[*]:0:${#words[@]}-3}
   manifest=$folder/$host.json
   if [ ! -f "$manifest" ]; then problem "$browser: no $manifest"; continue; fi
   owned "$manifest" || problem "$browser: $manifest is not the package's"
   # The manifest's name is its file's, its host the installed one, and it
-  # allows the extension the package installs (Chromium's ID is derived from
-  # the extension's public key, Firefox's is the one the extension names).
-  verdict=$(node - "$manifest" "$extension" "$host" "$form" << 'EOF'
+  # allows the extension the package installs for that browser (Chromium's
+  # ID is the CRX's signing key's, Firefox's the one the add-on names); the
+  # extension is where the browser looks for it, in the form it takes.
+  verdict=$(node - "$manifest" "$host" "$form" "$extensions" "$crx" "$crx_facts" "$xpi" "$xpi_facts" << 'EOF'
 const fs = require("fs");
-const crypto = require("crypto");
-const [manifestPath, extensionPath, host, form] = process.argv.slice(2);
+const [manifestPath, host, form, extensions, crx, crxFacts, xpi, xpiFacts] = process.argv.slice(2);
 const m = JSON.parse(fs.readFileSync(manifestPath, "utf8"));
-const e = JSON.parse(fs.readFileSync(extensionPath, "utf8"));
 const wrong = [];
+const files = [];
 if (m.name !== host) wrong.push(`name ${m.name}, not ${host}`);
 if (m.type !== "stdio") wrong.push(`type ${m.type}, not stdio`);
 if (typeof m.path !== "string" || !m.path.startsWith("/")) wrong.push(`path ${m.path} is not absolute`);
 if (form === "chromium") {
-  const digest = crypto.createHash("sha256").update(Buffer.from(e.key, "base64")).digest("hex").slice(0, 32);
-  const id = [...digest].map((c) => String.fromCharCode(97 + parseInt(c, 16))).join("");
+  const { id, manifest } = JSON.parse(crxFacts);
   const want = `chrome-extension://${id}/`;
   if (JSON.stringify(m.allowed_origins) !== JSON.stringify([want]))
     wrong.push(`allowed_origins ${JSON.stringify(m.allowed_origins)}, not ["${want}"]`);
+  const external = `${extensions}/${id}.json`;
+  files.push(external);
+  if (!fs.existsSync(external)) wrong.push(`no ${external}`);
+  else {
+    const e = JSON.parse(fs.readFileSync(external, "utf8"));
+    if (e.external_crx !== crx) wrong.push(`${external} names ${e.external_crx}, not ${crx}`);
+    if (e.external_version !== manifest.version)
+      wrong.push(`${external} says version ${e.external_version}, the CRX ${manifest.version}`);
+  }
 } else {
-  const id = e.browser_specific_settings && e.browser_specific_settings.gecko && e.browser_specific_settings.gecko.id;
+  const { manifest } = JSON.parse(xpiFacts);
+  const id = manifest.browser_specific_settings && manifest.browser_specific_settings.gecko.id;
   if (!Array.isArray(m.allowed_extensions) || !m.allowed_extensions.includes(id))
     wrong.push(`allowed_extensions ${JSON.stringify(m.allowed_extensions)} lacks ${id}`);
+  const want = `${extensions}/${id}.xpi`;
+  files.push(want);
+  if (xpi !== want) wrong.push(`the add-on is ${xpi}, not ${want}`);
+  if (manifest.manifest_version !== 2) wrong.push(`the add-on's manifest is version ${manifest.manifest_version}, not 2`);
 }
-console.log(wrong.length ? "wrong " + wrong.join("; ") : "path " + m.path);
+console.log(wrong.length ? "wrong " + wrong.join("; ") : "path " + m.path + " " + files.join(" "));
 EOF
   )
   case "$verdict" in
     "path "*)
-      path=${verdict#path }
+      read -r -a found <<< "${verdict#path }"
+      path=${found[0]}
       if [ -x "$path" ] && owned "$path"; then
         ok "$browser: $manifest names the installed host $path"
       else
         problem "$browser: $manifest names $path, which is not the package's program"
-      fi ;;
+      fi
+      for f in "${found[@]:1}"; do
+        if owned "$f"; then ok "$browser: the extension is installed as $f"; else problem "$browser: $f is not the package's"; fi
+      done ;;
     *) problem "$browser: $manifest: ${verdict#wrong }" ;;
   esac
 done

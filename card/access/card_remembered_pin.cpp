@@ -2,8 +2,15 @@
 
 #include "card_context.h"
 
+namespace {
+bool anythingProved() {
+  return !cardContext.Pin.empty() || cardContext.onceverifypin || cardContext.tworeadernoverifypin;
+}
+}  // namespace
+
 void card_RememberPin(const char* pin) {
-  card_ForgetPin();
+  cardContext.Pin.wipe();
+  cardContext.PinCardNo.wipe();
   if (!pin || !*pin) return;
   cardContext.Pin.set(pin);
   // Bound at the next read of the number: the connection cannot reach
@@ -11,7 +18,7 @@ void card_RememberPin(const char* pin) {
 }
 
 void card_NoteCardNumber(std::string_view number) {
-  if (cardContext.Pin.empty() || number.empty()) return;
+  if (!anythingProved() || number.empty()) return;
   if (cardContext.PinCardNo.empty())
     cardContext.PinCardNo.set(number);
   else if (!(cardContext.PinCardNo == number))
@@ -26,4 +33,6 @@ const char* card_RememberedPin(std::string_view cardNo) {
 void card_ForgetPin() {
   cardContext.Pin.wipe();
   cardContext.PinCardNo.wipe();
+  cardContext.onceverifypin = false;
+  cardContext.tworeadernoverifypin = false;
 }

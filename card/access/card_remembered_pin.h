@@ -3,15 +3,19 @@
 // card it was proved on: bound to that card's number at the first read of the
 // number on the same connection, forgotten when the connection or the PC/SC
 // context ends, when another number is read, and when the module unloads, and
-// never handed out for another card.
+// never handed out for another card. The proofs that a PIN was verified
+// (onceverifypin, tworeadernoverifypin), which let a step skip the PIN,
+// belong to that card in the same way and go with the PIN.
 #pragma once
 
 #include <string_view>
 
-// pin was just proved on the connected card; an empty text is no PIN.
+// pin was just proved on the connected card; an empty text is no PIN (the
+// proofs stand all the same).
 void card_RememberPin(const char* pin);
 // A card number was read on the current connection.
 void card_NoteCardNumber(std::string_view number);
 // The PIN proved on the card with this number, or nullptr when there is none.
 const char* card_RememberedPin(std::string_view cardNo);
+// Forgets the PIN and the proofs.
 void card_ForgetPin();

@@ -87,7 +87,9 @@ constexpr StatusRow kProgramRows[] = {
     {code(kStatusPinNotVerified), "PIN is not verifyed.", Format::Dec, kSame, kSame,
      "Call VerifyPIN first."},
     {code(kStatusNotBanksServer), "Web Server is not Bank's (check 'ATM').", Format::Dec, kSame, kSame,
-     "The session key is not the bank's: get nono and SessionKey anew from the bank's server, then set them again."},
+     "The session key is not the bank's, or nono was no key index: the bank's server must send nono as exactly 48 "
+     "digits, sixteen pool positions of three digits each naming at least 12 distinct positions; get nono and "
+     "SessionKey anew from the bank's server, then set them again."},
     {code(kStatusCardChanged), "Card is Changed or Remove.", Format::Dec, kSame, kSame,
      "The card was pulled out or changed: start again with ConnectCard and ReadBasicData."},
     {code(kStatusUserCancel), "User Cancel to do Txn Tac.", Format::Dec, kSame, kSame,
@@ -127,6 +129,10 @@ constexpr StatusRow kProgramRows[] = {
      "Set MerchantId to exactly 30 characters."},
     {code(kStatusKeyAuthError), " C4 Key Auth Error", Format::Dec, kSame, kSame,
      "The card refused Key: call DoActiveTAC for a new RandomNo and set the server's new answer as Key."},
+    {code(kStatusBadApplyValues), "DoApplyTAC values are not valid.", Format::Dec, kSame, kSame,
+     "DoApplyTAC shows, and seals, at most three values (its values text split at runs of '&'), each of at most 24 "
+     "columns as the window shows it (a Chinese character takes two, a control or direction character four for "
+     "each of its bytes): send fewer or shorter values."},
     // Codes without a message of their own: they read "Other Error!" with the code in hex.
     {code(kStatusNoContext), "Other Error!", Format::Hex, kSame, kSame, "Call ConnectDriver first."},
     {code(kStatusBadTransactionType), "Other Error!", Format::Hex, kSame, kSame,

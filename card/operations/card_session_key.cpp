@@ -1,6 +1,5 @@
 // The key index and the encrypted session key from the bank's server, and the
 // step that turns them into the session key's schedule.
-#include <cctype>
 #include <cstring>
 #include <string_view>
 
@@ -17,46 +16,46 @@ namespace {
 // Passed as the chain to every key set-up here; ECB does not use it.
 constexpr char kMasterChain[17] = "0000000000000000";
 
-// A group of three characters read as a decimal number: blanks skipped, an
-// optional sign, digits up to the first other character; no digits reads 0.
-// False for a negative number, which has no pool character.
-bool readGroup(const char* group, int* index) {
-  int i = 0;
-  while (i < 3 && std::isspace(static_cast<unsigned char>(group[i]))) ++i;
-  bool negative = false;
-  if (i < 3 && (group[i] == '+' || group[i] == '-')) negative = group[i++] == '-';
-  int value = 0;
-  bool digits = false;
-  while (i < 3 && std::isdigit(static_cast<unsigned char>(group[i]))) {
-    value = value * 10 + (group[i++] - '0');
-    digits = true;
-  }
-  if (negative && digits && value != 0) return false;
-  *index = value;
-  return true;
-}
+// What the bank's server must send: sixteen pool positions, three ASCII
+// digits each, naming at least this many distinct positions. A key of few
+// distinct characters could be guessed character by character through the
+// session-key check; a random draw of 16 from 1000 has fewer than 12
+// distinct with odds of about 2.8 in 100 million.
+constexpr std::size_t kIndexDigits = 48;
+constexpr int kMinDistinctPositions = 12;
+
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
 bool card_put_nono(const char* indexText) {
+  // Any text but a well-formed index leaves no master key, as at load: the
+  // next session-key use answers 5034 with nothing sent.
+  cardContext.ATM_MasterKey.wipe();
   if (!indexText) return false;
-  const std::size_t length = std::strlen(indexText);
-  if (length > 48) return false;
   const auto& pool = card_settings().key_pool;
-  if (!pool) return false;
-
-  char text[48] = {};  // positions beyond the text read as zero bytes
-  std::memcpy(text, indexText, length);
-  char key[17] = {};
-  bool ok = true;
-  for (int group = 0; group < 16 && ok; ++group) {
-    int index = 0;
-    ok = readGroup(text + 3 * group, &index) && index >= 0 && index < static_cast<int>(pool->size());
-    if (ok) key[group] = (*pool)[static_cast<std::size_t>(index)];
+  if (!pool || pool->size() < 1000) return false;
+  std::size_t length = 0;
+  while (length <= kIndexDigits && indexText[length] != '\0') {
+    if (!isAsciiDigit(indexText[length])) return false;
+    ++length;
   }
+  if (length != kIndexDigits) return false;
+
+  char key[17] = {};
+  bool named[1000] = {};
+  int distinct = 0;
+  for (std::size_t group = 0; group < 16; ++group) {
+    const char* digits = indexText + 3 * group;
+    const int index = (digits[0] - '0') * 100 + (digits[1] - '0') * 10 + (digits[2] - '0');
+    if (!named[index]) ++distinct;
+    named[index] = true;
+    key[group] = (*pool)[static_cast<std::size_t>(index)];
+  }
+  const bool ok = distinct >= kMinDistinctPositions;
   if (ok) cardContext.ATM_MasterKey.set(std::string_view(key, 16));
-  secure_wipe(text, sizeof text);
   secure_wipe(key, sizeof key);
+  secure_wipe(named, sizeof named);
   return ok;
 }
 

@@ -1,11 +1,13 @@
 // The remembered PIN belongs to the card it was proved on: the tax payment's
 // PIN-pad window on reader type 3 sends it to that card only, and it is gone
-// once the connection, the PC/SC context or the card changes.
+// once the connection, the PC/SC context or the card changes. So are the
+// proofs that let the TAC log skip the PIN.
 #include <algorithm>
 #include <functional>
 #include <new>
 
 #include "card_remembered_pin.h"
+#include "card_setup.h"
 #include "transaction_fixture.h"
 
 namespace {
@@ -64,6 +66,22 @@ TEST_F(RememberedPin, TheCardPutInItsPlaceGetsNothingOfIt) {
   expectEarlierResults();
 }
 
+TEST_F(RememberedPin, TheNextCardsLogNeedsItsOwnPin) {
+  (void)card_DisconnectCard();
+  swapCard();
+  int64_t status = page(card_ConnectCard());
+  ASSERT_EQ(status, 0);
+  other->clearLog();
+  status = page(card_ReadTACLog());
+  EXPECT_EQ(status, kStatusPinNotVerified);
+  EXPECT_STREQ(cardContext.strError.c_str(), "PIN is not verifyed. (5033)");
+  EXPECT_TRUE(otherLog().empty());
+  status = page(card_VerifyPIN(other->profile().pin.c_str()));
+  ASSERT_EQ(status, 0) << cardContext.strError.c_str();
+  status = page(card_ReadTACLog());
+  EXPECT_EQ(status, 0) << cardContext.strError.c_str();
+}
+
 TEST_F(RememberedPin, ANewConnectionOnTheSameCardAsksForTheVerificationAgain) {
   int64_t status = page(card_DisconnectCard());
   status = page(card_ConnectCard());
@@ -85,12 +103,15 @@ TEST_F(RememberedPin, IsWipedWhereTheCardMayChange) {
   };
   for (const auto& end : ends) {
     card_RememberPin(kPin);
+    cardContext.onceverifypin = cardContext.tworeadernoverifypin = true;
     card_NoteCardNumber(cardContext.CardNo.view());
     ASSERT_STREQ(card_RememberedPin(cardContext.CardNo.view()), kPin);
     EXPECT_EQ(card_RememberedPin("another card's number"), nullptr);
     end();
     EXPECT_TRUE(cardContext.Pin.empty());
     EXPECT_EQ(card_RememberedPin(cardContext.CardNo.view()), nullptr);
+    EXPECT_FALSE(cardContext.onceverifypin);
+    EXPECT_FALSE(cardContext.tworeadernoverifypin);
   }
 }
 

@@ -39,6 +39,8 @@ TEST_F(ServerCheck, AForgedSessionKeyIsRefusedWithoutAnAcceptedNono) {
   const std::function<void()> before[] = {
       [] {},  // no nono at all
       [] { EXPECT_FALSE(card_put_nono("-01002003004005006007008009010011012013014015016")); },
+      [] { EXPECT_FALSE(card_put_nono("027")); },
+      [] { EXPECT_FALSE(card_put_nono(std::string(16 * 3, '0').c_str())); },
   };
   for (const auto& arrange : before)
     for (const auto& op : operations)
@@ -59,13 +61,17 @@ TEST_F(ServerCheck, AForgedSessionKeyIsRefusedWithoutAnAcceptedNono) {
 }
 
 TEST_F(ServerCheck, TheSameForgeryFailsTheHeadOnceTheBanksNonoIsIn) {
-  // With the bank's master key the forgery decrypts to noise; the bank's own
-  // key still goes through after a refused nono, which keeps the accepted one.
+  // With the bank's master key the forgery decrypts to noise. A refused nono
+  // after the bank's leaves no key at all, so the bank's own session key
+  // then fails as well until the bank's nono comes again.
   card_put_nono(bank_side::nonoOf(indexes).c_str());
   int64_t status = page(card_DoLoginTAC());
   EXPECT_EQ(status, kStatusNotBanksServer);
-  EXPECT_FALSE(card_put_nono(std::string(49, '1').c_str()));
   card_put_SessionKey(bank_side::encryptedSessionKey(bank_side::masterKeyOf(indexes), sessionKey).c_str());
+  EXPECT_FALSE(card_put_nono(std::string(49, '1').c_str()));
+  status = page(card_DoLoginTAC());
+  EXPECT_EQ(status, kStatusNotBanksServer);
+  card_put_nono(bank_side::nonoOf(indexes).c_str());
   status = page(card_DoLoginTAC());
   EXPECT_EQ(status, kStatusSuccess);
   EXPECT_EQ(std::string(cardContext.SessionTAC.view()).size(), 352u);

@@ -76,19 +76,73 @@ TEST_F(SessionKey, RefusesBadKeys) {
   EXPECT_EQ(cardContext.SessionKey, "ATM0123456");  // the short text of the last case
 }
 
-TEST_F(SessionKey, NonoRules) {
-  ASSERT_TRUE(card_put_nono(nonoOf(indexes).c_str()));
-  const std::string before = std::string(cardContext.ATM_MasterKey.view());
-  EXPECT_FALSE(card_put_nono(std::string(49, '1').c_str()));
-  EXPECT_FALSE(card_put_nono("-01002003004005006007008009010011012013014015016"));
-  EXPECT_FALSE(card_put_nono("001002003004005006007008009010011012013014015-16"));
+TEST_F(SessionKey, NonoSetsAKeyOnlyForFortyEightDigitsOfTwelveDistinctPositions) {
+  std::vector<int> twelve = indexes;  // positions 12 to 15 repeat earlier ones
+  for (int i = 12; i < 16; ++i) twelve[static_cast<std::size_t>(i)] = indexes[static_cast<std::size_t>(i - 12)];
+  std::vector<int> eleven = twelve;
+  eleven[11] = indexes[0];
+  struct Case {
+    std::string text;
+    bool accepted;
+  } cases[] = {
+      {nonoOf(indexes), true},
+      {nonoOf(twelve), true},
+      {nonoOf(eleven), false},
+      {std::string(48, '0'), false},
+      {"027", false},  // short texts no longer read the rest as position 0
+      {nonoOf(indexes).substr(0, 47), false},
+      {nonoOf(indexes) + "1", false},
+      {std::string(49, '1'), false},
+      {" " + nonoOf(indexes).substr(1), false},
+      {"+" + nonoOf(indexes).substr(1), false},
+      {"-01002003004005006007008009010011012013014015016", false},
+      {nonoOf(indexes).substr(0, 45) + "\xd9\xa1" + "7", false},  // a non-ASCII digit
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(card_put_nono(nonoOf(indexes).c_str()));  // a key from before
+    EXPECT_EQ(card_put_nono(c.text.c_str()), c.accepted) << c.text;
+    if (c.accepted)
+      EXPECT_EQ(cardContext.ATM_MasterKey.size(), 16u) << c.text;
+    else
+      EXPECT_EQ(cardContext.ATM_MasterKey.size(), 0u) << c.text;  // as a page that never sent one
+  }
+  EXPECT_EQ((card_put_nono(nonoOf(twelve).c_str()), std::string(cardContext.ATM_MasterKey.view())), masterKeyOf(twelve));
   EXPECT_FALSE(card_put_nono(nullptr));
-  EXPECT_EQ(cardContext.ATM_MasterKey, before);
+  EXPECT_EQ(cardContext.ATM_MasterKey.size(), 0u);
+}
 
-  ASSERT_TRUE(card_put_nono("123"));
-  EXPECT_EQ(cardContext.ATM_MasterKey, pool()[123] + std::string(15, pool()[0]));
-  ASSERT_TRUE(card_put_nono("12"));  // a group cut by the end is read from the digits it has
-  EXPECT_EQ(cardContext.ATM_MasterKey.view()[0], pool()[12]);
+// A page that names one position sixteen times (or one position and the
+// rest left to position 0) and tries each printable character as that key
+// learns nothing: every guess answers 5034, before any card command.
+TEST_F(SessionKey, GuessingAPoolCharacterFindsNoOracle) {
+  connect();
+  const std::string all = pool();
+  const std::string target = "027";
+  struct Probe {
+    std::string nono;
+    std::string (*keyFor)(char guess, const std::string& pool);
+  } probes[] = {
+      {[&] {
+         std::string t;
+         for (int i = 0; i < 16; ++i) t += target;
+         return t;
+       }(),
+       [](char guess, const std::string&) { return std::string(16, guess); }},
+      {target, [](char guess, const std::string& p) { return guess + std::string(15, p[0]); }},
+  };
+  for (const auto& probe : probes) {
+    int answered[2] = {};  // 5034, anything else
+    for (char guess = ' '; guess <= '~'; ++guess) {
+      card_put_nono(probe.nono.c_str());
+      card_put_SessionKey(encryptedSessionKey(probe.keyFor(guess, all), sessionKey).c_str());
+      card->clearLog();
+      const int64_t status = page(card_DoLoginTAC());
+      ++answered[status == 5034 ? 0 : 1];
+      EXPECT_TRUE(card->apduLog().empty()) << guess;
+    }
+    EXPECT_EQ(answered[0], 95) << probe.nono;
+    EXPECT_EQ(answered[1], 0) << probe.nono;
+  }
 }
 
 TEST_F(SessionKey, WithoutKeyMaterialTheStepRefuses) {
