@@ -13,7 +13,9 @@
 //   measures the card);
 // - opening the bridge, KelWebAtm.connect() until the card host is ready,
 //   against starting the same host from a shell and opening its page;
-// - one property read and 20 reads in one batch, against the plug-in's read.
+// - one property read and 20 reads in one batch, against the plug-in's read;
+// the card session, the opening and the read also with the card host out of
+// its sandbox (KELWEBATM_SANDBOX=off), for what the sandbox costs.
 //
 //   node bridge_bench.mjs --build DIR [--sessions N] [--reads N]
 //
@@ -273,9 +275,10 @@ figures.shell = { opening: median(shellRuns.slice(1)) };
 
 // --- Chromium and Firefox, the bridge ------------------------------------------------
 
-// One browser with a host; body(browser) measures.
-async function inBrowser(kind, hostPath, body) {
-  const browser = await launchBrowser(kind, { hostPath, sites: { [DEMO_ORIGIN]: files } });
+// Each browser with the card host as it runs (in its sandbox), or as env says
+// (KELWEBATM_SANDBOX=off, which the host reads as it starts: without it).
+async function inBrowser(kind, hostPath, body, env = {}) {
+  const browser = await launchBrowser(kind, { hostPath, sites: { [DEMO_ORIGIN]: files }, env });
   try {
     return await body(browser);
   } finally {
@@ -293,6 +296,29 @@ async function onPage(browser, url, fn, arg) {
   }
 }
 
+// The demo's sessions, the opening and the reads, in one browser.
+async function sessionAndReads(kind, browser) {
+  const times = [];
+  const trips = [];
+  await withCard(async () => {
+    for (let i = 0; i < sessions; i++) {
+      const page = await browser.newPage();
+      await page.goto(sessionUrl());
+      const verdict = await page.verdict();
+      const r = await page.evaluate(() => window.demoResult);
+      trips.push(await page.evaluate(() => window.roundTrips));
+      await page.close();
+      if (verdict !== "PASS") throw new Error(`${kind}'s session failed: ${verdict}\n${page.console.join("\n")}`);
+      times.push(pageTime(r.timing));
+    }
+  });
+  const opening = await onPage(browser, `${DEMO_ORIGIN}/reads.html`, (n) => window.opening(n), 11);
+  const r = await onPage(browser, `${DEMO_ORIGIN}/reads.html`, (n) => window.reads(n), reads);
+  return { session: median(times), sessionTrips: median(trips), opening: median(opening.slice(1)), read: r.read,
+           batch20: r.batch20 };
+}
+
+const withoutSandbox = (kind) => `${kind}, no sandbox`;
 for (const kind of BROWSERS) {
   const f = (figures[kind] = { bridgeTrips: [], echoTrips: [] });
   // The bridge and the echo by turns, twice, so that the machine's load
@@ -303,33 +329,15 @@ for (const kind of BROWSERS) {
                                            [TRIP_SAMPLES, TRIPS_PER_SAMPLE])));
       if (round > 0) return;
       f.first = await onPage(browser, `${DEMO_ORIGIN}/reads.html`, (n) => window.firstTrips(n), 10);
-      const times = [];
-      const trips = [];
-      await withCard(async () => {
-        for (let i = 0; i < sessions; i++) {
-          const page = await browser.newPage();
-          await page.goto(sessionUrl());
-          const verdict = await page.verdict();
-          const r = await page.evaluate(() => window.demoResult);
-          trips.push(await page.evaluate(() => window.roundTrips));
-          await page.close();
-          if (verdict !== "PASS") throw new Error(`${kind}'s session failed: ${verdict}\n${page.console.join("\n")}`);
-          times.push(pageTime(r.timing));
-        }
-      });
-      f.session = median(times);
-      f.sessionTrips = median(trips);
-      const opening = await onPage(browser, `${DEMO_ORIGIN}/reads.html`, (n) => window.opening(n), 11);
-      f.opening = median(opening.slice(1));
-      const r = await onPage(browser, `${DEMO_ORIGIN}/reads.html`, (n) => window.reads(n), reads);
-      f.read = r.read;
-      f.batch20 = r.batch20;
+      Object.assign(f, await sessionAndReads(kind, browser));
     });
     await inBrowser(kind, echoHost, async (browser) => {
       f.echoTrips.push(...(await onPage(browser, `${DEMO_ORIGIN}/echo.html`, ([n, per]) => window.trips(n, per),
                                          [TRIP_SAMPLES, TRIPS_PER_SAMPLE])));
     });
   }
+  figures[withoutSandbox(kind)] = await inBrowser(kind, host, (browser) => sessionAndReads(kind, browser),
+                                                  { KELWEBATM_SANDBOX: "off" });
 }
 
 // --- the table ------------------------------------------------------------------------
@@ -369,7 +377,10 @@ for (const kind of BROWSERS) {
 }
 console.log(`card session, page time (${sessions} sessions; windows and waits left out)`);
 anchorLine("  QtWebKit, plug-in object (anchor)", q.session, "ms");
-for (const kind of BROWSERS) line(`  ${kind}, bridge`, figures[kind].session, "ms", q.session);
+for (const kind of BROWSERS) {
+  line(`  ${kind}, bridge`, figures[kind].session, "ms", q.session);
+  line(`  ${kind}, bridge, the host without its sandbox`, figures[withoutSandbox(kind)].session, "ms", q.session);
+}
 for (const kind of BROWSERS) {
   const f = figures[kind];
   console.log(`${`  ${kind}, added per round trip (${f.sessionTrips} trips)`.padEnd(52)}` +
@@ -377,11 +388,16 @@ for (const kind of BROWSERS) {
 }
 console.log("opening: connect() until the host is ready (median of 10)");
 anchorLine("  the host from a shell, open until ready (anchor)", figures.shell.opening, "ms");
-for (const kind of BROWSERS) line(`  ${kind}, KelWebAtm.connect()`, figures[kind].opening, "ms", figures.shell.opening);
+for (const kind of BROWSERS) {
+  line(`  ${kind}, KelWebAtm.connect()`, figures[kind].opening, "ms", figures.shell.opening);
+  line(`  ${kind}, KelWebAtm.connect(), the host without its sandbox`, figures[withoutSandbox(kind)].opening, "ms",
+    figures.shell.opening);
+}
 console.log(`one property read (ErrorInfo), median of 5 x ${reads}`);
 anchorLine("  QtWebKit, plug-in object (anchor)", q.read, "us");
 for (const kind of BROWSERS) {
   line(`  ${kind}, bridge, one read`, figures[kind].read, "us", q.read);
+  line(`  ${kind}, bridge, one read, the host without its sandbox`, figures[withoutSandbox(kind)].read, "us", q.read);
   line(`  ${kind}, bridge, 20 reads in one batch, per read`, figures[kind].batch20 / 20, "us", q.read);
 }
 process.exit(worst);
