@@ -5,10 +5,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "log.h"
 
 namespace {
 
@@ -278,8 +279,7 @@ const Settings& card_settings() {
   if (!g_loaded) {
     card_reload_settings();
     for (const auto& problem : g_settings.problems)
-      std::fprintf(stderr, "kel-webatm: settings%s%s: %s\n", g_settings.path.empty() ? "" : " ",
-                   g_settings.path.c_str(), problem.c_str());
+      logs::warning("settings" + std::string(g_settings.path.empty() ? "" : " ") + g_settings.path + ": " + problem);
   }
   return g_settings;
 }

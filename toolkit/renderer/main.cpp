@@ -12,6 +12,7 @@
 
 #include "dialog_window.h"
 #include "link.h"
+#include "log.h"
 #include "program_rules.h"
 #include "sandbox.h"
 #include "style.h"
@@ -131,8 +132,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; ++i)
     if (std::strcmp(argv[i], "--fd") == 0) fd = std::atoi(argv[i + 1]);
   setProgramName();
+  logs::setProgram("kel-webatm-dialogs");
   if (!openDisplay(&argc, &argv)) {
-    std::fprintf(stderr, "kel-webatm-dialogs: cannot open the display\n");
+    logs::error("cannot open the display");
     return 2;
   }
   setProgramClass();
