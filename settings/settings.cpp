@@ -66,7 +66,7 @@ std::optional<std::string> domainValue(const std::string& raw, std::string* why)
     *why = "allow_domain must be one host name";
     return std::nullopt;
   }
-  std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return std::tolower(c); });
+  value = card_normal_host(value);
   while (!value.empty() && value.back() == '.') value.pop_back();
   if (!validDomain(value)) {
     *why = "allow_domain must be a host name (letters, digits, '-' and '.')";
@@ -160,6 +160,15 @@ bool g_loaded = false;
 const Settings* g_given = nullptr;
 
 }  // namespace
+
+std::string card_normal_host(std::string_view host) {
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (!host.empty() && host.back() == '.') host.remove_suffix(1);
+  std::string out(host);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
 
 std::vector<std::string> card_settings_candidates() {
   if (const char* explicitPath = std::getenv("KELWEBATM_CONFIG"); explicitPath && *explicitPath) return {explicitPath};
