@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "card_access.h"
-#include "hex_text.h"
+#include "hex.h"
 
 namespace {
 

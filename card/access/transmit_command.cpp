@@ -7,7 +7,7 @@
 #include "card_commands.h"
 #include "card_context.h"
 #include "card_response.h"
-#include "hex_text.h"
+#include "hex.h"
 
 namespace {
 

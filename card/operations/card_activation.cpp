@@ -9,7 +9,7 @@
 #include "card_context.h"
 #include "card_operations.h"
 #include "card_setup.h"
-#include "hex_text.h"
+#include "hex.h"
 #include "secure_wipe.h"
 
 namespace {
