@@ -50,7 +50,8 @@ dpkg-deb -x "$deb" "$elfs"
 hardened() {  # FILE: says what it lacks, if anything
   local f=$1 lacks=() code
   if command -v hardening-check > /dev/null; then
-    hardening-check --quiet --nocfprotection "$f" > /dev/null 2>&1 || lacks+=("$(hardening-check --quiet --nocfprotection "$f" 2>&1 | sed 1d | grep -v '(ignored)' | tr -s ' \n' ' ')")
+    hardening-check --quiet --nocfprotection "$f" > /dev/null 2>&1 ||
+      lacks+=("$(hardening-check --quiet --nocfprotection "$f" 2>&1 | sed 1d | grep -v '(ignored)' | tr -s ' \n' ' ')")
   else
     readelf -lW "$f" | grep -q GNU_RELRO || lacks+=("RELRO")
     readelf -dW "$f" | grep -Eq 'BIND_NOW|FLAGS_1.*NOW' || lacks+=("-z now")

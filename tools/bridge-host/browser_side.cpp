@@ -87,7 +87,11 @@ NPObject* allocatePageObject(NPP, NPClass*) {
 }
 void deallocatePageObject(NPObject* object) { delete reinterpret_cast<PageObject*>(object); }
 
-bool hasLocation(NPObject*, NPIdentifier name) { return identifierisstring(name) && idOf(name)->name == "location"; }
+// The window answers "location", and "top": the window itself, since the
+// page the extension names is the one whose origin the card answers.
+bool hasLocation(NPObject*, NPIdentifier name) {
+  return identifierisstring(name) && (idOf(name)->name == "location" || idOf(name)->name == "top");
+}
 bool hasHref(NPObject*, NPIdentifier name) { return identifierisstring(name) && idOf(name)->name == "href"; }
 bool getHref(NPObject* object, NPIdentifier name, NPVariant* result);
 bool getLocation(NPObject* object, NPIdentifier name, NPVariant* result);
@@ -105,6 +109,10 @@ NPObject* newPageObject(NPClass* cls, const PageRecord* page) {
 
 bool getLocation(NPObject* object, NPIdentifier name, NPVariant* result) {
   if (!hasLocation(object, name)) return false;
+  if (idOf(name)->name == "top") {
+    OBJECT_TO_NPVARIANT(retainobject(object), *result);
+    return true;
+  }
   NPObject* location = newPageObject(&g_locationClass, reinterpret_cast<PageObject*>(object)->page);
   if (!location) return false;
   OBJECT_TO_NPVARIANT(location, *result);

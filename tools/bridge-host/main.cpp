@@ -130,10 +130,9 @@ int main(int argc, char** argv) {
   }
   if (!loaded) return refuse("no-module", "the card program cannot load the card module", "cannot load libkelwebatm.so: " + tried);
 
-  // The host's own reading of the allowed domain refuses a foreign page
+  // The host's own reading of the allowed origins refuses a foreign page
   // before the module is asked; the module still checks every call.
-  const std::optional<std::string> domain = settings.allow_domain;
-  auto allowed = [domain](const std::string& origin) { return domain && CheckURL(origin.c_str(), domain->c_str()); };
+  auto allowed = [&settings](const std::string& origin) { return CheckURL(origin.c_str(), settings); };
 
   int status = 0;
   {

@@ -159,6 +159,9 @@ TEST_F(WebatmTest, DoctorFindsTheCardOrSaysItIsMissing) {
   for (const auto& line : run.lines) all += line + "\n";
   EXPECT_EQ(run.exitStatus, 0) << all;
   EXPECT_NE(all.find("answers the bank card application"), std::string::npos) << all;
+  EXPECT_NE(all.find("rule    pages may use the card from https://bank.example and its sub-domains"),
+            std::string::npos)
+      << all;
   // The test settings leave the reader type to the page, and the operator is told.
   EXPECT_NE(all.find("note    pinpad_readers is not set: the page decides which reader has a PIN pad"),
             std::string::npos)
