@@ -57,7 +57,7 @@ function typeOf(urlPath) {
 }
 
 // sites: {origin: {path: file or {body}}}; the answer for a URL or null.
-function answer(sites, url) {
+export function answer(sites, url) {
   const u = new URL(url);
   const files = sites[u.origin];
   const source = files && files[u.pathname];
@@ -207,7 +207,7 @@ function hostPids(hostPath, mark) {
 }
 
 // A page as the tests see it, the same for both browsers.
-class BridgePage {
+export class BridgePage {
   constructor(page, kind) {
     this.page = page;
     this.kind = kind;
