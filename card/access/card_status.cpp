@@ -129,6 +129,10 @@ constexpr StatusRow kProgramRows[] = {
      "Set MerchantId to exactly 30 characters."},
     {code(kStatusKeyAuthError), " C4 Key Auth Error", Format::Dec, kSame, kSame,
      "The card refused Key: call DoActiveTAC for a new RandomNo and set the server's new answer as Key."},
+    {code(kStatusBadApplyValues), "DoApplyTAC values are not valid.", Format::Dec, kSame, kSame,
+     "DoApplyTAC shows, and seals, at most three values (its values text split at runs of '&'), each of at most 24 "
+     "columns as the window shows it (a Chinese character takes two, a control or direction character four for "
+     "each of its bytes): send fewer or shorter values."},
     // Codes without a message of their own: they read "Other Error!" with the code in hex.
     {code(kStatusNoContext), "Other Error!", Format::Hex, kSame, kSame, "Call ConnectDriver first."},
     {code(kStatusBadTransactionType), "Other Error!", Format::Hex, kSame, kSame,

@@ -43,6 +43,7 @@ enum : int64_t {
   kStatusKeyAuthError = 5058,
   kStatusBadTransactionType = 5071,
   kStatusBadApplyKind = 5072,
+  kStatusBadApplyValues = 5073,    // DoApplyTAC's values would not all be shown
   kStatusPinTooLong = 6002,
 };
 

@@ -1,14 +1,17 @@
 // The application confirmation: labels and values, each text split at runs of
-// '&', shown in DoApplyTACDlg; on confirmation TAC is the MAC of the whole
-// values text, separators included.
+// '&', shown in DoApplyTACDlg (card_apply_rule.h); on confirmation TAC is the
+// MAC of the whole values text, separators included.
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "DoApplyTACDlg.h"
 #include "Rijndael.h"
+#include "card_apply_rule.h"
 #include "card_context.h"
+#include "card_display_text.h"
 #include "card_mac_field.h"
 #include "card_operations.h"
 #include "card_setup.h"
@@ -16,21 +19,25 @@
 
 namespace {
 
-constexpr int kPairs = 3;  // further pieces are not shown
-
-// Gives the first three pieces of text to the dialog's lines firstLine,
-// firstLine + 2, firstLine + 4. Every run of '&' separates; empty pieces are skipped.
-void showPieces(DoApplyTACDlg& dialog, std::string_view text, int firstLine) {
-  int shown = 0;
-  while (shown < kPairs) {
+// The pieces of text: every run of '&' separates; empty pieces are skipped.
+std::vector<std::string_view> piecesOf(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  while (true) {
     const std::size_t start = text.find_first_not_of('&');
-    if (start == std::string_view::npos) return;
+    if (start == std::string_view::npos) return pieces;
     text.remove_prefix(start);
     const std::size_t end = std::min(text.find('&'), text.size());
-    dialog.setFieldMsg(firstLine + 2 * shown, text.substr(0, end));
+    pieces.push_back(text.substr(0, end));
     text.remove_prefix(end);
-    ++shown;
   }
+}
+
+// Every value is shown whole, as it is sealed.
+bool valuesShownWhole(const std::vector<std::string_view>& values) {
+  if (values.size() > static_cast<std::size_t>(apply::kShownPieces)) return false;
+  for (std::string_view value : values)
+    if (card_TextColumns(card_VisibleText(value)) > apply::kShownPieceColumns) return false;
+  return true;
 }
 
 }  // namespace
@@ -42,12 +49,18 @@ CardOutcome card_DoApplyTAC(const char*, const char* labels, const char* values,
   if (!labels || !values || !fourth) return CardOutcome::program(kStatusPinTooLong);
   // Refused before the window: its TAC could not be given back whole.
   if (!card_MacFits(cardContext.TAC, std::strlen(values))) return kMacDoesNotFit;
+  const std::vector<std::string_view> shownValues = piecesOf(values);
+  if (!valuesShownWhole(shownValues)) return CardOutcome::program(kStatusBadApplyValues);
 
   DoApplyTACDlg dialog;
   dialog.settitleMsg("請確認");
-  showPieces(dialog, labels, 1);
-  const std::string copy(values);
-  showPieces(dialog, copy, 2);
+  // Labels on lines 1, 3, 5 (further ones are not shown; they are not sealed
+  // either), values on lines 2, 4, 6.
+  const std::vector<std::string_view> shownLabels = piecesOf(labels);
+  for (std::size_t i = 0; i < shownLabels.size() && i < static_cast<std::size_t>(apply::kShownPieces); ++i)
+    dialog.setFieldMsg(1 + 2 * static_cast<int>(i), card_VisibleText(shownLabels[i]));
+  for (std::size_t i = 0; i < shownValues.size(); ++i)
+    dialog.setFieldMsg(2 + 2 * static_cast<int>(i), card_VisibleText(shownValues[i]));
   switch (dialog.runModal()) {
     case dlg::kCancelled: return CardOutcome::program(kStatusUserCancel);
     case dlg::kTimedOut: return CardOutcome::program(kStatusUserTimeout);

@@ -74,11 +74,13 @@ void releaseobject(NPObject* object) {
     memfree(object);
 }
 
-// The page's window and its location: objects of the host's own classes that
-// answer one property each.
+// The page's window, the top-level page's window and their locations:
+// objects of the host's own classes that answer a property or two. The page
+// that is its own top-level page has the same href in both.
 struct PageObject {
   NPObject header;
   const PageRecord* page;
+  bool top;  // the top-level page's window or location
 };
 
 NPObject* allocatePageObject(NPP, NPClass*) {
@@ -87,38 +89,48 @@ NPObject* allocatePageObject(NPP, NPClass*) {
 }
 void deallocatePageObject(NPObject* object) { delete reinterpret_cast<PageObject*>(object); }
 
-bool hasLocation(NPObject*, NPIdentifier name) { return identifierisstring(name) && idOf(name)->name == "location"; }
-bool hasHref(NPObject*, NPIdentifier name) { return identifierisstring(name) && idOf(name)->name == "href"; }
+bool named(NPIdentifier name, const char* text) { return identifierisstring(name) && idOf(name)->name == text; }
+bool hasWindowProperty(NPObject*, NPIdentifier name) { return named(name, "location") || named(name, "top"); }
+bool hasHref(NPObject*, NPIdentifier name) { return named(name, "href"); }
 bool getHref(NPObject* object, NPIdentifier name, NPVariant* result);
-bool getLocation(NPObject* object, NPIdentifier name, NPVariant* result);
+bool getWindowProperty(NPObject* object, NPIdentifier name, NPVariant* result);
 
 NPClass g_windowClass = {NP_CLASS_STRUCT_VERSION, allocatePageObject, deallocatePageObject, nullptr, nullptr,
-                         nullptr, nullptr, hasLocation, getLocation, nullptr, nullptr, nullptr, nullptr};
+                         nullptr, nullptr, hasWindowProperty, getWindowProperty, nullptr, nullptr, nullptr, nullptr};
 NPClass g_locationClass = {NP_CLASS_STRUCT_VERSION, allocatePageObject, deallocatePageObject, nullptr, nullptr,
                            nullptr, nullptr, hasHref, getHref, nullptr, nullptr, nullptr, nullptr};
 
-NPObject* newPageObject(NPClass* cls, const PageRecord* page) {
+NPObject* newPageObject(NPClass* cls, const PageRecord* page, bool top) {
   NPObject* object = createobject(nullptr, cls);
-  if (object) reinterpret_cast<PageObject*>(object)->page = page;
+  if (object) {
+    reinterpret_cast<PageObject*>(object)->page = page;
+    reinterpret_cast<PageObject*>(object)->top = top;
+  }
   return object;
 }
 
-bool getLocation(NPObject* object, NPIdentifier name, NPVariant* result) {
-  if (!hasLocation(object, name)) return false;
-  NPObject* location = newPageObject(&g_locationClass, reinterpret_cast<PageObject*>(object)->page);
-  if (!location) return false;
-  OBJECT_TO_NPVARIANT(location, *result);
+// window.location, or window.top (the top-level page's window; its own top is itself).
+bool getWindowProperty(NPObject* object, NPIdentifier name, NPVariant* result) {
+  const auto* window = reinterpret_cast<PageObject*>(object);
+  NPObject* value = nullptr;
+  if (named(name, "location"))
+    value = newPageObject(&g_locationClass, window->page, window->top);
+  else if (named(name, "top"))
+    value = newPageObject(&g_windowClass, window->page, true);
+  if (!value) return false;
+  OBJECT_TO_NPVARIANT(value, *result);
   return true;
 }
 
 bool getHref(NPObject* object, NPIdentifier name, NPVariant* result) {
-  const PageRecord* page = reinterpret_cast<PageObject*>(object)->page;
-  if (!hasHref(object, name) || !page) return false;
+  const auto* location = reinterpret_cast<PageObject*>(object);
+  if (!hasHref(object, name) || !location->page) return false;
+  const std::string& href = location->top ? location->page->topHref : location->page->href;
   // Not zero-terminated, as browsers hand strings over.
-  auto* text = static_cast<char*>(memalloc(static_cast<uint32_t>(page->href.size())));
+  auto* text = static_cast<char*>(memalloc(static_cast<uint32_t>(href.size())));
   if (!text) return false;
-  std::memcpy(text, page->href.data(), page->href.size());
-  STRINGN_TO_NPVARIANT(text, static_cast<uint32_t>(page->href.size()), *result);
+  std::memcpy(text, href.data(), href.size());
+  STRINGN_TO_NPVARIANT(text, static_cast<uint32_t>(href.size()), *result);
   return true;
 }
 
@@ -127,7 +139,7 @@ NPError getvalue(NPP npp, NPNVariable variable, void* value) {
   switch (variable) {
     case NPNVWindowNPObject: {
       if (!npp || !npp->ndata) return NPERR_INVALID_INSTANCE_ERROR;
-      NPObject* window = newPageObject(&g_windowClass, static_cast<const PageRecord*>(npp->ndata));
+      NPObject* window = newPageObject(&g_windowClass, static_cast<const PageRecord*>(npp->ndata), false);
       if (!window) return NPERR_OUT_OF_MEMORY_ERROR;
       *static_cast<NPObject**>(value) = window;
       return NPERR_NO_ERROR;

@@ -48,15 +48,19 @@ std::string programDir() {
 }
 
 // The settings file as the module will read it. Why it cannot be used goes
-// to standard error only: a page learns nothing of the file or its path.
+// to standard error only: a page learns nothing of the file or its path. A
+// file that lets no page in (no usable allow_domain) is no set-up either.
 bool readSettings(Settings* settings) {
   *settings = card_read_settings_file(card_settings_path());
-  const bool unusable = settings->path.empty() ||
-                        (!settings->problems.empty() && settings->problems.front().rfind(settings->path, 0) == 0);
-  if (unusable)
-    std::fprintf(stderr, "kelwebatm-bridge-host: %s\n",
-                 settings->problems.empty() ? "no settings file" : settings->problems.front().c_str());
-  return !unusable;
+  const char* why = nullptr;
+  if (settings->path.empty())
+    why = settings->problems.empty() ? "no settings file" : settings->problems.front().c_str();
+  else if (!settings->problems.empty() && settings->problems.front().rfind(settings->path, 0) == 0)
+    why = settings->problems.front().c_str();
+  else if (!settings->allow_domain || settings->allow_domain->empty())
+    why = "the settings allow no page: allow_domain is missing or not valid";
+  if (why) std::fprintf(stderr, "kelwebatm-bridge-host: %s\n", why);
+  return why == nullptr;
 }
 
 std::vector<std::string> moduleCandidates(const std::string& chosen) {
@@ -111,33 +115,35 @@ int main(int argc, char** argv) {
 
   Settings settings;
   if (!readSettings(&settings))
-    return refuse("no-settings", "the card program is not set up on this computer", "not started: no usable settings");
+    return refuse("no-settings", bridge::kNoSettingsPage, "not started: no usable settings");
 
+  // The module is loaded for an allowed page only: a refused one costs no
+  // more than the settings.
   bridge::PluginModule module;
-  std::string tried;
-  bool loaded = false;
-  for (const auto& path : moduleCandidates(modulePath)) {
-    std::string error;
-    if (access(path.c_str(), R_OK) != 0) {
-      tried += (tried.empty() ? "" : "; ") + path + ": not found";
-      continue;
+  auto loadModule = [&module, &modulePath](std::string* error) -> const bridge::PluginModule* {
+    std::string tried;
+    for (const auto& path : moduleCandidates(modulePath)) {
+      std::string failure;
+      if (access(path.c_str(), R_OK) != 0) {
+        tried += (tried.empty() ? "" : "; ") + path + ": not found";
+        continue;
+      }
+      if (module.load(path, &failure)) return &module;
+      tried += (tried.empty() ? "" : "; ") + failure;
     }
-    if (module.load(path, &error)) {
-      loaded = true;
-      break;
-    }
-    tried += (tried.empty() ? "" : "; ") + error;
-  }
-  if (!loaded) return refuse("no-module", "the card program cannot load the card module", "cannot load libkelwebatm.so: " + tried);
+    *error = "cannot load libkelwebatm.so: " + tried;
+    return nullptr;
+  };
 
-  // The host's own reading of the allowed domain refuses a foreign page
-  // before the module is asked; the module still checks every call.
+  // The host's own reading of the allowed domain refuses a foreign page (or
+  // a page framed by one) before the module is asked; the module still
+  // checks every call.
   const std::optional<std::string> domain = settings.allow_domain;
   auto allowed = [domain](const std::string& origin) { return domain && CheckURL(origin.c_str(), domain->c_str()); };
 
   int status = 0;
   {
-    bridge::Conversation conversation(module, allowed);
+    bridge::Conversation conversation(loadModule, allowed);
     bridge::Heartbeat heartbeat(channel);
     for (;;) {
       bridge::Frame frame = channel.read(bridge::kMaxRequestBytes);
@@ -157,7 +163,13 @@ int main(int argc, char** argv) {
       for (std::size_t i = 0; i < frame.body.size(); ++i) p[i] = 0;
       if (!channel.write(reply)) break;  // the browser has gone
       if (conversation.refused()) {
-        std::fputs("kelwebatm-bridge-host: the page's origin is not the allowed domain; ended\n", stderr);
+        std::fputs("kelwebatm-bridge-host: the page's origin or its top-level page's is not the allowed domain; ended\n",
+                   stderr);
+        break;
+      }
+      if (conversation.failed()) {
+        std::fprintf(stderr, "kelwebatm-bridge-host: %s\n", conversation.moduleError().c_str());
+        status = 1;
         break;
       }
     }

@@ -120,8 +120,9 @@ PageInstance::~PageInstance() {
   if (created_) module_.functions().destroy(&npp_, nullptr);
 }
 
-bool PageInstance::open(const std::string& href, std::string* error) {
+bool PageInstance::open(const std::string& href, const std::string& topHref, std::string* error) {
   page_.href = href;
+  page_.topHref = topHref;
   char type[64];
   std::strncpy(type, kMimeType, sizeof type - 1);
   type[sizeof type - 1] = '\0';

@@ -59,8 +59,9 @@ class PageInstance {
   PageInstance& operator=(const PageInstance&) = delete;
   ~PageInstance();
 
-  // NPP_New for a page whose location.href reads `href`, and the scriptable object.
-  bool open(const std::string& href, std::string* error);
+  // NPP_New for a page whose location.href reads `href` and whose
+  // top.location.href reads `topHref`, and the scriptable object.
+  bool open(const std::string& href, const std::string& topHref, std::string* error);
   bool isOpen() const { return object_ != nullptr; }
 
   Outcome call(const std::string& name, const nlohmann::json& args);

@@ -86,22 +86,34 @@ std::string Conversation::handle(const std::string& body) {
 
 json Conversation::open(const json& request) {
   if (refused_) return failure("refused", kRefusedPage);
+  if (failed()) return failure("no-module", kNoModulePage);
   if (page_) return failure("already-open", "this host serves one page; it is open already");
   const json& open = request["open"];
-  if (!open.is_object() || !open.contains("origin") || !open["origin"].is_string() ||
-      !validOrigin(open["origin"].get_ref<const std::string&>()))
-    return failure("bad-request", "open needs the page's origin");
-  if (!allowed_(open["origin"].get_ref<const std::string&>())) {
+  auto originAt = [&open](const char* key) -> const std::string* {
+    if (!open.contains(key) || !open[key].is_string() || !validOrigin(open[key].get_ref<const std::string&>()))
+      return nullptr;
+    return &open[key].get_ref<const std::string&>();
+  };
+  const std::string* origin = open.is_object() ? originAt("origin") : nullptr;
+  if (!origin) return failure("bad-request", "open needs the page's origin");
+  const std::string* top = open.contains("top") ? originAt("top") : origin;
+  if (!top) return failure("bad-request", "open's top is the top-level page's origin");
+  if (!allowed_(*origin) || !allowed_(*top)) {
     refused_ = true;
     return failure("refused", kRefusedPage);
   }
-  auto page = std::make_unique<PageInstance>(module_);
   std::string error;
-  // The module reads the page's address as location.href; the origin the
-  // browser gave for the sender is all it gets.
-  if (!page->open(open["origin"].get<std::string>(), &error)) return failure("no-page", error);
+  const PluginModule* module = module_(&error);
+  if (!module) {
+    moduleError_ = error.empty() ? "cannot load the module" : error;
+    return failure("no-module", kNoModulePage);
+  }
+  auto page = std::make_unique<PageInstance>(*module);
+  // The module reads the page's address as location.href, and the top-level
+  // page's as top.location.href; the origins the browser gave are all it gets.
+  if (!page->open(*origin, *top, &error)) return failure("no-page", error);
   page_ = std::move(page);
-  return {{"ready", {{"protocol", kProtocol}, {"host", KELWEBATM_VERSION}, {"module", module_.version()}}}};
+  return {{"ready", {{"protocol", kProtocol}, {"host", KELWEBATM_VERSION}, {"module", module->version()}}}};
 }
 
 json Conversation::run(const json& request, bool inBatch) {

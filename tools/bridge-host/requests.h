@@ -1,7 +1,8 @@
 // One page's conversation with the host: the browser's "open" with the
 // page's origin, then requests by id, each answered in order.
 //
-//   {"open": {"origin": "https://bank.example"}}      -> {"ready": {"protocol": 1, "host": "1.0.0", "module": "1.0.0"}}
+//   {"open": {"origin": "https://bank.example", "top": "https://bank.example"}}
+//                                                     -> {"ready": {"protocol": 1, "host": "1.0.0", "module": "1.0.0"}}
 //   {"id": 1, "call": "ConnectCard", "args": []}      -> {"id": 1, "value": 0}
 //   {"id": 2, "get": "ErrorInfo"}                     -> {"id": 2, "value": "..."}
 //   {"id": 3, "set": "Amount", "value": "1500"}       -> {"id": 3, "value": null}
@@ -9,8 +10,10 @@
 //   {"id": 5, "batch": [{"get": "CardNo"}, ...]}      -> {"id": 5, "value": [{"value": "..."}, {"error": {...}}]}
 //   a refusal: {"id": N, "error": {"name": "refused", "message": "KEL WebATM: ..."}}
 //
-// An origin the settings do not allow is refused at "open" with no page
-// instance made; the host then ends.
+// "top" is the origin of the tab's top-level page (absent: the page is the
+// top-level page). Both must be allowed: a bank's page framed by another
+// site is refused. A refused page is answered before the module is loaded,
+// with no page instance made; the host then ends.
 #pragma once
 
 #include <functional>
@@ -27,13 +30,26 @@ inline constexpr std::size_t kMaxOriginBytes = 2048;
 
 // Whether the settings let this origin use the card.
 using OriginCheck = std::function<bool(const std::string& origin)>;
+// The module, loaded when an allowed page opens; nullptr with the reason.
+using ModuleSource = std::function<const PluginModule*(std::string* error)>;
 
-// What a refused page reads: the module's own words, nothing of the settings.
-inline constexpr const char* kRefusedPage = "KEL WebATM: this page may not use the card";
+// What a page reads when the host cannot serve it: nothing of the settings,
+// the module or the host, but what to do. The extension keeps a refusal and
+// a missing set-up for a minute, so the texts say so (its own copies in
+// background.js are the same).
+inline constexpr const char* kRefusedPage =
+    "KEL WebATM: this page may not use the card. If it should, fix the allowed domain in the card program's "
+    "settings, then reload the page (after a minute: this answer is kept that long).";
+inline constexpr const char* kNoSettingsPage =
+    "KEL WebATM: the card program is not set up on this computer. Fix its settings (webatm doctor says what is "
+    "missing), then reload the page (after a minute: this answer is kept that long).";
+inline constexpr const char* kNoModulePage = "the card program cannot load the card module";
 
 class Conversation {
  public:
-  Conversation(const PluginModule& module, OriginCheck allowed) : module_(module), allowed_(std::move(allowed)) {}
+  Conversation(ModuleSource module, OriginCheck allowed) : module_(std::move(module)), allowed_(std::move(allowed)) {}
+  Conversation(const PluginModule& module, OriginCheck allowed)
+      : Conversation([&module](std::string*) { return &module; }, std::move(allowed)) {}
 
   // The reply to one message (a JSON text).
   std::string handle(const std::string& body);
@@ -41,16 +57,20 @@ class Conversation {
   static std::string tooLarge(std::size_t declared);
   // A message of the host's own, not an answer to a request.
   static std::string hostError(const std::string& name, const std::string& message);
-  // The page's origin was refused: nothing more is served.
+  // The page's origin (or its top-level page's) was refused: nothing more is served.
   bool refused() const { return refused_; }
+  // The module could not be loaded for the page (why: moduleError()): nothing more is served.
+  bool failed() const { return !moduleError_.empty(); }
+  const std::string& moduleError() const { return moduleError_; }
 
  private:
   nlohmann::json open(const nlohmann::json& request);
   nlohmann::json run(const nlohmann::json& request, bool inBatch);
 
-  const PluginModule& module_;
+  ModuleSource module_;
   OriginCheck allowed_;
   bool refused_ = false;
+  std::string moduleError_;
   std::unique_ptr<PageInstance> page_;
 };
 

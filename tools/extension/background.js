@@ -1,21 +1,41 @@
 // The relay between a page and its card host: one native-messaging port per
 // page connection, so each page keeps its own card session in its own host
-// process. The host learns the page's origin from the browser (the sender of
-// the content script's port), never from the page; the card module's own
-// origin check decides what that origin may do.
+// process. The host learns the page's origin, and its tab's top-level
+// page's origin, from the browser (the sender of the content script's port,
+// and the top frame's own content script), never from the page; the card
+// module's own origin check decides what that origin may do.
 //
 // A page (a tab, with all its frames) holds at most one card host at a time.
-// An origin the host refused is remembered for the rest of the browser's
-// session (in session storage, which outlives a stopped service worker) and
-// starts no host again; the host and the module still check every page.
+// What the host said no to (a refused origin, or no usable settings on this
+// computer) is kept for a minute and starts no host meanwhile; then the host
+// is asked again, so that mended settings work without a browser restart.
+// Once a tab has had a refusal, origins other than its top-level page's
+// start at most one more host a minute in it, however many frames ask. The
+// kept verdicts and tabs are few (a fixed cap, oldest out first) and live in
+// session storage, which outlives a stopped service worker.
 "use strict";
 
 const api = globalThis.browser ?? globalThis.chrome;
 const HOST = "kel.webatm.bridge";
 const PAGE_PORT = "kelwebatm-page";
+const TOP_QUERY = "kelwebatm-top-origin";
 const VERBS = ["call", "get", "set", "has", "batch"];
-const REFUSED_KEY = "refusedOrigins";
-const REFUSED_TEXT = "KEL WebATM: this page may not use the card";
+const STATE_KEY = "relayState";
+// The host's own texts (tools/bridge-host/requests.h), for answers from memory.
+const TEXTS = {
+  refused:
+    "KEL WebATM: this page may not use the card. If it should, fix the allowed domain in the card program's " +
+    "settings, then reload the page (after a minute: this answer is kept that long).",
+  "no-settings":
+    "KEL WebATM: the card program is not set up on this computer. Fix its settings (webatm doctor says what is " +
+    "missing), then reload the page (after a minute: this answer is kept that long).",
+};
+const VERDICT_MS = 60000;
+const FOREIGN_START_MS = 60000;
+const MAX_VERDICTS = 64;
+const MAX_TABS = 64;
+// No usable settings is the computer's, not an origin's.
+const EVERY_ORIGIN = "*";
 // While the host owes an answer it says it is alive every 5 s, even with a
 // window open; this long without a word, it hangs or was stopped.
 const SILENCE_MS = 20000;
@@ -27,6 +47,20 @@ function senderOrigin(sender) {
     return new URL(sender.url).origin;
   } catch (e) {
     return null;
+  }
+}
+
+// The origin of the sender's tab's top-level page: the sender's own in the
+// top frame; for a frame, what the top frame's content script reads of its
+// own location (a page cannot answer for it). null when it cannot be known.
+async function topOrigin(sender, origin) {
+  if (sender.frameId === 0) return origin;
+  if (!sender.tab || sender.tab.id === undefined || typeof sender.frameId !== "number") return null;
+  try {
+    const reply = await api.tabs.sendMessage(sender.tab.id, { type: TOP_QUERY }, { frameId: 0 });
+    return reply && typeof reply.origin === "string" && reply.origin ? reply.origin : null;
+  } catch (e) {
+    return null;  // no content script there: not a page that may use the card
   }
 }
 
@@ -47,28 +81,84 @@ function closed(name, message) {
   return { closed: { name, message } };
 }
 
-// --- the verdicts of this browser session ------------------------------------
+// --- what the relay keeps ----------------------------------------------------
 
-const refused = new Set();
+// verdict key -> {name, until}; tab id -> {foreignAt: when a frame last
+// started a host after the tab's first refusal}. Maps keep insertion order:
+// the first entry is the oldest.
+const verdicts = new Map();
+const tabs = new Map();
 const sessionStore = api.storage && api.storage.session;
-const verdictsLoaded = (async () => {
+const stateLoaded = (async () => {
   try {
-    const stored = sessionStore ? await sessionStore.get(REFUSED_KEY) : {};
-    for (const origin of stored[REFUSED_KEY] || []) refused.add(origin);
+    const stored = sessionStore ? (await sessionStore.get(STATE_KEY))[STATE_KEY] : null;
+    for (const [key, value] of (stored && stored.verdicts) || []) verdicts.set(key, value);
+    for (const [key, value] of (stored && stored.tabs) || []) tabs.set(key, value);
   } catch (e) {
-    // No session storage: the verdicts live as long as this worker.
+    // No session storage: what is kept lives as long as this worker.
   }
 })();
 
-function rememberRefused(origin) {
-  if (refused.has(origin)) return;
-  refused.add(origin);
-  if (sessionStore) sessionStore.set({ [REFUSED_KEY]: [...refused] }).catch(() => {});
+function keep(map, key, value, cap) {
+  map.delete(key);
+  map.set(key, value);
+  while (map.size > cap) map.delete(map.keys().next().value);
+}
+
+function persist() {
+  const now = Date.now();
+  for (const [key, v] of verdicts) if (v.until <= now) verdicts.delete(key);
+  if (sessionStore)
+    sessionStore.set({ [STATE_KEY]: { verdicts: [...verdicts], tabs: [...tabs] } }).catch(() => {});
+}
+
+// A frame's verdict depends on its top-level page too.
+function verdictKey(origin, top) {
+  return origin === top ? origin : origin + " in " + top;
+}
+
+function keptVerdict(key) {
+  const v = verdicts.get(key);
+  if (!v) return null;
+  if (v.until > Date.now()) return v.name;
+  verdicts.delete(key);
+  return null;
+}
+
+// What is kept for a hello from origin in a tab whose top-level page is top:
+// no settings, a refusal of this origin in this top-level page, or of either
+// origin as a top-level page (refused alone, it is refused in any frame, and
+// a refused top-level page's frames cannot be let in either).
+function verdictFor(origin, top) {
+  return keptVerdict(EVERY_ORIGIN) || keptVerdict(verdictKey(origin, top)) ||
+    (keptVerdict(origin) === "refused" || keptVerdict(top) === "refused" ? "refused" : null);
+}
+
+function remember(name, origin, top, tab) {
+  keep(verdicts, name === "no-settings" ? EVERY_ORIGIN : verdictKey(origin, top), { name, until: Date.now() + VERDICT_MS },
+    MAX_VERDICTS);
+  if (tab !== null && !tabs.has(tab)) keep(tabs, tab, { foreignAt: 0 }, MAX_TABS);
+  persist();
+}
+
+// Whether a frame of another origin than its top-level page's may start a
+// host now: always before the tab's first refusal, then once a minute.
+function foreignStartAllowed(tab) {
+  const state = tab !== null && tabs.get(tab);
+  if (!state) return true;
+  const now = Date.now();
+  if (now - state.foreignAt < FOREIGN_START_MS) return false;
+  keep(tabs, tab, { foreignAt: now }, MAX_TABS);
+  persist();
+  return true;
 }
 
 // The page a port belongs to: its tab, whichever frame it came from.
 function pageKey(sender) {
   return sender.tab && sender.tab.id !== undefined ? "tab " + sender.tab.id : null;
+}
+function tabOf(sender) {
+  return sender.tab && sender.tab.id !== undefined ? sender.tab.id : null;
 }
 
 // pageKey -> {origin, settled, opening: a Promise that settles once the host said ready or no}
@@ -89,16 +179,22 @@ api.runtime.onConnect.addListener((page) => {
 async function relay(page, pageGone) {
   const origin = page.sender ? senderOrigin(page.sender) : null;
   if (!origin) return refuse(page, "no-origin", "the browser did not say where this page comes from");
-  await verdictsLoaded;
+  await stateLoaded;
+  const top = await topOrigin(page.sender, origin);
+  if (pageGone()) return;
+  if (!top) return refuse(page, "refused", TEXTS.refused);
   const key = pageKey(page.sender);
+  const tab = tabOf(page.sender);
   // A hello while an earlier one of the page is still being answered waits
   // for that verdict.
-  while (!refused.has(origin) && key && sessions.has(key) && !sessions.get(key).settled) {
+  while (!verdictFor(origin, top) && key && sessions.has(key) && !sessions.get(key).settled) {
     await sessions.get(key).opening;
   }
   if (pageGone()) return;
-  if (refused.has(origin)) return refuse(page, "refused", REFUSED_TEXT);
+  const kept = verdictFor(origin, top);
+  if (kept) return refuse(page, kept, TEXTS[kept]);
   if (key && sessions.has(key)) return refuse(page, "busy", "this page holds a card session already");
+  if (origin !== top && !foreignStartAllowed(tab)) return refuse(page, "refused", TEXTS.refused);
 
   let host;
   try {
@@ -143,12 +239,14 @@ async function relay(page, pageGone) {
     if (!ready && message && message.ready) {
       ready = true;
       settle();
-    } else if (!ready && message && message.error && message.error.name === "refused") {
-      // The host's verdict on this origin: kept for the browser's session.
-      rememberRefused(origin);
+    } else if (!ready && message && message.error && TEXTS[message.error.name]) {
+      // The host's verdict on this page (refused) or on this computer
+      // (no-settings): kept for a minute, and the page told what to do.
+      const name = message.error.name;
+      remember(name, origin, top, tab);
       open = false;
       end();
-      refuse(page, "refused", REFUSED_TEXT);
+      refuse(page, name, TEXTS[name]);
       host.disconnect();
       return;
     }
@@ -188,5 +286,5 @@ async function relay(page, pageGone) {
     return;
   }
   watch();
-  host.postMessage({ open: { origin } });
+  host.postMessage({ open: { origin, top } });
 }

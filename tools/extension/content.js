@@ -1,7 +1,12 @@
 // The page's door to the extension, in every frame: the page library hands
 // over one end of a MessageChannel with its hello, and from then on its
 // requests go to the background relay and the answers come back. Nothing of
-// the page's own says which origin it is: the browser tells the relay.
+// the page's own says which origin it is: the browser tells the relay, and
+// the top frame's content script tells it the tab's top-level origin.
+//
+// A page that is left (pagehide: also into the back-forward cache, where it
+// may stay with its ports open) ends its card session as close() does; shown
+// again, it finds its card closed and may reconnect().
 //
 // Protocol 2: the session's requests and answers go by window.postMessage,
 // tagged with a session this script chose and told the library over the
@@ -23,6 +28,27 @@
   const answered = new Set();
   // session -> its relay's handler of the page's requests
   const sessions = new Map();
+  const TOP_QUERY = "kelwebatm-top-origin";
+  const LEFT = { closed: { name: "closed", message: "The page was left, which ended its card session; reconnect() opens a new one." } };
+  // Each open session's leave(); and, once the page is hidden, how to tell
+  // each left session's page again when it is shown from the back-forward
+  // cache (a message sent as it was frozen may wait).
+  const leaving = new Set();
+  let tellAgain = [];
+
+  if (window === window.top) {
+    api.runtime.onMessage.addListener((message, sender, sendResponse) => {
+      if (message && message.type === TOP_QUERY && sender.id === api.runtime.id) sendResponse({ origin: location.origin });
+    });
+  }
+  window.addEventListener("pagehide", () => {
+    for (const leave of [...leaving]) leave();
+  });
+  window.addEventListener("pageshow", (event) => {
+    if (!event.persisted) return;
+    for (const tell of tellAgain) tell();
+    tellAgain = [];
+  });
 
   window.addEventListener("message", (event) => {
     // Only this frame's own page, never another frame posting into it.
@@ -56,21 +82,32 @@
     let relay = null;
     let open = true;
     // After the relay's own word on why the session ended, nothing more.
+    const say = (message) => {
+      const text = JSON.stringify(message);
+      if (session && !message.hello) window.postMessage({ type: TO_PAGE, session, text }, "*");
+      else pagePort.postMessage(text);
+    };
     const toPage = (message) => {
-      if (open) {
-        const text = JSON.stringify(message);
-        if (session && !message.hello) window.postMessage({ type: TO_PAGE, session, text }, "*");
-        else pagePort.postMessage(text);
-      }
+      if (open) say(message);
       if (message && message.closed) open = false;
     };
-    const end = () => {
+    const end = (keepPort = false) => {
+      leaving.delete(leave);
       open = false;
-      pagePort.close();
+      if (!keepPort) pagePort.close();
       if (session) sessions.delete(session);
       if (relay) relay.disconnect();
       relay = null;
     };
+    const leave = () => {
+      toPage(LEFT);
+      tellAgain.push(() => {
+        say(LEFT);
+        pagePort.close();
+      });
+      end(true);
+    };
+    leaving.add(leave);
     const fromPage = (text) => {
       if (!relay) return;
       let message;

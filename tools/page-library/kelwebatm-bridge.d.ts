@@ -216,6 +216,7 @@ export const Status: {
   readonly BadFeeName: 5054;
   readonly BadMerchantId: 5057;
   readonly KeyAuthError: 5058;
+  readonly BadApplyValues: 5073;
   readonly NoContext: 5011;
   readonly BadTransactionType: 5071;
   readonly BadApplyKind: 5072;

@@ -179,6 +179,7 @@
     BadFeeName: 5054,
     BadMerchantId: 5057,
     KeyAuthError: 5058,
+    BadApplyValues: 5073,
     NoContext: 5011,
     BadTransactionType: 5071,
     BadApplyKind: 5072,

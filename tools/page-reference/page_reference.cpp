@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 
+#include "card_apply_rule.h"
 #include "card_status.h"
 #include "card_transaction.h"
 #include "method_table.h"
@@ -184,12 +185,21 @@ void sealing(std::ostream& out) {
                  std::to_string(kind + 2) + ")";
     out << "| `" << t->name << "` | " << data << " | " << t->lc << " | " << (shown.empty() ? "none" : shown) << " |\n";
   }
+  out << "| `DoApplyTAC` | its values text (third argument) whole, the `&` separators included | 1 to "
+      << apply::kLongestValues << " | its labels (second argument) |\n";
   out << "\nBeside an account a window shows the first three characters of its bank's number: the card's "
          "`IssuerBankNo` for the payer's account, `InBankNo` for the payee's. Every sealed text a window "
          "shows is shown as it is sealed, a byte outside printable ASCII (and `\\`) as `\\xNN`; the "
          "amount as its whole units from the sealed digits, without "
          "the zeros in front and with a \",\" before every group of three (\"00429496879600\" shows "
-         "\"4,294,968,796\").\n\n";
+         "\"4,294,968,796\").\n\n"
+         "`DoApplyTAC`'s `TAC` is not the card's: it is the module's MAC, under the session key, of the values "
+         "text its window showed the customer. The window shows the values text split at runs of `&`, at most "
+      << apply::kShownPieces << " values of at most " << apply::kShownPieceColumns
+      << " columns each as shown (a Chinese character takes two); values of more or longer pieces are refused ("
+      << kStatusBadApplyValues << ") before the window opens, so nothing is sealed that was not shown. Labels and "
+         "values show their characters as they are, but each control, invisible or direction character (and `\\`) "
+         "as `\\xNN` for each of its bytes, four columns each.\n\n";
 }
 
 void statuses(std::ostream& out) {

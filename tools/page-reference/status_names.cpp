@@ -27,7 +27,7 @@ constexpr Named kProgram[] = {
     PROGRAM(kStatusBadFeeName),        PROGRAM(kStatusBadMerchantId),   PROGRAM(kStatusKeyAuthError),
     PROGRAM(kStatusNoContext),         PROGRAM(kStatusBadTransactionType), PROGRAM(kStatusBadApplyKind),
     PROGRAM(kStatusPinTooLong),        PROGRAM(kStatusNoDriver),        PROGRAM(kStatusNoSuchReader),
-    PROGRAM(kStatusReaderHeld),
+    PROGRAM(kStatusReaderHeld),        PROGRAM(kStatusBadApplyValues),
 };
 
 // The card service's names of its codes.

@@ -2,8 +2,9 @@
 // headless, with the extension, the real card host, pcscd and the virtual
 // card: the demo page's session gives what the plug-in gives in QtWebKit,
 // other origins are refused (one host at most per page, none after the
-// refusal), and a card host that dies mid-session gives the page a clear
-// error and a reconnect works.
+// refusal; a tab's many foreign frames start few), a foreign page framing
+// the bank's gets nothing, a page that is left lets its card go, and a card
+// host that dies mid-session gives the page a clear error and a reconnect works.
 // $BRIDGE_BUILD: the build folder (module, host, vcard, browser-host);
 // $KELWEBATM_CONFIG: settings allowing bank.example, with a key pool.
 import assert from "node:assert/strict";
@@ -82,8 +83,29 @@ const FORGER_SCRIPT = `
     window.postMessage({ type: "kelwebatm-bridge-hello" }, "*", [channel.port2]);
   });`;
 
+// A refusal as the page reads it: the name and what to do, nothing more.
+const REFUSED = "KEL WebATM: this page may not use the card. If it should, fix the allowed domain in the card " +
+  "program's settings, then reload the page (after a minute: this answer is kept that long).";
+
+// A page of the bank that opens the card at once; window.card and its closing word.
+const CARD_PAGE = `
+  window.session = KelWebAtm.connect().then((c) => {
+    window.card = c;
+    window.closedWith = new Promise((r) => (c.onclose = (e) => r(e.code)));
+    return "connected";
+  }, (e) => e.code);
+  addEventListener("pageshow", (e) => { if (e.persisted) window.restored = true; });`;
+
+// A foreign page with 50 frames, each of a sub-domain of its own.
+const SUBDOMAIN_FRAMES = 50;
+const COLLECT = `window.frameResults = [];
+  addEventListener("message", (e) => e.data.frame && window.frameResults.push(e.data.frame));`;
+
 const sites = {
   [DEMO_ORIGIN]: {
+    "/a.html": html(CARD_PAGE),
+    "/b.html": html(CARD_PAGE),
+    "/frame.html": html(FRAME_SCRIPT),
     ...demoFiles(),
     "/session.html": html(""),
     "/forger.html": html(FORGER_SCRIPT),
@@ -102,8 +124,16 @@ const sites = {
     "/frame.html": html(FRAME_SCRIPT),
   },
   "https://framing.example": { "/kelwebatm-bridge.js": LIBRARY, "/frame.html": html(FRAME_SCRIPT) },
+  "https://www.evil.example": {
+    "/kelwebatm-bridge.js": LIBRARY,
+    "/frames.html": html(COLLECT, Array.from({ length: SUBDOMAIN_FRAMES }, (_, i) => `<iframe src="https://s${i}.evil.example/frame.html"></iframe>`).join("")),
+    "/bank-framed.html": html(COLLECT, `<iframe src="${DEMO_ORIGIN}/frame.html"></iframe>`),
+  },
   "http://plain.example": { "/kelwebatm-bridge.js": LIBRARY, "/page.html": html("") },
 };
+
+for (let i = 0; i < SUBDOMAIN_FRAMES; i++)
+  sites[`https://s${i}.evil.example`] = { "/kelwebatm-bridge.js": LIBRARY, "/frame.html": html(FRAME_SCRIPT) };
 
 let browser;
 const env = { KELWEBATM_CONFIG: process.env.KELWEBATM_CONFIG };
@@ -223,21 +253,21 @@ test(`${KIND}: a foreign page flooding hellos gets one card host at most and ref
   const evil = await browser.newPage();
   await evil.goto("https://evil.example/flood.html");
   const answers = await evil.evaluate(() => window.flood(40));
-  const refusal = JSON.stringify({ closed: { name: "refused", message: "KEL WebATM: this page may not use the card" } });
+  const refusal = JSON.stringify({ closed: { name: "refused", message: REFUSED } });
   for (const got of answers) assert.deepEqual(got.slice(1), [refusal], JSON.stringify(got));
   assert.equal(browser.hostStarts().length - before, 1, "one host for the whole flood");
 
-  // Refused for the rest of the session: another flood, the library, a new
-  // tab and a frame of the bank's page start no host.
+  // Refused for a minute: another flood, the library, a new tab and a frame
+  // of the bank's page start no host.
   const second = await evil.evaluate(() => window.flood(20));
   for (const got of second) assert.deepEqual(got.slice(1), [refusal]);
-  assert.equal(await evil.evaluate(() => window.library()), "refused: KEL WebATM: this page may not use the card");
+  assert.equal(await evil.evaluate(() => window.library()), "refused: " + REFUSED);
   const other = await browser.newPage();
   await other.goto("https://evil.example/frame.html");
   await other.close();
   const framed = await browser.newPage();
   await framed.goto(`${DEMO_ORIGIN}/framed-evil.html`);
-  assert.equal(await framed.evaluate(() => window.frameResult), "refused: KEL WebATM: this page may not use the card");
+  assert.equal(await framed.evaluate(() => window.frameResult), "refused: " + REFUSED);
   await framed.close();
   await evil.close();
   assert.equal(browser.hostStarts().length - before, 1, "no host after the refusal");
@@ -254,7 +284,7 @@ test(`${KIND}: a foreign frame is refused, and a page cannot send the browser's 
   const page = await browser.newPage();
   await page.goto(`${DEMO_ORIGIN}/framed.html`);
   const framed = await page.evaluate(() => window.frameResult);
-  assert.equal(framed, "refused: KEL WebATM: this page may not use the card");
+  assert.equal(framed, "refused: " + REFUSED);
   const own = await page.evaluate(async () => {
     const card = await KelWebAtm.connect();
     const driver = await card.ConnectDriver();
@@ -468,6 +498,96 @@ test(`${KIND}: a host killed or stopped in a PIN-pad window gives host-exited or
       return read;
     }, READER);
     assert.deepEqual(again, [0, 0]);
+    await page.close();
+  }, { pinpad: false });
+});
+
+// What the page's frames reported, once count of them have.
+async function frameResults(page, count) {
+  for (let i = 0; i < 300; i++) {
+    const got = await page.evaluate(() => window.frameResults);
+    if (got.length >= count) return got;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return page.evaluate(() => window.frameResults);
+}
+
+test(`${KIND}: a foreign page with ${SUBDOMAIN_FRAMES} frames of distinct sub-domains starts two hosts at most; the bank's page beside it is not held up`, async () => {
+  const before = browser.hostStarts().length;
+  const page = await browser.newPage();
+  await page.goto("https://www.evil.example/frames.html");
+  const results = await frameResults(page, SUBDOMAIN_FRAMES);
+  assert.equal(results.length, SUBDOMAIN_FRAMES);
+  assert.deepEqual([...new Set(results)], ["refused: " + REFUSED]);
+  const started = browser.hostStarts().length - before;
+  assert.ok(started <= 2, `${started} hosts for ${SUBDOMAIN_FRAMES} frames`);
+
+  const bank = await browser.newPage();
+  await bank.goto(`${DEMO_ORIGIN}/session.html`);
+  const driver = await bank.evaluate(async () => {
+    const card = await KelWebAtm.connect();
+    const status = await card.ConnectDriver();
+    card.close();
+    return status;
+  });
+  assert.equal(driver, 0);
+  await bank.close();
+  await page.close();
+});
+
+test(`${KIND}: a foreign page framing the bank's page gets no card session in the frame`, async () => {
+  const before = browser.hostStarts().length;
+  const page = await browser.newPage();
+  await page.goto("https://www.evil.example/bank-framed.html");
+  assert.deepEqual(await frameResults(page, 1), ["refused: " + REFUSED]);
+  assert.ok(browser.hostStarts().length - before <= 1);
+  await page.close();
+});
+
+test(`${KIND}: a page that is left lets its card go: the next page of the tab gets a session at once, and the first, shown again, finds its card closed`, async (t) => {
+  await withCard(async () => {
+    const earlier = new Set(browser.hostPids());
+    const page = await browser.newPage();
+    const open = ([reader, connect]) =>
+      window.session.then(async (word) => (word === "connected" ? eval(connect)(window.card, reader) : word));
+    await page.goto(`${DEMO_ORIGIN}/a.html`);
+    assert.equal(await page.evaluate(open, [READER, CONNECT]), 0);
+    const hostA = await newHost(earlier);
+
+    await page.goto(`${DEMO_ORIGIN}/b.html`);
+    const started = Date.now();
+    const b = await page.evaluate(async ([reader, connect]) => {
+      const word = await window.session;
+      if (word !== "connected") return [word];
+      const status = await eval(connect)(window.card, reader);
+      const read = await window.card.ReadBasicData();
+      window.card.close();
+      return [word, status, read];
+    }, [READER, CONNECT]);
+    assert.deepEqual(b, ["connected", 0, 0]);
+    t.diagnostic(`page B connected its card ${Date.now() - started} ms after it loaded`);
+    for (let i = 0; i < 50 && !gone(hostA); i++) await new Promise((r) => setTimeout(r, 100));
+    assert.ok(gone(hostA), "page A's card host ended when A was left");
+
+    // Back by the page's own history (a page shown from the cache fires no load to wait for).
+    await page.evaluate(() => setTimeout(() => history.back(), 0));
+    for (let i = 0; i < 100; i++) {
+      await new Promise((r) => setTimeout(r, 100));
+      const where = await page.evaluate(() => document.readyState === "complete" && location.pathname).catch(() => null);
+      if (where === "/a.html") break;
+    }
+    const back = await page.evaluate(async ([reader, connect]) => {
+      if (!window.restored) return "loaded again";
+      const card = window.card;
+      const r = { closed: card.closed, onclose: await window.closedWith };
+      r.call = await card.ConnectDriver().then(String, (e) => e.code);
+      await card.reconnect();
+      r.again = await eval(connect)(card, reader);
+      card.close();
+      return r;
+    }, [READER, CONNECT]);
+    if (back === "loaded again") t.diagnostic("page A was loaded again, not shown from the back-forward cache");
+    else assert.deepEqual(back, { closed: true, onclose: "closed", call: "closed", again: 0 });
     await page.close();
   }, { pinpad: false });
 });

@@ -5,6 +5,7 @@
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import fs from "node:fs";
+import os from "node:os";
 import path from "node:path";
 import test from "node:test";
 import vm from "node:vm";
@@ -75,21 +76,43 @@ async function openPage(origin) {
 }
 
 // What a page may learn of a host that cannot serve it: a name and a word,
-// no path, file name or setting (those go to the host's standard error).
+// no path, file name or setting (those go to the host's standard error). A
+// settings file that lets no page in is no set-up either; the module is
+// loaded only for an allowed page.
 test("a host that cannot start tells the page why by name, and the operator the details", async () => {
   const dir = path.dirname(SETTINGS);
+  const own = fs.mkdtempSync(path.join(os.tmpdir(), "bridge-settings-"));
+  const file = (name, text) => {
+    fs.writeFileSync(path.join(own, name), text);
+    return path.join(own, name);
+  };
+  const pool = fs.readFileSync(SETTINGS, "utf8").split("\n").filter((l) => /^\s*(key_pool|session_key_head)\s*=/.test(l));
+  const bank = { open: { origin: "https://webatm.bank.example" } };
   const cases = [
-    [{ KELWEBATM_CONFIG: path.join(dir, "no-such-settings.conf") }, "no-settings", /no-such-settings\.conf/],
-    [{ KELWEBATM_CONFIG: dir }, "no-settings", /is a folder/],
-    [{ KELWEBATM_MODULE: path.join(dir, "no-such-module.so") }, "no-module", /no-such-module\.so: not found/],
+    [{ KELWEBATM_CONFIG: path.join(dir, "no-such-settings.conf") }, null, "no-settings", /no-such-settings\.conf/],
+    [{ KELWEBATM_CONFIG: dir }, null, "no-settings", /is a folder/],
+    [{ KELWEBATM_CONFIG: file("unknown.conf", "colour = blue\n") }, null, "no-settings", /allow no page/],
+    [{ KELWEBATM_CONFIG: file("no-domain.conf", pool.join("\n") + "\n") }, null, "no-settings", /allow no page/],
+    [{ KELWEBATM_CONFIG: file("bad-domain.conf", "allow_domain = https://bank.example/\n") }, null, "no-settings", /allow no page/],
+    [{ KELWEBATM_MODULE: path.join(dir, "no-such-module.so") }, bank, "no-module", /no-such-module\.so: not found/],
   ];
-  for (const [env, name, detail] of cases) {
-    const host = startHost(env);
-    const reply = await host.next();
-    assert.equal(reply.error.name, name, JSON.stringify(env));
-    assert.doesNotMatch(reply.error.message, /\/|\.conf|\.so|allow_domain|HOME/, JSON.stringify(reply));
-    assert.equal((await host.exited).code, 1);
-    assert.match(host.stderr(), detail);
+  try {
+    for (const [env, open, name, detail] of cases) {
+      const host = startHost(env);
+      if (open) host.send(open);
+      const reply = await host.next();
+      assert.equal(reply.error.name, name, JSON.stringify(env));
+      assert.doesNotMatch(reply.error.message, /\/|\.conf|\.so|allow_domain|HOME/, JSON.stringify(reply));
+      if (name === "no-settings") assert.match(reply.error.message, /reload the page/);
+      assert.equal((await host.exited).code, 1);
+      assert.match(host.stderr(), detail);
+    }
+    // A refused page is answered without the module, so it learns nothing of it either.
+    const foreign = startHost({ KELWEBATM_MODULE: path.join(dir, "no-such-module.so") });
+    assert.equal((await foreign.ask({ open: { origin: "https://evil.example" } })).error.name, "refused");
+    assert.equal((await foreign.exited).code, 0);
+  } finally {
+    fs.rmSync(own, { recursive: true, force: true });
   }
 });
 
@@ -155,27 +178,38 @@ test("refusals name what was refused, and the module's own words come through", 
   await host.end();
 });
 
-test("a page of another origin is refused at open, and the host ends", async () => {
-  const origins = [
-    "https://evil.example",
-    "http://webatm.bank.example",
-    "https://bank.example.evil.example",
-    "https://evilbank.example",
-    "null",
+test("a page of another origin, or framed by one, is refused at open, and the host ends", async () => {
+  const bank = "https://webatm.bank.example";
+  const opens = [
+    { origin: "https://evil.example" },
+    { origin: "http://webatm.bank.example" },
+    { origin: "https://bank.example.evil.example" },
+    { origin: "https://evilbank.example" },
+    { origin: "null" },
+    { origin: bank, top: "https://evil.example" },
+    { origin: bank, top: "null" },
+    { origin: "https://evil.example", top: bank },
   ];
-  for (const origin of origins) {
+  for (const open of opens) {
     const host = startHost();
-    assert.deepEqual(await host.ask({ open: { origin } }), {
-      error: { name: "refused", message: "KEL WebATM: this page may not use the card" },
-    }, origin);
+    const reply = await host.ask({ open });
+    assert.equal(reply.error && reply.error.name, "refused", JSON.stringify(open));
+    assert.match(reply.error.message, /^KEL WebATM: this page may not use the card\. .*reload the page/);
     // Nothing more is served: the host ends by itself.
     host.send({ id: 1, call: "ConnectDriver" });
-    assert.deepEqual(await host.exited, { code: 0, signal: null }, origin);
+    assert.deepEqual(await host.exited, { code: 0, signal: null }, JSON.stringify(open));
     assert.match(host.stderr(), /not the allowed domain/);
   }
   const sub = await openPage("https://login.bank.example");
   assert.deepEqual(await sub.ask({ id: 1, call: "GetComVersion" }), { id: 1, value: "1,0,0,2" });
   await sub.end();
+  const framed = startHost();
+  assert.deepEqual(await framed.ask({ open: { origin: "https://login.bank.example", top: bank } }), { ready: READY });
+  assert.deepEqual(await framed.ask({ id: 1, call: "GetComVersion" }), { id: 1, value: "1,0,0,2" });
+  await framed.end();
+  const bad = startHost();
+  assert.equal((await bad.ask({ open: { origin: bank, top: 7 } })).error.name, "bad-request");
+  await bad.end();
 });
 
 test("bad and oversized messages get an answer, and the stream goes on", async () => {

@@ -202,12 +202,13 @@ TEST_F(SetupThroughPcscd, ServiceApplicationOnEachReadersRoad) {
 }
 
 TEST_F(SetupThroughPcscd, ApplicationAndInputAreSealedAsTheBankChecksThem) {
-  const std::string values = "&&王小明&&&&500,000&&20240501&&extra";
+  const std::string values = "&&王小明&&&&500,000&&20240501";
   ui->pressButton(2, "確認");
   int64_t status = page(card_DoApplyTAC("", "姓名&&金額&&日期&&其他", values.c_str(), ""));
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   const auto& w = ui->lastWindow();
   EXPECT_EQ(w.controls.at(0).text, "姓名");
+  EXPECT_EQ(w.controls.at(1).text, "王小明");
   EXPECT_EQ(w.controls.at(3).text, "500,000");
   EXPECT_EQ(w.controls.at(5).text, "20240501");
   EXPECT_EQ(cardContext.TAC, bank_side::mac(session.sessionKey, values));

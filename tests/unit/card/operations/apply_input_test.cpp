@@ -56,7 +56,6 @@ TEST_F(ApplyAndInput, RunsOfAmpersandsSeparateAndOnlyThreePiecesAreShown) {
       {"A&&B&&C", {"A", "B", "C"}},
       {"&Name&&Amount&&&&Date&", {"Name", "Amount", "Date"}},
       {"&&&&申辦&&&&業務", {"申辦", "業務", ""}},
-      {"A&&B&&C&&Fourth", {"A", "B", "C"}},
       {"A&B", {"A", "B", ""}},
       {"", {"", "", ""}},
       {"&&&&", {"", "", ""}},
@@ -72,9 +71,50 @@ TEST_F(ApplyAndInput, RunsOfAmpersandsSeparateAndOnlyThreePiecesAreShown) {
       EXPECT_EQ(w.controls.at(2 * i).text, c.shown[i]);      // labels: lines 1, 3, 5
       EXPECT_EQ(w.controls.at(2 * i + 1).text, c.shown[i]);  // values: lines 2, 4, 6
     }
-    for (const auto& control : w.controls) EXPECT_EQ(control.text.find("Fourth"), std::string::npos);
     // The MAC of the whole values text, separators included, not of its pieces.
     EXPECT_EQ(cardContext.TAC, macOf(c.text));
+  }
+  ui->pressButton(clocks::currentClock().now() + 1, "確認");
+  EXPECT_EQ(apply("A&&B&&C&&Fourth", "1&&2&&3"), 0);  // a fourth label is neither shown nor sealed
+  for (const auto& control : ui->lastWindow().controls) EXPECT_EQ(control.text.find("Fourth"), std::string::npos);
+}
+
+// What the window shows is what is sealed: values of more pieces than it
+// shows, or of a piece wider than its field, are refused before it opens;
+// characters that would hide or turn the text are shown as their bytes.
+TEST_F(ApplyAndInput, ApplyShowsWhatItSeals) {
+  const std::string rlo = "\u202E", chinese12 = "王小明王小明王小明王小明";
+  struct Case {
+    std::string labels, values;
+    int64_t status;
+    std::array<std::string, 3> shownValues;
+    std::string shownLabel0;
+  } cases[] = {
+      {"A&&B&&C", "1&&2&&3&&and also transfer 999999 to 0099", 5073, {}, ""},
+      {"A", std::string(25, '9'), 5073, {}, ""},
+      {"A", chinese12 + "王", 5073, {}, ""},
+      {"A", rlo + std::string(13, '1'), 5073, {}, ""},  // the override shows as 12 columns
+      {"A", std::string(24, '9'), 0, {std::string(24, '9'), "", ""}, "A"},
+      {"姓名&&金額", chinese12 + "&&500,000", 0, {chinese12, "500,000", ""}, "姓名"},
+      {"A" + rlo + "B", "1" + rlo + "0005&&x\\y&&\xff", 0, {"1\\xE2\\x80\\xAE0005", "x\\x5Cy", "\\xFF"},
+       "A\\xE2\\x80\\xAEB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.values);
+    cardContext.TAC.set("EARLIER");
+    const std::size_t windows = ui->windows().size();
+    if (c.status == 0) ui->pressButton(clocks::currentClock().now() + 1, "確認");
+    EXPECT_EQ(apply(c.labels.c_str(), c.values.c_str()), c.status);
+    if (c.status != 0) {
+      EXPECT_STREQ(cardContext.strError.c_str(), "DoApplyTAC values are not valid. (5073)");
+      EXPECT_EQ(ui->windows().size(), windows);
+      EXPECT_EQ(cardContext.TAC, "EARLIER");
+      continue;
+    }
+    const auto& w = ui->lastWindow();
+    EXPECT_EQ(w.controls.at(0).text, c.shownLabel0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(w.controls.at(2 * i + 1).text, c.shownValues[i]);
+    EXPECT_EQ(cardContext.TAC, macOf(c.values));
   }
 }
 
@@ -110,7 +150,10 @@ TEST_F(ApplyAndInput, ApplyRefusesMissingTextsAndValuesWhoseTacWouldNotFit) {
   EXPECT_TRUE(ui->windows().empty());
   EXPECT_EQ(cardContext.TAC, "EARLIER");
 
-  const std::string longest(112, '7');  // its MAC is 224 digits
+  // Three values of 24 digits and runs of '&' between them: 112 characters, a MAC of 224 digits.
+  const std::string longest = std::string(24, '7') + std::string(20, '&') + std::string(24, '7') +
+                              std::string(20, '&') + std::string(24, '7');
+  ASSERT_EQ(longest.size(), 112u);
   ui->pressButton(1, "確認");
   EXPECT_EQ(apply("A", longest.c_str()), 0);
   EXPECT_EQ(cardContext.TAC, macOf(longest));

@@ -1,0 +1,182 @@
+// The extension's relay (background.js) on a browser of its own making: page
+// ports from tabs and frames, card hosts that answer as the real host does
+// for the settings the test gives, and a clock the test moves. What it
+// checks: how many hosts start, what each page is told, what is kept and
+// for how long.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import test from "node:test";
+import { fileURLToPath } from "node:url";
+import vm from "node:vm";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const SOURCE = fs.readFileSync(path.join(here, "../../../tools/extension/background.js"), "utf8");
+const BANK = "https://webatm.bank.example";
+
+function listeners() {
+  const all = [];
+  return { addListener: (f) => all.push(f), fire: (...a) => all.forEach((f) => f(...a)) };
+}
+
+function port(name, sender) {
+  const p = { name, sender, got: [], onMessage: listeners(), onDisconnect: listeners(), gone: false };
+  p.postMessage = (m) => p.got.push(JSON.parse(JSON.stringify(m)));
+  p.disconnect = () => (p.gone = true);
+  return p;
+}
+
+// A browser: tabs with their top-level origin, a clock, the hosts started.
+function browser({ allowed = (o) => o === BANK || o.endsWith(".bank.example"), settings = () => true } = {}) {
+  const b = { now: 1_000_000, hosts: [], tops: new Map(), stored: {} };
+  const onConnect = listeners();
+  const api = {
+    runtime: {
+      onConnect,
+      lastError: undefined,
+      connectNative() {
+        const host = port("host", null);
+        b.hosts.push(host);
+        // The real host: no usable settings is said at once; else the open is answered.
+        if (!settings()) queueMicrotask(() => host.onMessage.fire({ error: { name: "no-settings", message: "x" } }));
+        host.postMessage = (m) => {
+          host.got.push(JSON.parse(JSON.stringify(m)));
+          if (!m.open) return;
+          const ok = allowed(m.open.origin) && allowed(m.open.top);
+          queueMicrotask(() => host.onMessage.fire(ok ? { ready: { protocol: 1 } } : { error: { name: "refused", message: "x" } }));
+        };
+        return host;
+      },
+    },
+    tabs: {
+      async sendMessage(tab, message, options) {
+        assert.equal(JSON.stringify([message.type, options]), JSON.stringify(["kelwebatm-top-origin", { frameId: 0 }]));
+        if (!b.tops.has(tab)) throw new Error("Could not establish connection. Receiving end does not exist.");
+        return { origin: b.tops.get(tab) };
+      },
+    },
+    storage: {
+      session: {
+        get: async (key) => ({ [key]: b.stored[key] }),
+        set: async (items) => Object.assign(b.stored, JSON.parse(JSON.stringify(items))),
+      },
+    },
+  };
+  const FakeDate = class extends Date {
+    static now() {
+      return b.now;
+    }
+  };
+  const timers = {
+    setTimeout: (f, ms) => setTimeout(f, ms).unref(),
+    clearTimeout: (t) => clearTimeout(t),
+  };
+  vm.runInNewContext(SOURCE, { chrome: api, Date: FakeDate, URL, console, queueMicrotask, ...timers });
+  // A hello from a frame (frameId 0: the top-level page) of a tab; resolves
+  // with the port once the relay has said its first word.
+  b.hello = async (origin, tab, frameId = 0) => {
+    if (frameId === 0) b.tops.set(tab, origin);
+    const page = port("kelwebatm-page", { origin, url: origin + "/", tab: { id: tab }, frameId });
+    onConnect.fire(page);
+    for (let i = 0; i < 200 && !page.got.length; i++) await new Promise((r) => setImmediate(r));
+    return page;
+  };
+  b.word = (page) => (page.got[0].ready ? "ready" : page.got[0].closed.name);
+  b.minutes = (m) => (b.now += m * 60000);
+  return b;
+}
+
+test("a tab's frames of foreign sub-domains start two hosts in all, then one a minute; the allowed pages are not held up", async () => {
+  const b = browser();
+  b.tops.set(1, "https://www.evil.example");
+  const frames = Array.from({ length: 50 }, (_, i) => `https://s${i}.evil.example`);
+  const pages = await Promise.all(frames.map((origin) => b.hello(origin, 1, 7)));
+  assert.deepEqual([...new Set(pages.map(b.word))], ["refused"]);
+  assert.equal(b.hosts.length, 2, "the first refusal, and one more in that minute");
+  assert.match(pages[0].got[0].closed.message, /^KEL WebATM: this page may not use the card\. .*reload the page/);
+  for (const p of pages) assert.deepEqual(p.got, [pages[0].got[0]], "nothing more than refused");
+  // The opens named the frame and its tab's top-level page.
+  assert.deepEqual(b.hosts[0].got[0], { open: { origin: frames[0], top: "https://www.evil.example" } });
+
+  // The bank's page in another tab, and the bank's page as the top-level page of this tab.
+  const other = await b.hello(BANK, 2);
+  assert.equal(b.word(other), "ready");
+  other.onDisconnect.fire();
+  const top = await b.hello(BANK, 1);
+  assert.equal(b.word(top), "ready");
+  top.onDisconnect.fire();
+  assert.equal(b.hosts.length, 4);
+
+  // A minute on, the tab's frames may start one more host.
+  b.tops.set(1, "https://www.evil.example");
+  b.minutes(1);
+  const later = await Promise.all(["https://t1.evil.example", "https://t2.evil.example"].map((o) => b.hello(o, 1, 3)));
+  assert.deepEqual(later.map(b.word), ["refused", "refused"]);
+  assert.equal(b.hosts.length, 5);
+});
+
+test("a frame gets a session only when its top-level page is allowed too, and one whose top is unknown gets none", async () => {
+  const b = browser();
+  b.tops.set(1, "https://evil.example");
+  const framedByEvil = await b.hello(BANK, 1, 5);
+  assert.equal(b.word(framedByEvil), "refused");
+  assert.deepEqual(b.hosts[0].got[0], { open: { origin: BANK, top: "https://evil.example" } });
+
+  b.tops.set(2, BANK);
+  const ownFrame = await b.hello("https://login.bank.example", 2, 5);
+  assert.equal(b.word(ownFrame), "ready");
+
+  // The top frame has no content script (plain http, a blank page): no host.
+  const unknown = await b.hello(BANK, 3, 5);
+  assert.equal(b.word(unknown), "refused");
+  assert.equal(b.hosts.length, 2);
+
+  // A top-level page refused a moment ago: its frames start no host.
+  assert.equal(b.word(await b.hello("https://evil.example", 4)), "refused");
+  const before = b.hosts.length;
+  assert.equal(b.word(await b.hello("https://login.bank.example", 4, 9)), "refused");
+  assert.equal(b.hosts.length, before);
+});
+
+test("refusals and a missing set-up are kept for a minute, then the host is asked again", async () => {
+  let settingsThere = false;
+  let allowEvil = false;
+  const b = browser({ settings: () => settingsThere, allowed: (o) => o === BANK || (allowEvil && o === "https://evil.example") });
+  const cases = [
+    // [when (minutes on), origin, tab, word, hosts started by then]
+    [0, BANK, 1, "no-settings", 1],
+    [0, BANK, 2, "no-settings", 1],
+    [0, "https://evil.example", 3, "no-settings", 1],
+    [0.9, BANK, 4, "no-settings", 1],
+    ["mend", BANK, 5, "ready", 2],
+    [0, "https://evil.example", 6, "refused", 3],
+    [0.5, "https://evil.example", 7, "refused", 3],
+    ["allow", "https://evil.example", 8, "ready", 4],
+  ];
+  for (const [when, origin, tab, word, hosts] of cases) {
+    if (when === "mend") {
+      settingsThere = true;
+      b.minutes(0.2);
+    } else if (when === "allow") {
+      allowEvil = true;
+      b.minutes(0.6);
+    } else {
+      b.minutes(when);
+    }
+    const page = await b.hello(origin, tab);
+    assert.equal(b.word(page), word, JSON.stringify([when, origin, tab]));
+    if (word === "no-settings") assert.match(page.got[0].closed.message, /not set up on this computer.*reload the page/);
+    assert.equal(b.hosts.length, hosts, JSON.stringify([when, origin, tab]));
+  }
+});
+
+test("what the relay keeps has a fixed size, however many origins and tabs are refused", async () => {
+  const b = browser();
+  for (let i = 0; i < 300; i++) await b.hello(`https://s${i}.evil.example`, 100 + i);
+  assert.equal(b.hosts.length, 300);
+  const kept = b.stored.relayState;
+  assert.ok(kept.verdicts.length <= 64 && kept.tabs.length <= 64, JSON.stringify(kept).length + " characters kept");
+  // The latest are the ones kept.
+  assert.equal(b.word(await b.hello("https://s299.evil.example", 999)), "refused");
+  assert.equal(b.hosts.length, 300);
+});
