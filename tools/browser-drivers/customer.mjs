@@ -14,7 +14,7 @@ import path from "node:path";
 import { chromium } from "playwright-core";
 import puppeteer from "puppeteer-core";
 
-import { BridgePage, answer } from "./drivers.mjs";
+import { BridgePage, serveSites, servedPage } from "./drivers.mjs";
 
 export const CHROMIUM_PROGRAM = process.env.CHROMIUM || "/usr/bin/chromium";
 export const FIREFOX_PROGRAM = process.env.FIREFOX || "/usr/bin/firefox-esr";
@@ -89,12 +89,8 @@ export async function launchCustomerBrowser(kind, { profile, sites = {}, env = p
     child = started.child;
     const browser = await chromium.connectOverCDP(started.address);
     const context = browser.contexts()[0];
-    await context.route("**/*", (route) => {
-      const found = answer(sites, route.request().url());
-      if (found) return route.fulfill({ status: 200, body: found.body, contentType: found.contentType });
-      return route.fulfill({ status: 404, body: "not here", contentType: "text/plain" });
-    });
-    newPage = async (kindOfPage = kind) => new BridgePage(await context.newPage(), kindOfPage);
+    await serveSites(context, sites);
+    newPage = async () => new BridgePage(await context.newPage(), kind);
     // The extension's service worker, once the browser has installed and started it.
     extensionStarted = async (id, ms = 30000) => {
       const deadline = Date.now() + ms;
@@ -122,16 +118,7 @@ export async function launchCustomerBrowser(kind, { profile, sites = {}, env = p
     const started = await startListening(FIREFOX_PROGRAM, args, env, /WebDriver BiDi listening on (ws:\/\/\S+)/);
     child = started.child;
     const browser = await puppeteer.connect({ browserWSEndpoint: started.address + "/session", protocol: "webDriverBiDi" });
-    newPage = async () => {
-      const page = await browser.newPage();
-      await page.setRequestInterception(true);
-      page.on("request", (request) => {
-        const found = answer(sites, request.url());
-        if (found) return request.respond({ status: 200, body: found.body, contentType: found.contentType });
-        return request.respond({ status: 404, body: "not here", contentType: "text/plain" });
-      });
-      return new BridgePage(page, kind);
-    };
+    newPage = () => servedPage(browser, sites, kind);
     close = async () => {
       await browser.close().catch(() => {});
       await stop(child);
