@@ -58,7 +58,7 @@ bool parse(std::string_view url, ParsedUrl* out) {
       if (c < '0' || c > '9') return false;
     out->port = std::string(after.substr(1));
   }
-  out->scheme = card_normal_host(scheme);  // a scheme has no brackets nor dots
+  out->scheme = card_lower_ascii(scheme);
   out->host = card_normal_host(host);
   return wholeLabels(out->host);
 }

@@ -221,13 +221,17 @@ const Settings* g_given = nullptr;
 
 }  // namespace
 
-std::string card_normal_host(std::string_view host) {
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  if (!host.empty() && host.back() == '.') host.remove_suffix(1);
-  std::string out(host);
+std::string card_lower_ascii(std::string_view text) {
+  std::string out(text);
   for (char& c : out)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
+}
+
+std::string card_normal_host(std::string_view host) {
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (!host.empty() && host.back() == '.') host.remove_suffix(1);
+  return card_lower_ascii(host);
 }
 
 std::vector<std::string> card_settings_candidates() {
