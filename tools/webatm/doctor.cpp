@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "doctor_browsers.h"
 #include "doctor_sandbox.h"
 #include "hex.h"
 #include "program_dir.h"
@@ -55,7 +56,7 @@ std::string settingsExample() {
 void checkSettings(Report& r) {
   const Settings s = card_read_settings_file(card_settings_path());
   if (s.problems.empty()) {
-    r.ok("settings: " + s.path + " (allowed domain " + *s.allow_domain + ", key pool and session-key head set)");
+    r.ok("settings: " + s.path + " (key pool and session-key head set)");
     return;
   }
   const std::string where = s.path.empty() ? "settings" : "settings " + s.path;
@@ -63,6 +64,20 @@ void checkSettings(Report& r) {
   const std::string example = settingsExample();
   if (!example.empty()) r.out << "        the form of each setting: " << example << "\n";
   r.out << "        the key pool and the session key's head come from the bank\n";
+}
+
+// Which pages may use the card: the exact origins when they are set, else the domain.
+void checkOriginRule(Report& r) {
+  const Settings s = card_read_settings_file(card_settings_path());
+  std::string origins = s.allow_origin.value_or("");
+  for (auto& c : origins)
+    if (c == ',') c = ' ';
+  if (s.allow_origin)
+    r.out << "rule    pages may use the card from exactly " << (origins.empty() ? "no origin" : origins)
+          << " (allow_origin)\n";
+  else if (s.allow_domain)
+    r.out << "rule    pages may use the card from https://" << *s.allow_domain << " and its sub-domains, any port "
+          << "(allow_domain; allow_origin would name exact origins)\n";
 }
 
 // Not a problem when unset, but the operator should know who decides.
@@ -257,10 +272,13 @@ void checkDisplay(Report& r) {
 int webatm_doctor(const std::string& modulePath, const std::string& moduleProblem, std::ostream& out) {
   Report r{out};
   checkSettings(r);
+  checkOriginRule(r);
   checkPinPadReaders(r);
   checkCardService(r);
   checkBesideModule(r, modulePath, moduleProblem);
   checkDisplay(r);
+  if (!webatm_doctor_browsers(out, webatm_program_dir() != KELWEBATM_WEBATM_BUILD_DIR, "/", std::getenv("HOME")))
+    r.allWell = false;
   out << webatm_doctor_sandbox() << "\n";
   out << (r.allWell ? "all is well: a page can use the card\n" : "not ready: mend the problems above, in order\n");
   return r.allWell ? 0 : 1;
