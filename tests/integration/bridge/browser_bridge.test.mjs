@@ -514,7 +514,7 @@ async function frameResults(page, count) {
   return page.evaluate(() => window.frameResults);
 }
 
-test(`${KIND}: a foreign page with ${SUBDOMAIN_FRAMES} frames of distinct sub-domains starts two hosts at most; the bank's page beside it is not held up`, async () => {
+test(`${KIND}: a foreign page with ${SUBDOMAIN_FRAMES} frames of distinct sub-domains starts two hosts at most; the bank's page beside it is not held up`, async (t) => {
   const before = browser.hostStarts().length;
   const page = await browser.newPage();
   await page.goto("https://www.evil.example/frames.html");
@@ -523,6 +523,7 @@ test(`${KIND}: a foreign page with ${SUBDOMAIN_FRAMES} frames of distinct sub-do
   assert.deepEqual([...new Set(results)], ["refused: " + REFUSED]);
   const started = browser.hostStarts().length - before;
   assert.ok(started <= 2, `${started} hosts for ${SUBDOMAIN_FRAMES} frames`);
+  t.diagnostic(`${started} hosts for ${SUBDOMAIN_FRAMES} frames`);
 
   const bank = await browser.newPage();
   await bank.goto(`${DEMO_ORIGIN}/session.html`);
