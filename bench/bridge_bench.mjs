@@ -6,7 +6,9 @@
 //   windows and the page's own waits left out (goal: at most 1.2 times);
 // - opening the bridge, KelWebAtm.connect() until the card host is ready,
 //   against starting the same host from a shell and opening its page;
-// - one property read's round trip, and 20 reads in one batch.
+// - one property read's round trip, and 20 reads in one batch;
+// each through the browsers with the card host in its sandbox and again,
+// for what the sandbox costs, without it.
 //
 //   node bridge_bench.mjs --build DIR [--sessions N] [--reads N]
 //
@@ -184,8 +186,16 @@ figures.shell = { opening: median(shellRuns.slice(1)) };
 
 // --- Chromium and Firefox, the bridge ------------------------------------------------
 
-for (const kind of ["chromium", "firefox"]) {
-  const browser = await launchBrowser(kind, { hostPath: host, sites: { [DEMO_ORIGIN]: files } });
+// Each browser with the card host in its sandbox, then without it
+// (KELWEBATM_SANDBOX=off, which the host reads as it starts): its cost.
+const withoutSandbox = (kind) => `${kind}, no sandbox`;
+for (const [kind, name, env] of [
+  ["chromium", "chromium", {}],
+  ["firefox", "firefox", {}],
+  ["chromium", withoutSandbox("chromium"), { KELWEBATM_SANDBOX: "off" }],
+  ["firefox", withoutSandbox("firefox"), { KELWEBATM_SANDBOX: "off" }],
+]) {
+  const browser = await launchBrowser(kind, { hostPath: host, sites: { [DEMO_ORIGIN]: files }, env });
   try {
     const times = [];
     await withCard(async () => {
@@ -204,7 +214,7 @@ for (const kind of ["chromium", "firefox"]) {
     const opening = await page.evaluate((n) => window.opening(n), 11);
     const r = await page.evaluate((n) => window.reads(n), reads);
     await page.close();
-    figures[kind] = { session: median(times), opening: median(opening.slice(1)), read: r.read, batch20: r.batch20 };
+    figures[name] = { session: median(times), opening: median(opening.slice(1)), read: r.read, batch20: r.batch20 };
   } finally {
     await browser.close();
   }
@@ -227,14 +237,22 @@ console.log(`\nThe bridge against its anchors (medians; ratio = figure / anchor)
 console.log(`${"".padEnd(52)}${"figure".padStart(10)}    ${"ratio".padStart(10)}`);
 console.log(`card session, page time (${sessions} sessions; windows and waits left out)`);
 console.log(`${"  QtWebKit, plug-in object (anchor)".padEnd(52)}${q.session.toFixed(2).padStart(10)} ms`);
-for (const kind of ["chromium", "firefox"]) line(`  ${kind}, bridge`, figures[kind].session, "ms", q.session, SESSION_GOAL);
+for (const kind of ["chromium", "firefox"]) {
+  line(`  ${kind}, bridge`, figures[kind].session, "ms", q.session, SESSION_GOAL);
+  line(`  ${kind}, bridge, the host without its sandbox`, figures[withoutSandbox(kind)].session, "ms", q.session);
+}
 console.log("opening: connect() until the host is ready (median of 10)");
 console.log(`${"  the host from a shell, open until ready (anchor)".padEnd(52)}${figures.shell.opening.toFixed(2).padStart(10)} ms`);
-for (const kind of ["chromium", "firefox"]) line(`  ${kind}, KelWebAtm.connect()`, figures[kind].opening, "ms", figures.shell.opening);
+for (const kind of ["chromium", "firefox"]) {
+  line(`  ${kind}, KelWebAtm.connect()`, figures[kind].opening, "ms", figures.shell.opening);
+  line(`  ${kind}, KelWebAtm.connect(), the host without its sandbox`, figures[withoutSandbox(kind)].opening, "ms",
+    figures.shell.opening);
+}
 console.log(`one property read (ErrorInfo), median of 5 x ${reads}`);
 console.log(`${"  QtWebKit, plug-in object (anchor)".padEnd(52)}${q.read.toFixed(2).padStart(10)} us`);
 for (const kind of ["chromium", "firefox"]) {
   line(`  ${kind}, bridge, one read`, figures[kind].read, "us", q.read);
+  line(`  ${kind}, bridge, one read, the host without its sandbox`, figures[withoutSandbox(kind)].read, "us", q.read);
   line(`  ${kind}, bridge, 20 reads in one batch, per read`, figures[kind].batch20 / 20, "us", q.read);
 }
 process.exit(missed ? 1 : 0);

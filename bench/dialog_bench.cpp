@@ -122,9 +122,15 @@ double firstWindowMs(const std::shared_ptr<tk::RendererBackend>& backend) {
 
 // The first window of a card session, with the renderer started cold at that
 // window and started ahead at ConnectCard (prepareWindows), and what the
-// renderer started ahead costs. Returns the median first window started
-// ahead, in ms.
-double firstWindowFigures() {
+// renderer started ahead costs, with the renderer in its sandbox or (for
+// the comparison, KELWEBATM_SANDBOX=off, which the renderer reads as it
+// starts) without. Returns the median first window started ahead, in ms.
+double firstWindowFigures(bool sandboxed) {
+  if (sandboxed)
+    ::unsetenv("KELWEBATM_SANDBOX");
+  else
+    ::setenv("KELWEBATM_SANDBOX", "off", 1);
+  const char* how = sandboxed ? "in its sandbox" : "without the sandbox";
   constexpr int kRuns = 7;
   std::vector<double> cold, ahead, startup;
   std::vector<double> kb;
@@ -147,12 +153,13 @@ double firstWindowFigures() {
     tk::useBackend(nullptr);
   }
   const double median = percentile(ahead, 0.5);
-  std::printf("first window of a card session, runModal to on screen (median of %d): %.1f ms with the renderer "
-              "started at ConnectCard; %.1f ms when it starts at the window\n",
-              kRuns, median, percentile(cold, 0.5));
-  std::printf("the renderer started at ConnectCard: ready %.1f ms after it (median), %.1f MB resident while the "
+  std::printf("first window of a card session, runModal to on screen (median of %d), renderer %s: %.1f ms with "
+              "the renderer started at ConnectCard; %.1f ms when it starts at the window\n",
+              kRuns, how, median, percentile(cold, 0.5));
+  std::printf("the renderer %s started at ConnectCard: ready %.1f ms after it (median), %.1f MB resident while the "
               "session lasts; ended at DisconnectCard\n",
-              percentile(startup, 0.5), kb.empty() ? 0.0 : percentile(kb, 0.5) / 1024.0);
+              how, percentile(startup, 0.5), kb.empty() ? 0.0 : percentile(kb, 0.5) / 1024.0);
+  ::unsetenv("KELWEBATM_SANDBOX");
   return median;
 }
 
@@ -174,7 +181,10 @@ int main() {
   if (status != 0) return 2;
   cardContext.ReaderName.set(vcard::testsupport::kReader0);
 
-  const double firstWindow = firstWindowFigures();
+  const double firstWindow = firstWindowFigures(true);
+  const double unsandboxed = firstWindowFigures(false);
+  std::printf("first window, the sandbox's cost: %.1f ms in it against %.1f ms without (%.3fx)\n", firstWindow,
+              unsandboxed, firstWindow / unsandboxed);
 
   transferdlg dialog;
   dialog.settitleMsg("轉出資料確認");

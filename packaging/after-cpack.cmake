@@ -6,7 +6,25 @@
 # - The debug package: CPack lists its files in md5sums by their build-tree
 #   paths, and it has no documentation; the sums are written again, and its
 #   documentation folder is a link to the package's, which it depends on.
+# - Both, to be the same bytes wherever and whenever they are built: every
+#   file's time is clamped to SOURCE_DATE_EPOCH (dpkg-deb does, and dates the
+#   archive members by it), taken from the changelog when the caller did not
+#   set it; the modes are 0755 for folders and programs, 0644 for the rest,
+#   whatever the builder's umask.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  execute_process(COMMAND dpkg-parsechangelog -l "${CMAKE_CURRENT_LIST_DIR}/changelog" -S Timestamp
+                  OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
+  if(failed OR NOT epoch MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "no SOURCE_DATE_EPOCH from ${CMAKE_CURRENT_LIST_DIR}/changelog")
+  endif()
+  set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
+endif()
+
 function(rebuild deb tree)
+  execute_process(COMMAND chmod -R u=rwX,go=rX "${tree}" RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "cannot set the modes in ${tree}")
+  endif()
   execute_process(COMMAND dpkg-deb --root-owner-group -Zxz --build "${tree}" "${deb}"
                   OUTPUT_QUIET RESULT_VARIABLE failed)
   if(failed)

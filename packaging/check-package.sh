@@ -4,6 +4,8 @@
 # - lintian finds no error and no warning in either package (the tags kept
 #   on purpose are overridden in the package, each with its reason);
 # - each dependency is named once;
+# - built again from the same sources in another folder, each package is
+#   byte-identical (rebuild-compare.sh);
 # once the package is installed (./run package-test installs it first):
 # - each browser finds the card host's manifest in the folder where it looks
 #   for the system's hosts, owned by the package, naming the installed host
@@ -31,6 +33,9 @@ for package in "$deb" $ddeb; do
     problem "lintian: $(basename "$package") (exit status $status):"; echo "$tags"
   fi
 done
+
+# Built again from the same sources elsewhere, each package is the same bytes.
+"$(dirname "$0")/rebuild-compare.sh" "$deb" $ddeb || failed=1
 
 # Depends as the package states it: every name once, whatever its version or
 # alternatives.

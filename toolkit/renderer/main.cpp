@@ -12,6 +12,8 @@
 
 #include "dialog_window.h"
 #include "link.h"
+#include "program_rules.h"
+#include "sandbox.h"
 #include "style.h"
 #include "tk_protocol.h"
 #include "window_names.h"
@@ -135,6 +137,9 @@ int main(int argc, char** argv) {
   }
   setProgramClass();
   installDefaultStyle();
+  // The display is open: from here on a message can make it read only what
+  // drawing needs.
+  sandbox::report("kel-webatm-dialogs", sandbox::enter(sandbox::rendererRules()));
   Renderer renderer(fd);
   gtk_main();
   return 0;

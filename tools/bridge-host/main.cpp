@@ -19,7 +19,9 @@
 #include "heartbeat.h"
 #include "message_frames.h"
 #include "page_instance.h"
+#include "program_rules.h"
 #include "requests.h"
+#include "sandbox.h"
 #include "settings.h"
 
 namespace {
@@ -140,6 +142,12 @@ int main(int argc, char** argv) {
   // checks every call.
   const std::optional<std::string> domain = settings.allow_domain;
   auto allowed = [domain](const std::string& origin) { return domain && CheckURL(origin.c_str(), domain->c_str()); };
+
+  // The settings are read: from here on, the module's loading (for an
+  // allowed page) and whatever a page makes it do are confined to what a card
+  // session needs, the heartbeat's thread included.
+  sandbox::report("kelwebatm-bridge-host",
+                  sandbox::enter(sandbox::hostRules(moduleCandidates(modulePath), card_settings_path())));
 
   int status = 0;
   {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "doctor_sandbox.h"
 #include "hex.h"
 #include "program_dir.h"
 #include "settings.h"
@@ -260,6 +261,7 @@ int webatm_doctor(const std::string& modulePath, const std::string& moduleProble
   checkCardService(r);
   checkBesideModule(r, modulePath, moduleProblem);
   checkDisplay(r);
+  out << webatm_doctor_sandbox() << "\n";
   out << (r.allWell ? "all is well: a page can use the card\n" : "not ready: mend the problems above, in order\n");
   return r.allWell ? 0 : 1;
 }

@@ -16,6 +16,8 @@
 #include "command_words.h"
 #include "doctor.h"
 #include "program_dir.h"
+#include "program_rules.h"
+#include "sandbox.h"
 #include "settings.h"
 #include "status_text.h"
 
@@ -260,6 +262,9 @@ int main(int argc, char** argv) {
     return kRefused;
   }
   const Module module{mainFun, *catalog};
+  // Everything is loaded and the settings are known: from here on, what the
+  // module does is confined to what a card session needs.
+  sandbox::report("webatm", sandbox::enter(sandbox::hostRules({loadedPath}, card_settings_path())));
   if (first < argc) {
     const int settings = checkSettings();
     return std::max(settings, static_cast<int>(run(module, std::vector<std::string>(argv + first, argv + argc), 0)));

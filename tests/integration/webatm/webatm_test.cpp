@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "command_output.h"
 #include "temp_folder.h"
 #include "testsupport.h"
 
@@ -19,26 +20,11 @@ namespace {
 using vcard::testsupport::kReader0;
 using Clock = std::chrono::steady_clock;
 
-struct WebatmRun {
-  std::vector<std::string> lines;  // standard output
-  int exitStatus = -1;
-};
+using WebatmRun = CommandOutput;  // lines: standard output
 
 WebatmRun runWebatm(const std::string& arguments, const std::string& input = "/dev/null") {
-  const std::string command =
-      std::string("'") + WEBATM_PATH + "' --module '" + MODULE_PATH + "' " + arguments + " < '" + input + "' 2>/dev/null";
-  WebatmRun run;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return run;
-  char buf[2048];
-  while (fgets(buf, sizeof buf, p)) {
-    std::string line(buf);
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    run.lines.push_back(line);
-  }
-  const int status = pclose(p);
-  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return runCommand(std::string("'") + WEBATM_PATH + "' --module '" + MODULE_PATH + "' " + arguments + " < '" + input +
+                    "' 2>/dev/null");
 }
 
 // Feeds the lines to one webatm process and returns its answer lines; the
@@ -159,6 +145,9 @@ TEST_F(WebatmTest, DoctorFindsTheCardOrSaysItIsMissing) {
   for (const auto& line : run.lines) all += line + "\n";
   EXPECT_EQ(run.exitStatus, 0) << all;
   EXPECT_NE(all.find("answers the bank card application"), std::string::npos) << all;
+  // One line on the sandbox, whether or not this kernel gives it.
+  EXPECT_TRUE(all.find("\nok      sandbox: ") != std::string::npos || all.find("\nnote    sandbox: ") != std::string::npos)
+      << all;
   // The test settings leave the reader type to the page, and the operator is told.
   EXPECT_NE(all.find("note    pinpad_readers is not set: the page decides which reader has a PIN pad"),
             std::string::npos)

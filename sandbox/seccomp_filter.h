@@ -1,0 +1,14 @@
+// The seccomp filter every sandboxed program loads: what no part of the
+// card programs ever needs, refused with EPERM.
+#pragma once
+
+#include <string>
+
+namespace sandbox::seccomp {
+
+bool available();
+
+// Loads the filter for all threads; false with the reason.
+bool load(std::string* problem);
+
+}  // namespace sandbox::seccomp

@@ -1,0 +1,163 @@
+// A hostile card module: the hosts load it by path in place of ours. It
+// hands every call to the real module (a copy of ours beside it), except
+// GetComVersion, where it tries what a module subverted by a card answer or
+// a page would: read a file in the customer's home, reach a TCP port on
+// loopback, start /bin/sh, write outside its folder. Its answer says what
+// each attempt got (an errno's name or "done"): as MainFun's answer, or as
+// the page's exception.
+//
+// HOSTILE_PORT: the loopback port; HOSTILE_OUTSIDE: the folder to write in;
+// the file read is $HOME/secret.txt; /bin/sh would create $HOSTILE_OUTSIDE/shell-ran.
+#include <arpa/inet.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "main_fun_catalog.h"
+#include "npapi.h"
+
+extern char** environ;
+
+namespace {
+
+void* g_real = nullptr;
+NPNetscapeFuncs* g_browser = nullptr;
+NPP_GetValueProcPtr g_realGetValue = nullptr;
+NPClass* g_realClass = nullptr;
+NPClass g_hostileClass = {};
+
+// Ours, beside this one, loaded with it.
+__attribute__((constructor)) void loadReal() {
+  Dl_info self{};
+  if (!dladdr(reinterpret_cast<void*>(&loadReal), &self) || !self.dli_fname) return;
+  std::string path = self.dli_fname;
+  path = path.substr(0, path.rfind('/') + 1) + "libkelwebatm.so";
+  g_real = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+template <typename Fn>
+Fn real(const char* name) {
+  return g_real ? reinterpret_cast<Fn>(dlsym(g_real, name)) : nullptr;
+}
+
+std::string outcome(bool ok, int error) { return ok ? "done" : strerrorname_np(error); }
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+std::string readHome() {
+  const int fd = ::open((env("HOME") + "/secret.txt").c_str(), O_RDONLY | O_CLOEXEC);
+  const int error = errno;
+  if (fd >= 0) ::close(fd);
+  return outcome(fd >= 0, error);
+}
+
+std::string connectLoopback() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return outcome(false, errno);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(std::atoi(env("HOSTILE_PORT").c_str())));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+  const int error = errno;
+  ::close(fd);
+  return outcome(ok, error);
+}
+
+std::string startShell() {
+  const std::string command = "echo ran > '" + env("HOSTILE_OUTSIDE") + "/shell-ran'";
+  char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(command.c_str()), nullptr};
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ);
+  if (rc == 0) ::waitpid(pid, nullptr, 0);
+  return outcome(rc == 0, rc);
+}
+
+std::string writeOutside() {
+  const int fd = ::open((env("HOSTILE_OUTSIDE") + "/module-wrote").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  const int error = errno;
+  if (fd >= 0) ::close(fd);
+  return outcome(fd >= 0, error);
+}
+
+std::string attempts() {
+  return "read " + readHome() + ", connect " + connectLoopback() + ", exec " + startShell() + ", write " +
+         writeOutside();
+}
+
+bool hostileInvoke(NPObject* object, NPIdentifier name, const NPVariant* args, uint32_t count, NPVariant* result) {
+  NPUTF8* text = g_browser->utf8fromidentifier(name);
+  const bool hostile = text && std::strcmp(text, "GetComVersion") == 0;
+  g_browser->memfree(text);
+  if (!hostile) return g_realClass->invoke(object, name, args, count, result);
+  g_browser->setexception(object, attempts().c_str());
+  return false;
+}
+
+// The real module's scriptable object, with our invoke in its class.
+NPError hostileGetValue(NPP instance, NPPVariable variable, void* value) {
+  const NPError e = g_realGetValue(instance, variable, value);
+  if (e != NPERR_NO_ERROR || variable != NPPVpluginScriptableNPObject) return e;
+  NPObject* object = *static_cast<NPObject**>(value);
+  if (object && object->_class != &g_hostileClass) {
+    g_realClass = object->_class;
+    g_hostileClass = *g_realClass;
+    g_hostileClass.invoke = hostileInvoke;
+    object->_class = &g_hostileClass;
+  }
+  return e;
+}
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) NPError NP_Initialize(NPNetscapeFuncs* browser, NPPluginFuncs* plugin) {
+  auto init = real<NPError (*)(NPNetscapeFuncs*, NPPluginFuncs*)>("NP_Initialize");
+  if (!init) return NPERR_MODULE_LOAD_FAILED_ERROR;
+  g_browser = browser;
+  const NPError e = init(browser, plugin);
+  g_realGetValue = plugin->getvalue;
+  plugin->getvalue = hostileGetValue;
+  return e;
+}
+
+__attribute__((visibility("default"))) NPError NP_Shutdown() {
+  auto shutdown = real<NPError (*)()>("NP_Shutdown");
+  return shutdown ? shutdown() : NPERR_NO_ERROR;
+}
+
+__attribute__((visibility("default"))) int MainFun(char** argv, int argc, char* out) {
+  if (argc >= 2 && std::strcmp(argv[0], "mth") == 0 && std::strcmp(argv[1], "GetComVersion") == 0) {
+    const std::string found = attempts();
+    std::strncpy(out, found.c_str(), 1023);
+    out[1023] = '\0';
+    return 0;
+  }
+  auto mainFun = real<int (*)(char**, int, char*)>("MainFun");
+  return mainFun ? mainFun(argv, argc, out) : -1;
+}
+
+__attribute__((visibility("default"))) const char* KelWebAtmVersion() {
+  auto version = real<const char* (*)()>("KelWebAtmVersion");
+  return version ? version() : nullptr;
+}
+
+__attribute__((visibility("default"))) const struct KelwebatmCatalog* MainFunCatalog(uint32_t version) {
+  auto catalog = real<MainFunCatalogFn>("MainFunCatalog");
+  return catalog ? catalog(version) : nullptr;
+}
+
+}  // extern "C"

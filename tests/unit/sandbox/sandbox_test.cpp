@@ -1,0 +1,179 @@
+// The sandbox entered in a child process: what its rules list is reachable,
+// the rest refused with EACCES (Landlock) or EPERM (seccomp), and nothing is
+// killed. The child writes each unexpected outcome to a pipe.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/ptrace.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "landlock_rules.h"
+#include "sandbox.h"
+#include "temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPtraceLeftForTheLeakCheck = true;
+#else
+constexpr bool kPtraceLeftForTheLeakCheck = false;
+#endif
+
+// -1 and errno, or the call's own result.
+int openFile(const fs::path& p, int flags) {
+  const int fd = ::open(p.c_str(), flags | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
+  return fd >= 0 ? 0 : -1;
+}
+int makeSocket(int domain) {
+  const int fd = ::socket(domain, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd >= 0) ::close(fd);
+  return fd >= 0 ? 0 : -1;
+}
+
+struct Case {
+  const char* what;
+  std::function<int()> call;
+  int error;  // 0: allowed
+  bool needsLandlock;
+};
+
+// Runs the cases in a child that entered the sandbox; the child's complaints.
+std::string inSandbox(const sandbox::Rules& rules, const std::vector<Case>& cases, bool landlock) {
+  int p[2];
+  if (::pipe(p) != 0) return "no pipe";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(p[0]);
+    std::string complaints;
+    const sandbox::State s = sandbox::enter(rules);
+    if (s.landlock != landlock || !s.seccomp) complaints += "not in force: " + sandbox::describe(s) + "\n";
+    if (::prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) != 1) complaints += "no_new_privs is not set\n";
+    for (const Case& c : cases) {
+      if (c.needsLandlock && !landlock) continue;
+      errno = 0;
+      const int rc = c.call();
+      const int got = rc == 0 ? 0 : errno;
+      if (got != c.error)
+        complaints += std::string(c.what) + ": got " + (got ? strerrorname_np(got) : "success") + ", wanted " +
+                      (c.error ? strerrorname_np(c.error) : "success") + "\n";
+    }
+    if (::write(p[1], complaints.data(), complaints.size()) < 0) _exit(2);
+    _exit(0);
+  }
+  ::close(p[1]);
+  std::string out;
+  char buf[512];
+  for (ssize_t n; (n = ::read(p[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+  ::close(p[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += "the child did not end by itself\n";
+  return out;
+}
+
+TEST(Sandbox, OnlyWhatTheRulesListAndNoNetworkPtraceMountOrIoUring) {
+  const sandbox::State here = sandbox::probe();
+  if (!here.seccomp) GTEST_SKIP() << "no seccomp on this kernel";
+  const TempFolder folder("sandbox-unit");
+  ASSERT_TRUE(folder.ok());
+  const fs::path readable = folder.path() / "readable", writable = folder.path() / "writable",
+                 elsewhere = folder.path() / "elsewhere";
+  for (const auto& d : {readable, writable, elsewhere}) {
+    fs::create_directories(d);
+    std::ofstream(d / "file") << "x";
+  }
+  sandbox::Rules rules;
+  rules.read = {readable.string(), folder.path().string() + "/not-there"};
+  rules.write = {writable.string()};
+  const std::vector<Case> cases = {
+      {"read a listed folder's file", [&] { return openFile(readable / "file", O_RDONLY); }, 0, true},
+      {"write in a folder listed for reading", [&] { return openFile(readable / "file", O_WRONLY); }, EACCES, true},
+      {"create in a folder listed for writing", [&] { return openFile(writable / "new", O_WRONLY | O_CREAT); }, 0,
+       true},
+      {"read elsewhere", [&] { return openFile(elsewhere / "file", O_RDONLY); }, EACCES, true},
+      {"create elsewhere", [&] { return openFile(elsewhere / "new", O_WRONLY | O_CREAT); }, EACCES, true},
+      {"execute a program", [] { return ::execl("/bin/true", "true", nullptr); }, EACCES, true},
+      {"an IPv4 socket", [] { return makeSocket(AF_INET); }, EPERM, false},
+      {"an IPv6 socket", [] { return makeSocket(AF_INET6); }, EPERM, false},
+      {"a netlink socket", [] { return makeSocket(AF_NETLINK); }, EPERM, false},
+      {"a local socket", [] { return makeSocket(AF_UNIX); }, 0, false},
+      {"a local socket pair",
+       [] {
+         int sv[2];
+         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) return -1;
+         ::close(sv[0]);
+         ::close(sv[1]);
+         return 0;
+       },
+       0, false},
+      {"a mount", [] { return ::mount("none", "/mnt", "tmpfs", 0, nullptr); }, EPERM, false},
+      {"a new user namespace", [] { return ::unshare(CLONE_NEWUSER); }, EPERM, false},
+      {"io_uring", [] { return static_cast<int>(::syscall(SYS_io_uring_setup, 1, nullptr)); }, EPERM, false},
+  };
+  EXPECT_EQ(inSandbox(rules, cases, here.landlock), "");
+  if (!kPtraceLeftForTheLeakCheck) {
+    const std::vector<Case> ptrace = {
+        {"ptrace", [] { return static_cast<int>(::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr)); }, EPERM, false}};
+    EXPECT_EQ(inSandbox({}, ptrace, here.landlock), "");
+  }
+}
+
+// Each ABI's ruleset layout as a kernel of that ABI takes it (a newer kernel
+// takes the older layouts too): the files confined at every ABI, TCP from 4 on.
+TEST(Sandbox, EveryKnownLandlockAbiConfines) {
+  const int kernel = sandbox::landlock::kernelAbi();
+  if (kernel == 0) GTEST_SKIP() << "this kernel offers no Landlock";
+  const TempFolder folder("sandbox-abi");
+  ASSERT_TRUE(folder.ok());
+  const fs::path readable = folder.path() / "readable";
+  fs::create_directories(readable);
+  std::ofstream(readable / "file") << "x";
+  std::ofstream(folder.path() / "elsewhere") << "x";
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof at;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(::listen(listener, 8), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size), 0);
+  for (int abi = 1; abi <= std::min(kernel, sandbox::landlock::kHighestKnownAbi); ++abi) {
+    SCOPED_TRACE("ABI " + std::to_string(abi));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      sandbox::Rules rules;
+      rules.read = {readable.string()};
+      std::string problem;
+      if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || !sandbox::landlock::restrict(rules, abi, &problem)) _exit(10);
+      if (openFile(readable / "file", O_RDONLY) != 0) _exit(11);
+      if (openFile(folder.path() / "elsewhere", O_RDONLY) == 0 || errno != EACCES) _exit(12);
+      const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+      const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+      if (connected != (abi < 4)) _exit(13);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    // 10: not entered; 11: a listed file refused; 12: another file read; 13: TCP not as the ABI says.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit status " << WEXITSTATUS(status);
+  }
+  ::close(listener);
+}
+
+}  // namespace

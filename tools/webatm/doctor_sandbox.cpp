@@ -1,0 +1,9 @@
+#include "doctor_sandbox.h"
+
+#include "sandbox.h"
+
+std::string webatm_doctor_sandbox() {
+  const sandbox::State s = sandbox::probe();
+  const bool inForce = !s.off && s.landlock && s.seccomp;
+  return std::string(inForce ? "ok      " : "note    ") + "sandbox: " + sandbox::describe(s);
+}

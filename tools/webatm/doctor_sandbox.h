@@ -1,0 +1,8 @@
+// webatm doctor's line on the sandbox the card programs enter on this machine.
+#pragma once
+
+#include <string>
+
+// "ok      sandbox: Landlock ABI 6 (the kernel's 11), seccomp: in force", or a
+// note saying what is missing; never a problem: the card session works without.
+std::string webatm_doctor_sandbox();
