@@ -1,19 +1,27 @@
-// The bridge against the plug-in, each figure a ratio against its anchor in
-// the same run:
+// The bridge against its floors, each figure beside its anchor in the same run:
+// - one round trip (a property read) through the library, the extension and
+//   the card host, against the same hop to a do-nothing echo host
+//   (bridge_echo_host) reached by the shortest path a page has (page ->
+//   window.postMessage -> content script -> background -> native port):
+//   median and p90 of the ratio (goal: at most 1.10), per browser;
+// - the first ten round trips on a fresh page, per browser (a figure);
 // - the demo's whole card session (connect, read, login TAC, a transfer on
-//   the PIN-pad reader) through Chromium and Firefox with the extension,
-//   against the same session on the plug-in object in QtWebKit; the time in
-//   windows and the page's own waits left out (goal: at most 1.2 times);
+//   the PIN-pad reader) against the same session on the plug-in object in
+//   QtWebKit, the time in windows and the page's own waits left out, and
+//   what the bridge adds per round trip of that session (figures: the
+//   virtual card is much faster than a real one, so the ratio mostly
+//   measures the card);
 // - opening the bridge, KelWebAtm.connect() until the card host is ready,
 //   against starting the same host from a shell and opening its page;
-// - one property read's round trip, and 20 reads in one batch;
-// each through the browsers with the card host in its sandbox and again,
-// for what the sandbox costs, without it.
+// - one property read and 20 reads in one batch, against the plug-in's read;
+// the card session, the opening and the read also with the card host out of
+// its sandbox (KELWEBATM_SANDBOX=off), for what the sandbox costs.
 //
 //   node bridge_bench.mjs --build DIR [--sessions N] [--reads N]
 //
 // Needs pcscd listing "Virtual PCD 00 00" (./run bench starts it) and an X
-// display for QtWebKit and the windows. Exits 1 when a figure misses its goal.
+// display for QtWebKit and the windows. Exits 1 when a figure misses its
+// goal, 3 when it misses only within the noise (./run measures again).
 import { spawn } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
@@ -35,14 +43,19 @@ const option = (name, fallback) => (argv.includes(name) ? argv[argv.indexOf(name
 const build = path.resolve(option("--build", path.join(repo, "build/release")));
 const sessions = Number(option("--sessions", 5));
 const reads = Number(option("--reads", 1000));
-const SESSION_GOAL = 1.2;
+const ROUND_TRIP_GOAL = 1.1;
+// How far past its goal a figure may be and still be the machine's noise (bench/goal.h).
+const NOISE = 0.05;
+const BROWSERS = ["chromium", "firefox"];
 process.env.KELWEBATM_CONFIG ||= path.join(repo, "config/plugin.conf.demo");
 const host = path.join(build, "tools/bridge-host/kelwebatm-bridge-host");
 const browserHost = path.join(build, "tools/browser-host/browser-host");
 const vcard = path.join(build, "tools/vcard/vcard");
+const echoHost = path.join(build, "bench/bridge_echo_host");
 const moduleDir = path.join(build, "plugin");
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const quantile = (xs, q) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * q))];
+const median = (xs) => quantile(xs, 0.5);
 // What the page spent of a session: the whole, less windows and its own waits.
 const pageTime = (t) => t.session - t.windows - t.waits;
 
@@ -88,6 +101,34 @@ const READS_PAGE = `<!doctype html><script src="/kelwebatm-bridge.js"></script><
     runs.sort((a, b) => a - b);
     return { read: runs[2], batch20: batch };
   };
+  // Round trips in samples of several (the clocks' resolution is coarse in
+  // Firefox), each sample's ms per trip.
+  window.trips = async (samples, per) => {
+    const card = await KelWebAtm.connect();
+    for (let i = 0; i < 50; i++) await card.get("ErrorInfo");
+    const out = [];
+    for (let s = 0; s < samples; s++) {
+      const t0 = performance.now();
+      for (let i = 0; i < per; i++) await card.get("ErrorInfo");
+      out.push((performance.now() - t0) / per);
+    }
+    card.close();
+    return out;
+  };
+  // The first round trips of a fresh page, each in ms, after its connect().
+  window.firstTrips = async (count) => {
+    const t0 = performance.now();
+    const card = await KelWebAtm.connect();
+    const connect = performance.now() - t0;
+    const out = [];
+    for (let i = 0; i < count; i++) {
+      const t = performance.now();
+      await card.get("ErrorInfo");
+      out.push(performance.now() - t);
+    }
+    card.close();
+    return { connect, trips: out };
+  };
   // connect() until the host is ready, then close; a page holds one host at
   // a time, so the next waits until the relay has let the last one go.
   window.opening = async (times) => {
@@ -125,7 +166,55 @@ const PLUGIN_READS_PAGE = `<!doctype html><embed type="application/kel-webatm-pl
   });
 </script>`;
 
-const files = { ...demoFiles(), "/reads.html": { body: READS_PAGE } };
+// The floor: the page speaks the content script's protocol itself, with
+// nothing of the library between, to the echo host.
+const ECHO_PAGE = `<!doctype html><script>
+  window.trips = (samples, per) => new Promise((resolve, reject) => {
+    const channel = new MessageChannel();
+    let session = null, id = 0, waiting = null;
+    const ask = () => new Promise((r) => {
+      waiting = r;
+      window.postMessage({ type: "kelwebatm-bridge-request", session, text: JSON.stringify({ id: ++id, get: "ErrorInfo" }) }, "*");
+    });
+    window.addEventListener("message", (e) => {
+      const d = e.data;
+      if (e.source !== window || !d || d.type !== "kelwebatm-bridge-reply" || d.session !== session) return;
+      const m = JSON.parse(d.text);
+      if (m.ready) run().catch(reject);
+      else if (m.closed || m.error) reject(new Error(d.text));
+      else if (m.id === id && waiting) waiting(m);
+    });
+    const run = async () => {
+      for (let i = 0; i < 50; i++) await ask();
+      const out = [];
+      for (let s = 0; s < samples; s++) {
+        const t0 = performance.now();
+        for (let i = 0; i < per; i++) await ask();
+        out.push((performance.now() - t0) / per);
+      }
+      window.postMessage({ type: "kelwebatm-bridge-request", session, text: JSON.stringify({ close: true }) }, "*");
+      resolve(out);
+    };
+    channel.port1.onmessage = (e) => {
+      const m = JSON.parse(e.data);
+      if (m.hello) session = m.hello.session;
+    };
+    window.postMessage({ type: "kelwebatm-bridge-hello", attempt: "echo", protocol: 2 }, "*", [channel.port2]);
+    setTimeout(() => reject(new Error("no answer from the extension")), 10000);
+  });
+</script>`;
+
+// The demo's page, counting the round trips it makes (the requests it posts).
+// (The content script keeps the requests to itself: the answers are counted.)
+const COUNTER = `<script>window.roundTrips = 0; addEventListener("message", function (e) {
+  var d = e.data;
+  if (e.source === window && d && d.type === "kelwebatm-bridge-reply" && typeof d.text === "string" &&
+      JSON.parse(d.text).id !== undefined) window.roundTrips++; });</script>`;
+const countingDemo = { body: fs.readFileSync(demoFiles()["/index.html"], "utf8").replace("<head>", "<head>" + COUNTER) };
+const files = { ...demoFiles(), "/": countingDemo, "/index.html": countingDemo, "/reads.html": { body: READS_PAGE },
+                "/echo.html": { body: ECHO_PAGE } };
+const TRIP_SAMPLES = 40;
+const TRIPS_PER_SAMPLE = 50;
 
 // --- QtWebKit, the plug-in ---------------------------------------------------------
 
@@ -186,73 +275,129 @@ figures.shell = { opening: median(shellRuns.slice(1)) };
 
 // --- Chromium and Firefox, the bridge ------------------------------------------------
 
-// Each browser with the card host in its sandbox, then without it
-// (KELWEBATM_SANDBOX=off, which the host reads as it starts): its cost.
-const withoutSandbox = (kind) => `${kind}, no sandbox`;
-for (const [kind, name, env] of [
-  ["chromium", "chromium", {}],
-  ["firefox", "firefox", {}],
-  ["chromium", withoutSandbox("chromium"), { KELWEBATM_SANDBOX: "off" }],
-  ["firefox", withoutSandbox("firefox"), { KELWEBATM_SANDBOX: "off" }],
-]) {
-  const browser = await launchBrowser(kind, { hostPath: host, sites: { [DEMO_ORIGIN]: files }, env });
+// Each browser with the card host as it runs (in its sandbox), or as env says
+// (KELWEBATM_SANDBOX=off, which the host reads as it starts: without it).
+async function inBrowser(kind, hostPath, body, env = {}) {
+  const browser = await launchBrowser(kind, { hostPath, sites: { [DEMO_ORIGIN]: files }, env });
   try {
-    const times = [];
-    await withCard(async () => {
-      for (let i = 0; i < sessions; i++) {
-        const page = await browser.newPage();
-        await page.goto(sessionUrl());
-        const verdict = await page.verdict();
-        const r = await page.evaluate(() => window.demoResult);
-        await page.close();
-        if (verdict !== "PASS") throw new Error(`${kind}'s session failed: ${verdict}\n${page.console.join("\n")}`);
-        times.push(pageTime(r.timing));
-      }
-    });
-    const page = await browser.newPage();
-    await page.goto(`${DEMO_ORIGIN}/reads.html`);
-    const opening = await page.evaluate((n) => window.opening(n), 11);
-    const r = await page.evaluate((n) => window.reads(n), reads);
-    await page.close();
-    figures[name] = { session: median(times), opening: median(opening.slice(1)), read: r.read, batch20: r.batch20 };
+    return await body(browser);
   } finally {
     await browser.close();
   }
 }
 
+async function onPage(browser, url, fn, arg) {
+  const page = await browser.newPage();
+  try {
+    await page.goto(url);
+    return await page.evaluate(fn, arg);
+  } finally {
+    await page.close();
+  }
+}
+
+// The demo's sessions, the opening and the reads, in one browser.
+async function sessionAndReads(kind, browser) {
+  const times = [];
+  const trips = [];
+  await withCard(async () => {
+    for (let i = 0; i < sessions; i++) {
+      const page = await browser.newPage();
+      await page.goto(sessionUrl());
+      const verdict = await page.verdict();
+      const r = await page.evaluate(() => window.demoResult);
+      trips.push(await page.evaluate(() => window.roundTrips));
+      await page.close();
+      if (verdict !== "PASS") throw new Error(`${kind}'s session failed: ${verdict}\n${page.console.join("\n")}`);
+      times.push(pageTime(r.timing));
+    }
+  });
+  const opening = await onPage(browser, `${DEMO_ORIGIN}/reads.html`, (n) => window.opening(n), 11);
+  const r = await onPage(browser, `${DEMO_ORIGIN}/reads.html`, (n) => window.reads(n), reads);
+  return { session: median(times), sessionTrips: median(trips), opening: median(opening.slice(1)), read: r.read,
+           batch20: r.batch20 };
+}
+
+const withoutSandbox = (kind) => `${kind}, no sandbox`;
+for (const kind of BROWSERS) {
+  const f = (figures[kind] = { bridgeTrips: [], echoTrips: [] });
+  // The bridge and the echo by turns, twice, so that the machine's load
+  // falls on both alike.
+  for (let round = 0; round < 2; round++) {
+    await inBrowser(kind, host, async (browser) => {
+      f.bridgeTrips.push(...(await onPage(browser, `${DEMO_ORIGIN}/reads.html`, ([n, per]) => window.trips(n, per),
+                                           [TRIP_SAMPLES, TRIPS_PER_SAMPLE])));
+      if (round > 0) return;
+      f.first = await onPage(browser, `${DEMO_ORIGIN}/reads.html`, (n) => window.firstTrips(n), 10);
+      Object.assign(f, await sessionAndReads(kind, browser));
+    });
+    await inBrowser(kind, echoHost, async (browser) => {
+      f.echoTrips.push(...(await onPage(browser, `${DEMO_ORIGIN}/echo.html`, ([n, per]) => window.trips(n, per),
+                                         [TRIP_SAMPLES, TRIPS_PER_SAMPLE])));
+    });
+  }
+  figures[withoutSandbox(kind)] = await inBrowser(kind, host, (browser) => sessionAndReads(kind, browser),
+                                                  { KELWEBATM_SANDBOX: "off" });
+}
+
 // --- the table ------------------------------------------------------------------------
 
-let missed = false;
+let worst = 0;
+const colour = process.stdout.isTTY;
+const VERDICTS = { 0: ["met", "\x1b[32m"], 1: ["MISSED", "\x1b[31m"], 3: ["missed, within noise", "\x1b[33m"] };
+const fixed = (x, n = 3) => x.toFixed(n);
 const line = (name, value, unit, anchor, goal) => {
   const ratio = value / anchor;
   let verdict = "";
   if (goal !== undefined) {
-    verdict = ratio <= goal ? `  within the goal (<= ${goal})` : `  MISSES the goal (<= ${goal})`;
-    if (ratio > goal) missed = true;
+    let v = 0;
+    if (ratio > goal) v = ratio < goal * (1 + NOISE) ? 3 : 1;
+    if (v === 1 || (v === 3 && worst === 0)) worst = v;
+    const [text, code] = VERDICTS[v];
+    verdict = `  goal: ${name.trim()} ${fixed(ratio)}x (goal: at most ${goal}x): ${colour ? code : ""}${text}${colour ? "\x1b[0m" : ""}`;
   }
-  console.log(`${name.padEnd(52)}${value.toFixed(2).padStart(10)} ${unit.padEnd(3)}${ratio.toFixed(3).padStart(10)}x${verdict}`);
+  console.log(`${name.padEnd(52)}${value.toFixed(3).padStart(10)} ${unit.padEnd(3)}${ratio.toFixed(3).padStart(10)}x${verdict}`);
 };
+const anchorLine = (name, value, unit) => console.log(`${name.padEnd(52)}${value.toFixed(3).padStart(10)} ${unit}`);
 const q = figures.qtwebkit;
-console.log(`\nThe bridge against its anchors (medians; ratio = figure / anchor)`);
+console.log(`\nThe bridge against its anchors (ratio = figure / anchor)`);
 console.log(`${"".padEnd(52)}${"figure".padStart(10)}    ${"ratio".padStart(10)}`);
+console.log(`one round trip (a read), ${TRIP_SAMPLES * 2} samples of ${TRIPS_PER_SAMPLE}, against the echo host's`);
+for (const kind of BROWSERS) {
+  const f = figures[kind];
+  for (const [what, at] of [["median", 0.5], ["p90", 0.9]]) {
+    anchorLine(`  ${kind}, echo host, ${what} (anchor)`, quantile(f.echoTrips, at), "ms");
+    line(`  ${kind}, bridge, ${what}`, quantile(f.bridgeTrips, at), "ms", quantile(f.echoTrips, at), ROUND_TRIP_GOAL);
+  }
+}
+console.log("the first ten round trips on a fresh page (ms, after its connect())");
+for (const kind of BROWSERS) {
+  const f = figures[kind].first;
+  console.log(`  ${kind.padEnd(10)} connect ${fixed(f.connect, 1)}; trips ${f.trips.map((t) => fixed(t, 2)).join(" ")}`);
+}
 console.log(`card session, page time (${sessions} sessions; windows and waits left out)`);
-console.log(`${"  QtWebKit, plug-in object (anchor)".padEnd(52)}${q.session.toFixed(2).padStart(10)} ms`);
-for (const kind of ["chromium", "firefox"]) {
-  line(`  ${kind}, bridge`, figures[kind].session, "ms", q.session, SESSION_GOAL);
+anchorLine("  QtWebKit, plug-in object (anchor)", q.session, "ms");
+for (const kind of BROWSERS) {
+  line(`  ${kind}, bridge`, figures[kind].session, "ms", q.session);
   line(`  ${kind}, bridge, the host without its sandbox`, figures[withoutSandbox(kind)].session, "ms", q.session);
 }
+for (const kind of BROWSERS) {
+  const f = figures[kind];
+  console.log(`${`  ${kind}, added per round trip (${f.sessionTrips} trips)`.padEnd(52)}` +
+              `${((f.session - q.session) / f.sessionTrips).toFixed(3).padStart(10)} ms`);
+}
 console.log("opening: connect() until the host is ready (median of 10)");
-console.log(`${"  the host from a shell, open until ready (anchor)".padEnd(52)}${figures.shell.opening.toFixed(2).padStart(10)} ms`);
-for (const kind of ["chromium", "firefox"]) {
+anchorLine("  the host from a shell, open until ready (anchor)", figures.shell.opening, "ms");
+for (const kind of BROWSERS) {
   line(`  ${kind}, KelWebAtm.connect()`, figures[kind].opening, "ms", figures.shell.opening);
   line(`  ${kind}, KelWebAtm.connect(), the host without its sandbox`, figures[withoutSandbox(kind)].opening, "ms",
     figures.shell.opening);
 }
 console.log(`one property read (ErrorInfo), median of 5 x ${reads}`);
-console.log(`${"  QtWebKit, plug-in object (anchor)".padEnd(52)}${q.read.toFixed(2).padStart(10)} us`);
-for (const kind of ["chromium", "firefox"]) {
+anchorLine("  QtWebKit, plug-in object (anchor)", q.read, "us");
+for (const kind of BROWSERS) {
   line(`  ${kind}, bridge, one read`, figures[kind].read, "us", q.read);
   line(`  ${kind}, bridge, one read, the host without its sandbox`, figures[withoutSandbox(kind)].read, "us", q.read);
   line(`  ${kind}, bridge, 20 reads in one batch, per read`, figures[kind].batch20 / 20, "us", q.read);
 }
-process.exit(missed ? 1 : 0);
+process.exit(worst);

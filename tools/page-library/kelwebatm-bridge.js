@@ -412,8 +412,7 @@
           receive(m);
         };
       }
-      function send(message) {
-        var text = JSON.stringify(message);
+      function send(text) {
         if (session) window.postMessage({ type: TO_RELAY, session: session, text: text }, "*");
         else channels[0].port1.postMessage(text);
       }
@@ -436,16 +435,17 @@
         if (link.closed) return Promise.reject(new KelWebAtmError("closed", TEXTS.closed));
         var id = link.nextId++;
         message.id = id;
-        if (JSON.stringify(message).length > MAX_REQUEST_CHARS)
+        var text = JSON.stringify(message);
+        if (text.length > MAX_REQUEST_CHARS)
           return Promise.reject(new KelWebAtmError("too-large", "the request is larger than the card program takes"));
         return new Promise(function (res, rej) {
           link.pending[id] = { resolve: res, reject: rej };
-          send(message);
+          send(text);
         });
       };
       link.close = function () {
         if (link.closed) return;
-        try { send({ close: true }); } catch (e) { /* already gone */ }
+        try { send(JSON.stringify({ close: true })); } catch (e) { /* already gone */ }
         finish(new KelWebAtmError("closed", TEXTS.closed));
       };
 

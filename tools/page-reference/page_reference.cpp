@@ -19,13 +19,16 @@
 #include <sstream>
 #include <string>
 
+#include "bridge_errors.h"
 #include "card_apply_rule.h"
 #include "card_status.h"
 #include "card_transaction.h"
 #include "method_table.h"
 #include "page_declarations.h"
 #include "page_library.h"
+#include "page_versions.h"
 #include "property_table.h"
+#include "status_names.h"
 
 namespace {
 
@@ -52,7 +55,13 @@ can read only `ErrorInfo`.
 
 )";
 
-const char kExample[] = R"(## Example: the road of one transfer
+// The two worked examples. tests/integration/bridge/reference_examples.test.mjs
+// runs each as it stands here against the virtual card: the first in
+// QtWebKit with the plug-in, the second in Chromium and Firefox through the
+// extension. What they take from the bank's page around them:
+// keyIndexFromServer, sessionKeyFromServer, pinTypedByTheCustomer,
+// sendToServer and showToCustomer.
+const char kExample[] = R"(## Example: the road of one transfer, on the plug-in object
 
 ```html
 <object id="atm" type="application/kel-webatm-plugin" width="0" height="0"></object>
@@ -63,7 +72,7 @@ function check(status) { if (status !== 0) throw new Error(status + ": " + atm.E
 check(atm.ConnectDriver());
 check(atm.ListReadersName());
 atm.ReaderName = atm.Reader0;          // the customer's choice of reader
-check(atm.SetReaderType("1"));         // 1: ordinary reader, 2 or 3: the reader's own PIN pad
+check(atm.SetReaderType("2"));         // 2 or 3: the reader's own PIN pad; 1: an ordinary reader
 check(atm.ConnectCard());
 check(atm.ReadBasicData());            // CardNo, IssuerBankNo, AccountNo0..7
 
@@ -80,11 +89,52 @@ atm.AccountNo = atm.AccountNo0;        // one of the card's accounts
 atm.InBankNo = "00700000";
 atm.InAccountNo = "0000123456789012";
 
-// Reader type 1: a window asks the customer to pull the card out, put it
-// back and confirm; with 2 and 3 the customer confirms on the reader.
+// Reader types 2 and 3: the customer types the PIN and confirms on the
+// reader (the page's PIN is not used). Type 1: a window asks the customer to
+// pull the card out, put it back and confirm, and the page gives the PIN.
 check(atm.DoTransferTAC(pinTypedByTheCustomer));
-sendToServer({ TAC: atm.TAC, IccSeqNo: atm.IccSeqNo, EncOutAccountNo: atm.EncOutAccountNo,
-               EncTAC: atm.EncTAC, SessionTAC: atm.SessionTAC });
+// EncTAC is sealed too, for the native host only: it is not on the page.
+sendToServer({ AccountNo: atm.AccountNo0, TAC: atm.TAC, IccSeqNo: atm.IccSeqNo,
+               EncOutAccountNo: atm.EncOutAccountNo, SessionTAC: atm.SessionTAC });
+</script>
+```
+
+## Example: the same transfer through the page library
+
+```html
+<script src="kelwebatm-bridge.js"></script>
+<script>
+async function transfer() {
+  const card = await KelWebAtm.connect();            // the extension, or the plug-in where the browser has it
+  const check = (status) => {
+    if (status !== KelWebAtm.Status.Success) throw new Error(status + ": " + card.lastMessage);
+  };
+  check(await card.ConnectDriver());
+  check(await card.ListReadersName());
+  await card.set("ReaderName", await card.get("Reader0"));
+  check(await card.SetReaderType("2"));
+  check(await card.ConnectCard());
+  check(await card.ReadBasicData());
+  const { AccountNo0 } = await card.getAll(["AccountNo0"]);
+
+  // Every input in one round trip; a slot the module would not take has an error.
+  const written = await card.batch([
+    { set: "nono", value: keyIndexFromServer }, { set: "SessionKey", value: sessionKeyFromServer },
+    { set: "PCode", value: "2525" }, { set: "Amount", value: "1500" },
+    { set: "FdId", value: "00000001" }, { set: "FdChkCode", value: "12345678" },
+    { set: "ServerDateTime", value: "20261224093000" }, { set: "AccountNo", value: AccountNo0 },
+    { set: "InBankNo", value: "00700000" }, { set: "InAccountNo", value: "0000123456789012" },
+  ]);
+  for (const slot of written) if ("error" in slot) throw slot.error;
+
+  const status = await card.DoTransferTAC(pinTypedByTheCustomer);
+  if (status === KelWebAtm.Status.UserCancel) return showToCustomer("cancelled: nothing was signed");
+  check(status);
+  const sealed = await card.getAll(["TAC", "IccSeqNo", "EncOutAccountNo", "SessionTAC"]);
+  sendToServer({ AccountNo: AccountNo0, ...sealed });
+  card.close();
+}
+transfer().catch((e) => showToCustomer(e.code ? e.code + ": " + e.message : e.message));
 </script>
 ```
 )";
@@ -120,20 +170,59 @@ std::string cell(std::string text) {
   return out;
 }
 
+std::string named(const char* name) { return name ? std::string("`") + name + "`" : std::string(); }
+
+// The codes a transaction method can answer of its own, read from its row:
+// the inputs' checks, the session key, a PIN too long, a reader type
+// without a branch. (Every method can also answer the codes below the table.)
+std::string rowStatuses(const char* method) {
+  for (const txn::Transaction& t : txn::card_TransactionRows()) {
+    if (std::string(t.name) != method) continue;
+    std::vector<int64_t> codes;
+    const auto add = [&codes](int64_t code) {
+      if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+    };
+    for (const txn::Check& c : t.checks) {
+      if (c.kind == txn::Check::Kind::Input) add(txn::inputRule(c.input).code);
+      if (c.kind == txn::Check::Kind::AccountOfCard) add(kStatusNoSuchAccount);
+      if (c.kind == txn::Check::Kind::SessionKey) {
+        add(kStatusBadSessionKey);
+        add(kStatusNotBanksServer);
+      }
+    }
+    if (t.refusesLongPin) add(kStatusPinTooLong);
+    add(kStatusBadReaderType);  // a reader type without a branch (any but 1 to 3), or not a PIN-pad reader
+    std::sort(codes.begin(), codes.end());
+    std::string out;
+    for (int64_t code : codes) out += (out.empty() ? "" : ", ") + std::to_string(code);
+    return out;
+  }
+  return "";
+}
+
 void methods(std::ostream& out) {
   out << "## Methods\n\n"
-         "| Method | Arguments | Answers | Command-vector name |\n|---|---|---|---|\n";
+         "| Method | Arguments | Answers | Command-vector name | Statuses of its own |\n|---|---|---|---|---|\n";
   for (const auto& m : kMethods) {
     if (!m.page) continue;
     std::string args = *m.args ? m.args : "none";
     out << "| `" << m.page << "` | " << args << " | "
         << (m.answer == MethodAnswer::Version ? "the version text \"1,0,0,2\"" : "status") << " | "
-        << (m.vector ? std::string("`") + m.vector + "`" : std::string("(page only)")) << " |\n";
+        << (m.vector ? std::string("`") + m.vector + "`" : std::string("(page only)")) << " | "
+        << (m.answer == MethodAnswer::Version ? std::string("none: every page may ask")
+            : rowStatuses(m.page).empty()      ? std::string("only those of every method")
+                                               : rowStatuses(m.page))
+        << " |\n";
   }
   out << "\nThe command-vector entry (`MainFun`, e.g. through `webatm`) also offers:";
   for (const auto& m : kMethods)
     if (!m.page) out << " `" << m.vector << "`" << (*m.args ? std::string(" (") + m.args + ")" : "");
-  out << ". Text arguments are strings; a PIN is the customer's digits.\n\n";
+  out << ". Text arguments are strings; a PIN is the customer's digits.\n\n"
+         "Statuses of its own: what a transaction's row checks before the card is asked (its inputs, the "
+         "session key, a PIN of more than 16 characters, a reader type it has no branch for). Besides them, "
+         "every method may answer 5004 (a page not of the bank's domain), 5011 (no `ConnectDriver` yet), "
+         "5021 (no `ConnectCard` yet), the card's answers (5031 to 5033, 5035, and 5036 or 5037 from a window "
+         "or a PIN pad) and the card service's codes; the status codes below say what to do about each.\n\n";
 }
 
 void properties(std::ostream& out) {
@@ -202,11 +291,68 @@ void sealing(std::ostream& out) {
          "as `\\xNN` for each of its bytes, four columns each.\n\n";
 }
 
+const char kLibrary[] = R"(## Two interfaces
+
+The same methods and properties reach a page two ways, and this reference
+covers both:
+
+- **The plug-in object** (above), synchronous, in browsers that still load
+  plug-ins.
+- **The page library** `kelwebatm-bridge` (`tools/page-library`: an ES
+  module, a classic script defining the global `KelWebAtm`, and their
+  declarations `kelwebatm-bridge.d.ts`): every method and property answers
+  through a Promise, through the KEL WebATM extension and its card host in
+  Chromium and Firefox, or through the plug-in object where the browser
+  still lists it. `tools/page-library/README.md` has its whole interface.
+
+| Plug-in object | Page library |
+|---|---|
+| `atm.ConnectCard()` | `await card.ConnectCard()`: the same status |
+| `atm.ErrorInfo` after a call | `card.lastMessage` (and `card.lastStatus`), from the call's own round trip |
+| `atm.Amount = "1500"` | `await card.set("Amount", "1500")`; a value the module would not take rejects (`bad-value`) |
+| `atm.TAC` | `await card.get("TAC")`; several in one round trip: `await card.getAll(["TAC", "IccSeqNo"])` |
+| several steps | `await card.batch([{ call: "ReadBasicData" }, { get: "CardNo" }])`: one round trip, a result per request |
+| a status number | the same number; `KelWebAtm.Status` names each (below) |
+| a script error (a write-only property read, a refused page) | a rejection with a `KelWebAtm.Error` whose `code` is `refused` |
+| `GetComVersion()` | the same "1,0,0,2"; the product's versions are in `KelWebAtm.version` and `card.versions` |
+
+)";
+
+void versions(std::ostream& out) {
+  out << "## Versions\n\n"
+         "The product has one version, "
+      << kelwebatm_version()
+      << " in this build (the latest of `packaging/changelog`), and every part says it: the module "
+         "(`libkelwebatm.so`), the card host, the extension and the page library (`KelWebAtm.version`, its "
+         "`package.json`). `KelWebAtm.connect()` gets the others' in its answer: `card.versions` is "
+         "`{library, extension, host, module}` (null for the parts the plug-in object has not). "
+         "`GetComVersion` keeps answering \"1,0,0,2\", the text pages have always compared: it does not follow "
+         "the product version.\n\n"
+         "The page library and the extension's content script speak protocol "
+      << kPageProtocol
+      << "; the extension also speaks the older ones. A library newer than the extension rejects "
+         "`connect()` with `update-extension` (the customer updates the extension), one older than the "
+         "extension speaks with `update-library` (the bank updates the page library); the message names both "
+         "versions. Neither starts a card host.\n\n";
+}
+
+void bridgeErrors(std::ostream& out) {
+  out << "## The page library's errors\n\n"
+         "Card statuses are values, as on the plug-in object. What cannot be a status rejects the Promise "
+         "with a `KelWebAtm.Error`; its `code` is one of these, its `message` says more.\n\n"
+         "| Code | When |\n|---|---|\n";
+  for (const auto& e : bridge::kErrorNames) out << "| `" << e.name << "` | " << cell(e.when) << " |\n";
+  out << "\n`connect()` waits for the extension's answer up to its `timeout` (3000 ms by default; the hello "
+         "is said again every 100 ms, as the extension may come late to the first page of a browser's start) "
+         "before it rejects with `no-extension`.\n\n";
+}
+
 void statuses(std::ostream& out) {
   const CardStatusTable table = card_status_table();
   out << "## Status codes\n\n"
-         "The status a method answers, the message `ErrorInfo` then holds, and what the page should do.\n\n"
-         "| Status | Message | What to do |\n|---|---|---|\n";
+         "The status a method answers, its name in the page library (`KelWebAtm.Status`), the message "
+         "`ErrorInfo` then holds (the library's `card.lastMessage`), and what the page should do.\n\n"
+         "| Status | Name | Message | What to do |\n|---|---|---|---|\n";
   for (std::size_t i = 0; i < table.programCount; ++i) {
     const CardStatusRow& row = table.program[i];
     if (row.returned != kStatusSame) continue;  // a card status word: listed under its code below
@@ -220,12 +366,12 @@ void statuses(std::ostream& out) {
         also += (also.empty() ? " The card answered " : " or ") + std::string(sw) + ".";
       }
     }
-    out << "| " << received(row) << " | " << cell(message(row)) << " | " << cell(row.advice ? row.advice : "") << also
-        << " |\n";
+    out << "| " << received(row) << " | " << named(status_program_name(row.code)) << " | " << cell(message(row)) << " | "
+        << cell(row.advice ? row.advice : "") << also << " |\n";
   }
   out << "\nCodes of the card service (PC/SC). Some arrive as a program code; the others as the "
          "negative number of their 32-bit code.\n\n"
-         "| Status | Message | What to do |\n|---|---|---|\n";
+         "| Status | Name | Message | What to do |\n|---|---|---|---|\n";
   for (std::size_t i = 0; i < table.pcscCount; ++i) {
     const CardStatusRow& row = table.pcsc[i];
     char shown[64];
@@ -234,18 +380,21 @@ void statuses(std::ostream& out) {
       std::snprintf(shown, sizeof shown, "%" PRId32 " (0x%08" PRIX32 ")", got, static_cast<uint32_t>(got));
     else
       std::snprintf(shown, sizeof shown, "%" PRId32, got);
-    out << "| " << shown << " | " << cell(message(row)) << " | " << cell(row.advice ? row.advice : "(below)") << " |\n";
+    out << "| " << shown << " | " << named(status_pcsc_name(row.code)) << " | " << cell(message(row)) << " | "
+        << cell(row.advice ? row.advice : "(below)") << " |\n";
   }
   out << "\n(below): " << kPcscAdvice << "\n\nAny other code reads \"Other Error!\" with the code in hexadecimal.\n\n";
 }
 
 std::string document() {
   std::ostringstream out;
-  out << kHead;
+  out << kHead << kLibrary;
   methods(out);
   properties(out);
   sealing(out);
   statuses(out);
+  bridgeErrors(out);
+  versions(out);
   out << kExample;
   return out.str();
 }

@@ -90,3 +90,6 @@ std::vector<StatusName> status_names() {
   }
   return out;
 }
+
+const char* status_program_name(uint32_t code) { return nameOf(kProgram, code); }
+const char* status_pcsc_name(uint32_t code) { return nameOf(kPcsc, code); }

@@ -15,3 +15,7 @@ struct StatusName {
 // Every status the page can receive, named; exits with a message when a row
 // of the status table has no name here (a new row needs one).
 std::vector<StatusName> status_names();
+
+// The name of a program code or of a PC/SC code; nullptr when it has none.
+const char* status_program_name(uint32_t code);
+const char* status_pcsc_name(uint32_t code);
