@@ -20,6 +20,7 @@
 #include "toolkit.h"
 #include "transferdlg.h"
 #include "page_status.h"
+#include "card_presence.h"
 
 using test_support::page;
 
@@ -190,8 +191,7 @@ int main() {
   dialog.settitleMsg("轉出資料確認");
   dialog.setfield1Msg("轉出帳號");
   dialog.setfield2Msg("0050123456789012");
-  dialog.setReadName(cardContext.ReaderName.c_str());
-  dialog.setReaderContext(cardContext.hContext1);
+  dialog.setCardPresence(test_support::presenceIn(cardContext.ReaderName.c_str()));
 
   // Presence query through pcscd.
   std::vector<double> query;
@@ -205,13 +205,14 @@ int main() {
   auto renderer = tk::makeRendererBackend();
   tk::useBackend(std::make_shared<TimingBackend>(renderer, times));
   times.start = Clock::now();
-  const int32_t result = dialog.runModal();
+  const dlg::Result result = dialog.runModal();
   const double total = secondsSince(times.start);
   const auto showLatency = renderer->lastShowLatency();
   tk::useBackend(nullptr);
   (void)card_DisconnectDriver();
 
-  std::printf("transferdlg countdown: result %d after %.3f s (ticks recorded: %zu)\n", result, total, times.ticks.size());
+  std::printf("transferdlg countdown: %s after %.3f s (ticks recorded: %zu)\n",
+              result == dlg::Result::TimedOut ? "timed out" : "ended otherwise", total, times.ticks.size());
   if (times.ticks.size() < 2) return 2;
   std::vector<double> periods;
   for (size_t i = 1; i < times.ticks.size(); ++i) periods.push_back(times.ticks[i] - times.ticks[i - 1]);

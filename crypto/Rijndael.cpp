@@ -136,6 +136,8 @@ void CRijndael::generalBlock(const unsigned char* in, unsigned char* out, int di
     out[4 * i + 2] = lastByte(box, byte2(t[(i + s2) % bc]), k >> 8);
     out[4 * i + 3] = lastByte(box, byte3(t[(i + s3) % bc]), k);
   }
+  secure_wipe(t, sizeof t);
+  secure_wipe(a, sizeof a);
 }
 
 void CRijndael::encryptOne(const unsigned char* in, unsigned char* out) const {
@@ -225,55 +227,65 @@ void CRijndael::DecryptBlock(const char* in, char* result) const {
   if (m_bKeyInit) decryptOne(bytes(in), bytes(result));
 }
 
-void CRijndael::Encrypt(const char* inText, char* resultText, std::size_t n, int iMode) {
+void CRijndael::Encrypt(const char* inText, char* resultText, std::size_t n, RijndaelMode mode) {
   if (!m_bKeyInit) return;
   const std::size_t bs = static_cast<std::size_t>(m_blockSize);
   const std::size_t blocks = n / bs;
   const unsigned char* in = bytes(inText);
   unsigned char* out = bytes(resultText);
+  unsigned char pad[kMaxBlock];  // the CFB keystream
 
-  if (iMode == RijndaelCBC) {
-    for (std::size_t b = 0; b < blocks; ++b, in += bs, out += bs) {
-      for (std::size_t i = 0; i < bs; ++i) m_chain[i] ^= in[i];
-      encryptOne(m_chain, out);
-      std::memcpy(m_chain, out, bs);
-    }
-  } else if (iMode == RijndaelCFB) {
-    for (std::size_t b = 0; b < blocks; ++b, in += bs, out += bs) {
-      unsigned char pad[kMaxBlock];
-      encryptOne(m_chain, pad);
-      for (std::size_t i = 0; i < bs; ++i) out[i] = pad[i] ^ in[i];
-      std::memcpy(m_chain, out, bs);
-    }
-  } else {
-    for (std::size_t b = 0; b < blocks; ++b, in += bs, out += bs) encryptOne(in, out);
+  switch (mode) {
+    case RijndaelECB:
+      for (std::size_t b = 0; b < blocks; ++b, in += bs, out += bs) encryptOne(in, out);
+      break;
+    case RijndaelCBC:
+      for (std::size_t b = 0; b < blocks; ++b, in += bs, out += bs) {
+        for (std::size_t i = 0; i < bs; ++i) m_chain[i] ^= in[i];
+        encryptOne(m_chain, out);
+        std::memcpy(m_chain, out, bs);
+      }
+      break;
+    case RijndaelCFB:
+      for (std::size_t b = 0; b < blocks; ++b, in += bs, out += bs) {
+        encryptOne(m_chain, pad);
+        for (std::size_t i = 0; i < bs; ++i) out[i] = pad[i] ^ in[i];
+        std::memcpy(m_chain, out, bs);
+      }
+      secure_wipe(pad, sizeof pad);
+      break;
   }
 }
 
-void CRijndael::Decrypt(const char* inText, char* resultText, std::size_t n, int iMode) {
+void CRijndael::Decrypt(const char* inText, char* resultText, std::size_t n, RijndaelMode mode) {
   if (!m_bKeyInit) return;
   const std::size_t bs = static_cast<std::size_t>(m_blockSize);
   const std::size_t blocks = n / bs;
   const unsigned char* in = bytes(inText);
   unsigned char* out = bytes(resultText);
+  unsigned char work[kMaxBlock];  // CBC: the input, in case out overwrites it; CFB: the keystream
 
-  if (iMode == RijndaelCBC) {
-    for (std::size_t b = 0; b < blocks; ++b, in += bs, out += bs) {
-      unsigned char saved[kMaxBlock];  // the input, in case out overwrites it
-      std::memcpy(saved, in, bs);
-      decryptOne(saved, out);
-      for (std::size_t i = 0; i < bs; ++i) out[i] ^= m_chain[i];
-      std::memcpy(m_chain, saved, bs);
-    }
-  } else if (iMode == RijndaelCFB) {
-    for (std::size_t b = 0; b < blocks; ++b, in += bs, out += bs) {
-      unsigned char pad[kMaxBlock];
-      encryptOne(m_chain, pad);
-      std::memcpy(m_chain, in, bs);
-      for (std::size_t i = 0; i < bs; ++i) out[i] = pad[i] ^ m_chain[i];
-    }
-  } else {
-    for (std::size_t b = 0; b < blocks; ++b, in += bs, out += bs) decryptOne(in, out);
+  switch (mode) {
+    case RijndaelECB:
+      for (std::size_t b = 0; b < blocks; ++b, in += bs, out += bs) decryptOne(in, out);
+      break;
+    case RijndaelCBC:
+      for (std::size_t b = 0; b < blocks; ++b, in += bs, out += bs) {
+        std::memcpy(work, in, bs);
+        decryptOne(work, out);
+        for (std::size_t i = 0; i < bs; ++i) out[i] ^= m_chain[i];
+        std::memcpy(m_chain, work, bs);
+      }
+      secure_wipe(work, sizeof work);
+      break;
+    case RijndaelCFB:
+      for (std::size_t b = 0; b < blocks; ++b, in += bs, out += bs) {
+        encryptOne(m_chain, work);
+        std::memcpy(m_chain, in, bs);
+        for (std::size_t i = 0; i < bs; ++i) out[i] = work[i] ^ m_chain[i];
+      }
+      secure_wipe(work, sizeof work);
+      break;
   }
 }
 

@@ -14,11 +14,12 @@
 #include <cstddef>
 #include <cstdint>
 
-// Chaining modes of Encrypt and Decrypt; any other value also means ECB.
-enum RijndaelMode : int {
-  RijndaelECB = 0,
-  RijndaelCBC = 1,
-  RijndaelCFB = 2,
+// Chaining modes of Encrypt and Decrypt. Only these three: a number is not
+// taken for a mode.
+enum RijndaelMode : std::uint8_t {
+  RijndaelECB,
+  RijndaelCBC,
+  RijndaelCFB,
 };
 
 class CRijndael {
@@ -53,8 +54,9 @@ class CRijndael {
 
   // The whole blocks of n bytes in the given mode. CBC and CFB carry the chain
   // across calls until ResetChain or the next MakeKey; ECB leaves it alone.
-  void Encrypt(const char* in, char* result, std::size_t n, int iMode = RijndaelECB);
-  void Decrypt(const char* in, char* result, std::size_t n, int iMode = RijndaelECB);
+  // The keystream and work blocks are wiped before they return.
+  void Encrypt(const char* in, char* result, std::size_t n, RijndaelMode mode = RijndaelECB);
+  void Decrypt(const char* in, char* result, std::size_t n, RijndaelMode mode = RijndaelECB);
 
   // Copies the initial chain value over the working one.
   void ResetChain();

@@ -1,6 +1,6 @@
 // Confirmation of an inquiry with an ordinary reader: no details, card
 // re-insertion, a countdown in Chinese and English.
-// runModal: 1 confirmed, 2 cancelled, 3 countdown ran out, 4 no card at opening.
+// runModal: Confirmed, Cancelled, TimedOut, NoCard at opening, or RendererLost.
 #pragma once
 
 #include "confirmation_dialog.h"

@@ -1,6 +1,6 @@
 // Confirmation of a service application: three label/value pairs and a
 // countdown; no card watch, the confirm button is enabled from the start.
-// runModal: 1 confirmed, 2 cancelled, 3 countdown ran out.
+// runModal: Confirmed, Cancelled, TimedOut or RendererLost.
 #pragma once
 
 #include "confirmation_dialog.h"

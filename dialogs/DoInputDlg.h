@@ -1,5 +1,6 @@
 // The on-screen keypad: the customer types digits with the mouse; no timer.
-// runModal: 1 confirmed, 2 cancelled; getInput then gives the digits typed.
+// runModal: Confirmed, Cancelled or RendererLost; after Confirmed getInput
+// gives the digits typed.
 #pragma once
 
 #include <string>

@@ -34,11 +34,3 @@ constexpr ControlSpec kLayout[] = {
 }  // namespace
 
 std::span<const ControlSpec> TwoReaderShowN::layout() const { return kLayout; }
-
-CardOutcome TwoReaderShowN::exchange() {
-  if (ReaderType == 2 || ReaderType == 3) {
-    const CardOutcome verified = ReaderType == 2 ? verifyOnPad() : verifyPin(PIN);
-    if (!verified.ok()) return verified;
-  }
-  return transmitCommand();  // whatever the length of its data
-}

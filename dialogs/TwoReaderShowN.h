@@ -1,7 +1,5 @@
 // PIN-pad detailed window of transfers and payments (reader types 2 and 3):
-// the transaction details above, the instructions below. It always proves
-// the PIN first (on the pad for type 2, with the PIN block for type 3), then
-// sends the caller's command.
+// the transaction details above, the instructions below.
 #pragma once
 
 #include "pinpad_dialog.h"
@@ -23,5 +21,4 @@ class TwoReaderShowN : public dlg::PinPadDialog {
  protected:
   WindowSpec windowSpec() const override { return {"TwoReaderShowN", 370, 220}; }
   std::span<const dlg::ControlSpec> layout() const override;
-  CardOutcome exchange() override;
 };

@@ -3,7 +3,7 @@
 namespace dlg {
 
 int32_t CardWatch::CheckCardInsert() {
-  return card_ReaderHasCard(context_, readerName_.c_str(), &ReaderState) ? kCardPresent : kCardAbsent;
+  return presence_ && presence_(ReaderState) ? kCardPresent : kCardAbsent;
 }
 
 int32_t CardWatch::open() {

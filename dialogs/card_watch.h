@@ -1,19 +1,22 @@
-// The card-presence query and the card re-insertion watch of the
-// confirmation dialogs: the confirm button is enabled once the card's state
-// has changed twice (pulled out and put back).
+// The card re-insertion watch of the confirmation dialogs: the confirm button
+// is enabled once the card's state has changed twice (pulled out and put
+// back). The dialogs know no card: the presence query is handed in.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <string>
-
-#include "card_access.h"
+#include <functional>
 
 namespace dlg {
 
 inline constexpr int32_t kCardPresent = 0;
 inline constexpr int32_t kCardAbsent = 1;
 inline constexpr int32_t kNothingRecorded = 9;
+
+// Is a card in the watched reader? Asked without waiting. reading is the
+// query's own, carried from one call to the next and 0 at each opening, so a
+// new window does not inherit the last window's reading.
+using CardPresence = std::function<bool(uint32_t& reading)>;
 
 class CardWatch {
  public:
@@ -25,12 +28,10 @@ class CardWatch {
     ConfirmNow,   // the second change: enable the confirm button
   };
 
-  void setReaderName(std::string name) { readerName_ = std::move(name); }
-  void setContext(CardReaderContext context) { context_ = context; }
+  // Without a presence query the watch sees no card.
+  void setPresence(CardPresence presence) { presence_ = std::move(presence); }
 
-  // 0 when a card is in the watched reader, 1 when not. Asks the reader's
-  // present state without waiting. A failed query leaves the previous
-  // reading, which at the first query of a watch reads as no card.
+  // kCardPresent when a card is in the watched reader, kCardAbsent when not.
   int32_t CheckCardInsert();
 
   // At opening: a fresh history and the first reading, which it returns.
@@ -42,9 +43,8 @@ class CardWatch {
   int lastIndex() const { return timer1; }
 
  private:
-  std::string readerName_;
-  CardReaderContext context_ = 0;
-  uint32_t ReaderState = 0;  // the reader's state as the last query left it
+  CardPresence presence_;
+  uint32_t ReaderState = 0;  // the presence query's reading, as the last query left it
   std::array<int32_t, kHistorySize> CheckCardInsertStatus{};
   int timer1 = 0;
 };

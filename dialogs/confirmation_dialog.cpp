@@ -5,7 +5,7 @@ namespace dlg {
 void ConfirmationDialog::prepare() {
   tid = kFirstLabelValue;
   timer = kCountdownTicks;
-  if (watchesCard() && watch_.open() == kCardAbsent) endBeforeLoop(kNoCard);
+  if (watchesCard() && watch_.open() == kCardAbsent) endBeforeLoop(Result::NoCard);
 }
 
 void ConfirmationDialog::buildControls(tk::Window& window) {
@@ -18,7 +18,7 @@ void ConfirmationDialog::buildControls(tk::Window& window) {
 bool ConfirmationDialog::countDown() {
   --timer;
   if (timer > 0) return false;
-  endFromTick(kTimedOut);
+  endFromTick(Result::TimedOut);
   return true;
 }
 

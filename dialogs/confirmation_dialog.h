@@ -2,8 +2,8 @@
 // transferaccdlg, DoApplyTACDlg): their setters, the countdown and, for the
 // watching classes, the card re-insertion watch.
 //
-// Texts and the reader name are copied by the setters. The card number is
-// taken and not kept: nothing of a dialog depends on it.
+// Texts are copied by the setters. The card is watched through the presence
+// query the caller hands in.
 #pragma once
 
 #include <cstdint>
@@ -35,11 +35,9 @@ class ConfirmationDialog : public ModalDialog {
   void setfield6Msg(TextArg text) { setFieldMsg(6, std::move(text)); }
   void setfield7Msg(TextArg text) { setFieldMsg(7, std::move(text)); }
   void setfield8Msg(TextArg text) { setFieldMsg(8, std::move(text)); }
-  void setCardNO(TextArg) {}
-  void setReadName(TextArg readerName) { watch_.setReaderName(std::move(readerName).take().value_or(std::string())); }
-  void setReaderContext(CardReaderContext context) { watch_.setContext(context); }
+  void setCardPresence(CardPresence presence) { watch_.setPresence(std::move(presence)); }
 
-  // 0 when a card is in the watched reader, 1 when not.
+  // kCardPresent when a card is in the watched reader, kCardAbsent when not.
   int32_t CheckCardInsert() { return watch_.CheckCardInsert(); }
 
   const CardWatch& watch() const { return watch_; }
@@ -60,7 +58,7 @@ class ConfirmationDialog : public ModalDialog {
   // The tick of the watching classes: the countdown, then the watch.
   void tick() override;
 
-  // One second less; at 0 the tick ends the loop with 3. True then.
+  // One second less; at 0 the tick ends the loop with TimedOut. True then.
   bool countDown();
   void showCount();
 

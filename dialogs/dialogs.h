@@ -1,6 +1,5 @@
 // The transaction dialogs. Create one, call its setters, run it with
-// runModal, read its result (and getInput of the keypad, or the card's
-// response in RecvBuffer after a PIN-pad dialog).
+// runModal, read its result (and getInput of the keypad).
 #pragma once
 
 #include "CheckCardEvent.h"

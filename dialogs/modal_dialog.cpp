@@ -4,7 +4,7 @@ namespace dlg {
 
 ModalDialog::~ModalDialog() { stopTimer(); }
 
-int32_t ModalDialog::runModal() {
+Result ModalDialog::runModal() {
   prepare();
   const WindowSpec shape = windowSpec();
   tk::Window window(shape.className, {100, 100, shape.width, shape.height}, tk::StyleMask::Titled);
@@ -22,7 +22,7 @@ int32_t ModalDialog::runModal() {
   const tk::ModalResponse response = tk::runModalForWindow(window);
   if (response == tk::ModalResponse::RendererLost) {
     stopTimer();
-    retcode_ = resultWhenRendererLost();
+    retcode_ = Result::RendererLost;
   }
   stopTimer();
   window.orderOut();
@@ -31,8 +31,8 @@ int32_t ModalDialog::runModal() {
   return retcode_;
 }
 
-void ModalDialog::btn_ok() { endFromButton(kConfirmed); }
-void ModalDialog::btn_nook() { endFromButton(kCancelled); }
+void ModalDialog::btn_ok() { endFromButton(Result::Confirmed); }
+void ModalDialog::btn_nook() { endFromButton(Result::Cancelled); }
 void ModalDialog::checkThem() { tick(); }
 
 void ModalDialog::stopTimer() {
@@ -40,19 +40,19 @@ void ModalDialog::stopTimer() {
   timer5_.reset();
 }
 
-void ModalDialog::endFromButton(int32_t result) {
+void ModalDialog::endFromButton(Result result) {
   stopTimer();
   tk::stopModal();
   retcode_ = result;
 }
 
-void ModalDialog::endFromTick(int32_t result) {
+void ModalDialog::endFromTick(Result result) {
   stopTimer();
   tk::abortModal();
   retcode_ = result;
 }
 
-void ModalDialog::endBeforeLoop(int32_t result) {
+void ModalDialog::endBeforeLoop(Result result) {
   tk::stopModal();
   retcode_ = result;
 }

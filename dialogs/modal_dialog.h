@@ -3,19 +3,13 @@
 // its tick.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "dialog_result.h"
 #include "toolkit.h"
 
 namespace dlg {
-
-// Results of runModal (PIN-pad dialogs return the status of their exchange).
-inline constexpr int32_t kConfirmed = 1;
-inline constexpr int32_t kCancelled = 2;
-inline constexpr int32_t kTimedOut = 3;
-inline constexpr int32_t kNoCard = 4;
 
 class ModalDialog {
  public:
@@ -26,16 +20,17 @@ class ModalDialog {
   // Builds a new window, runs its modal loop, hides the window and returns
   // the result. May be called again on the same object; every run starts
   // afresh, only the result keeps its old value until the new run sets it.
-  int32_t runModal();
+  // A window the renderer could not show, or lost, ends as RendererLost.
+  Result runModal();
 
   // The confirm and cancel buttons' actions: stop the timer, end the modal
-  // loop normally, result 1 or 2.
+  // loop normally, Confirmed or Cancelled.
   void btn_ok();
   void btn_nook();
   // One tick of the 1-second timer.
   void checkThem();
 
-  int32_t retcode() const { return retcode_; }
+  Result retcode() const { return retcode_; }
 
  protected:
   struct WindowSpec {
@@ -55,22 +50,19 @@ class ModalDialog {
   virtual void forgetControls() {}
   virtual bool hasTimer() const { return true; }
   virtual void tick() {}
-  // What a dialog whose window can no longer be shown returns: a cancel, so
-  // that nothing is signed.
-  virtual int32_t resultWhenRendererLost() const { return kCancelled; }
 
   // The two ways a modal loop ends (exactly one of them ends each loop).
-  void endFromButton(int32_t result);
-  void endFromTick(int32_t result);
+  void endFromButton(Result result);
+  void endFromTick(Result result);
   // A normal end asked for before the loop runs: the loop then ends at once.
-  void endBeforeLoop(int32_t result);
+  void endBeforeLoop(Result result);
 
   tk::Window* window() const { return window_; }
 
  private:
   void stopTimer();
 
-  int32_t retcode_ = 0;
+  Result retcode_ = Result::Cancelled;  // before any run: nothing was confirmed
   std::shared_ptr<tk::Timer> timer5_;  // the 1-second timer of the modal loop
   tk::Window* window_ = nullptr;
 };

@@ -2,7 +2,7 @@
 // reader: transferdlg's details and card re-insertion, no countdown label,
 // and the keyboard: Tab moves between confirm and cancel, Return presses the
 // one chosen (confirm only once enabled). Focus starts on cancel.
-// runModal: 1 confirmed, 2 cancelled, 3 countdown ran out, 4 no card at opening.
+// runModal: Confirmed, Cancelled, TimedOut, NoCard at opening, or RendererLost.
 #pragma once
 
 #include "confirmation_dialog.h"

@@ -1,6 +1,6 @@
 // Confirmation of a transfer or payment with an ordinary reader: four
 // label/value pairs, card re-insertion, a 30-second countdown.
-// runModal: 1 confirmed, 2 cancelled, 3 countdown ran out, 4 no card at opening.
+// runModal: Confirmed, Cancelled, TimedOut, NoCard at opening, or RendererLost.
 #pragma once
 
 #include "confirmation_dialog.h"

@@ -8,13 +8,11 @@
 
 #include "browser_memory.h"
 #include "card_access.h"
-#include "card_sleep.h"
 #include "card_status.h"
 #include "method_runner.h"
 #include "method_table.h"
 #include "npvariant_text.h"
 #include "property_table.h"
-#include "toolkit.h"
 
 namespace {
 
@@ -86,18 +84,6 @@ void writeValue(const char* name, const NPVariant* args, uint32_t argCount) {
 }
 
 }  // namespace
-
-CardOutcome MainFun_ConnectCard(char* const*) {
-  (void)card_DisconnectCard();
-  card_sleep(1);
-  CardOutcome connected = card_ConnectCard();
-  if (!connected.ok()) {
-    card_sleep(1);
-    connected = card_ConnectCard();
-  }
-  if (connected.ok()) tk::prepareWindows();  // as session_ConnectCard
-  return connected;
-}
 
 extern "C" int MainFun(char** argv, int argc, char* out) {
   if (!argv || !out || argc < 2 || !argv[0] || !argv[1]) return 0;

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-#include "card_outcome.h"
 #include "np_entry.h"
 
 // Answers are written into out, which must hold kMainFunOutputSize bytes;
@@ -15,8 +14,3 @@ extern "C" {
 // the arguments, argv[argc-1] a closing entry that is never read. Returns 0.
 KELWEBATM_EXPORT int MainFun(char** argv, int argc, char* out);
 }
-
-// MainFun's ConnectCard (its row's command-vector runner): disconnect, wait a
-// second, connect, and once more after a second when that failed. No origin
-// check: the caller is not a page.
-CardOutcome MainFun_ConnectCard(char* const* args);

@@ -6,10 +6,9 @@
 #include "card_access.h"
 #include "card_operations.h"
 #include "card_pin.h"
+#include "card_session.h"
 #include "card_setup.h"
 #include "card_transactions.h"
-#include "main_fun.h"
-#include "session_windows.h"
 
 namespace {
 // The card operations as the rows call them.
@@ -44,8 +43,9 @@ constexpr MethodEntry kMethods[kMethodRowCount] = {
     {"DisconnectDriver", "DisconnectDriver", "", run0<card_DisconnectDriver>},
     {"ListReadersName", "ListReadersName", "", run0<card_ListReadersName>},
     {"CheckCardInsert", "CheckCardInsert", "", run0<card_CheckCardInsert>},
-    {"ConnectCard", "ConnectCard", "", run0<session_ConnectCard>, MethodAnswer::Status, MainFun_ConnectCard},
-    {"DisconnectCard", "DisconnectCard", "", run0<session_DisconnectCard>},
+    {"ConnectCard", "ConnectCard", "", run0<card_SessionConnect>, MethodAnswer::Status,
+     run0<card_SessionConnectAgain>},
+    {"DisconnectCard", "DisconnectCard", "", run0<card_SessionDisconnect>},
     {"CheckCardChange", "CheckCardChange", "", run0<card_CheckCardChange>},
     {"ReadBasicData", "ReadBasicData", "", run0<card_ReadBasicData>},
     {"ReadAuthInAcctNo", "ReadAuthInAcctNo", "", run0<card_ReadAuthInAcctNo>},

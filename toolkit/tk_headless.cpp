@@ -143,6 +143,14 @@ void HeadlessBackend::keyDown(double t, int keyCode, std::string characters) {
   });
 }
 
+void HeadlessBackend::loseRenderer(double t) {
+  script(t, [](Window&) {
+    ModalEvent event;
+    event.type = ModalEvent::Type::RendererLost;
+    return event;
+  });
+}
+
 void HeadlessBackend::at(double t, std::function<void()> fn) { clock_.schedule(t, std::move(fn)); }
 
 ModalEvent HeadlessBackend::waitForEvent(Window& window, std::optional<double> deadline) {

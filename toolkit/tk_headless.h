@@ -73,6 +73,9 @@ class HeadlessBackend final : public Backend, public std::enable_shared_from_thi
   void pressButtonIndex(double t, int buttonIndex);  // among the buttons, from 0
   void pressButtonTag(double t, int tag);
   void keyDown(double t, int keyCode, std::string characters = {});
+  // The renderer lost at t: the modal loop running then (or the next) ends
+  // as a lost renderer would end it.
+  void loseRenderer(double t);
   // Any callback at virtual time t; runs whenever the clock passes t, in a
   // modal loop or in a sleep on the virtual clock.
   void at(double t, std::function<void()> fn);

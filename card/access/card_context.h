@@ -47,7 +47,6 @@ struct CardContext {
   // TxnAccountNo, apart from the card's account slots AccountNo[0..7].
   Text256 PCode, FdId, FdChkCode, TxnAccountNo, InBankNo, InAccountNo, ServerDateTime, AgentBankNo;
   Text256 Amount;
-  int32_t intAmount = 0;
   Text256 AmountText;  // the page's Amount as written, for the transactions' check
   Text256 FeeType, FeeName, MerchantId;
   Text256 Kind, AccountName;

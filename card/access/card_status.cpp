@@ -8,9 +8,6 @@
 
 #include <PCSC/winscard.h>
 
-#include "card_context.h"
-#include "hex.h"
-
 namespace {
 
 using Format = CardStatusRow::Format;
@@ -205,39 +202,4 @@ PageStatus card_page_status(CardOutcome outcome) {
   writeMessage(page.message, row->message, row->format, printed);
   if (row->returned != kSame) page.code = static_cast<int32_t>(row->returned);
   return page;
-}
-
-namespace {
-// Position of SW1 in RecvBuffer, or -1 when RecvLength cannot hold a status word.
-int sw1Position() {
-  const int32_t length = cardContext.RecvLength;
-  if (length < 2 || length > static_cast<int32_t>(sizeof cardContext.RecvBuffer)) return -1;
-  return length - 2;
-}
-}  // namespace
-
-void card_RetSW12() {
-  const int at = sw1Position();
-  if (at < 0) {
-    cardContext.shSW12.clear();
-    return;
-  }
-  char text[5];
-  card_EncodeHex(&cardContext.RecvBuffer[at], 2, text);
-  cardContext.shSW12.set(text);
-}
-
-int32_t card_get_SW12Code() {
-  const int at = sw1Position();
-  if (at < 0) return 0;
-  return cardContext.RecvBuffer[at] * 256 + cardContext.RecvBuffer[at + 1];
-}
-
-bool card_get_shSW12(char* destination, uint32_t capacity) {
-  if (!destination || capacity == 0) return false;
-  const auto text = cardContext.shSW12.view();
-  const std::size_t n = std::min<std::size_t>(text.size(), capacity - 1);
-  std::memcpy(destination, text.data(), n);
-  destination[n] = '\0';
-  return true;
 }

@@ -81,8 +81,3 @@ struct CardStatusTable {
   std::size_t programCount;
 };
 CardStatusTable card_status_table();
-
-// Status word of the last response, as text in shSW12 and as a number.
-void card_RetSW12();
-int32_t card_get_SW12Code();
-bool card_get_shSW12(char* destination, uint32_t capacity);

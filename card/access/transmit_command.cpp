@@ -6,6 +6,7 @@
 #include "card_access.h"
 #include "card_commands.h"
 #include "card_context.h"
+#include "card_response.h"
 #include "hex_text.h"
 
 namespace {

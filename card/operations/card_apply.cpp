@@ -16,6 +16,7 @@
 #include "card_operations.h"
 #include "card_setup.h"
 #include "card_status.h"
+#include "card_window_result.h"
 
 namespace {
 
@@ -61,10 +62,7 @@ CardOutcome card_DoApplyTAC(const char*, const char* labels, const char* values,
     dialog.setFieldMsg(1 + 2 * static_cast<int>(i), card_VisibleText(shownLabels[i]));
   for (std::size_t i = 0; i < shownValues.size(); ++i)
     dialog.setFieldMsg(2 + 2 * static_cast<int>(i), card_VisibleText(shownValues[i]));
-  switch (dialog.runModal()) {
-    case dlg::kCancelled: return CardOutcome::program(kStatusUserCancel);
-    case dlg::kTimedOut: return CardOutcome::program(kStatusUserTimeout);
-    default: break;
-  }
+  const WindowAnswer answer = card_WindowAnswer(WindowPath::Apply, dialog.runModal());
+  if (answer.then != WindowThen::GoOn) return answer.outcome;
   return card_PutMac(cardContext.TAC, sessionCipher, values);
 }

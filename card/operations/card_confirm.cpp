@@ -3,50 +3,22 @@
 // means for the transaction.
 #include "card_confirm.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "card_access.h"
 #include "card_context.h"
 #include "card_display_text.h"
+#include "card_pinpad.h"
 #include "card_remembered_pin.h"
-#include "card_sleep.h"
+#include "card_session.h"
+#include "card_window_result.h"
 #include "dialogs.h"
-#include "secure_wipe.h"
 
 namespace txn {
 
 namespace {
-
-// What a confirmation window's result means for the transaction.
-enum class Then {
-  GoOn,   // confirmed: on to the PIN, once the card is connected again
-  End,    // the transaction ends with the outcome
-  Again,  // the confirmation window is shown again (while passes remain)
-};
-
-struct ResultRow {
-  int32_t result;
-  CardOutcome outcome;
-  Then then;
-  bool noWindow;  // no card at opening, so no window was shown: such passes are bounded
-};
-
-// The one table of confirmation window results.
-constexpr ResultRow kResults[] = {
-    {dlg::kConfirmed, CardOutcome::success(), Then::GoOn, false},
-    {dlg::kCancelled, CardOutcome::program(kStatusUserCancel), Then::End, false},
-    {dlg::kTimedOut, CardOutcome::program(kStatusUserTimeout), Then::End, false},
-    {dlg::kNoCard, CardOutcome::program(kStatusNotConnected), Then::Again, true},
-};
-// A result no path sets: shown again, as a pass without a card would be.
-constexpr ResultRow kUnknownResult{0, CardOutcome::program(kStatusNotConnected), Then::Again, false};
-
-const ResultRow& meaningOf(int32_t result) {
-  for (const ResultRow& row : kResults)
-    if (row.result == result) return row;
-  return kUnknownResult;
-}
 
 std::string shownText(Shown value) {
   const CardContext& c = cardContext;
@@ -132,29 +104,21 @@ std::unique_ptr<dlg::PinPadDialog> makeShortWindow(PadWindow kind) {
   return nullptr;
 }
 
-// After the window: a new connection, so that the card put back is the one
-// the PIN and the TAC go to.
-CardOutcome reconnect() {
-  (void)card_DisconnectCard();
-  card_sleep(1);
-  // A new context every pass; the one before is released, not left behind
-  // in the PC/SC service.
-  (void)card_DisconnectDriver();
-  (void)card_ConnectDriver();
-  if (const CardOutcome connected = card_ConnectCard(); connected.ok()) return connected;
-  card_sleep(1);
-  return card_ConnectCard();
+// The watched reader's presence, through the PC/SC context of this pass.
+dlg::CardPresence presenceInReader() {
+  return [](uint32_t& reading) {
+    return card_ReaderHasCard(cardContext.hContext1, cardContext.ReaderName.c_str(), &reading);
+  };
 }
 
 CardOutcome runConfirmationLoop(dlg::ConfirmationDialog& window, int maxPasses) {
   int passesWithoutCard = 0;
   for (int pass = 1;; ++pass) {
     (void)card_DisconnectCard();  // no connection is held while the window is up
-    window.setReaderContext(cardContext.hContext1);
-    const ResultRow& meaning = meaningOf(window.runModal());
-    const CardOutcome connection = reconnect();
-    if (meaning.then == Then::GoOn && connection.ok()) return meaning.outcome;
-    if (meaning.then == Then::End) return meaning.outcome;
+    const WindowAnswer meaning = card_WindowAnswer(WindowPath::Confirm, window.runModal());
+    const CardOutcome connection = card_SessionReconnect();
+    if (meaning.then == WindowThen::GoOn && connection.ok()) return meaning.outcome;
+    if (meaning.then == WindowThen::End) return meaning.outcome;
     passesWithoutCard = meaning.noWindow ? passesWithoutCard + 1 : 0;
     if (passesWithoutCard >= kMaxPassesWithoutCard) return CardOutcome::program(kStatusNotConnected);
     if (maxPasses > 0 && pass >= maxPasses) return CardOutcome::program(kStatusNotConnected);
@@ -173,9 +137,7 @@ CardOutcome card_ConfirmOnScreen(const Transaction& t) {
   std::unique_ptr<dlg::ConfirmationDialog> window = makeConfirmWindow(t.confirmWindow);
   window->settitleMsg(t.confirmTitle);
   if (t.confirmDetails) setLabels(*window, *t.confirmDetails);
-  window->setCardNO(cardContext.CardNo.c_str());
-  window->setReadName(cardContext.ReaderName.c_str());
-  window->setReaderContext(cardContext.hContext1);
+  window->setCardPresence(presenceInReader());
   if (t.confirmDetails) setValues(*window, *t.confirmDetails);
   return runConfirmationLoop(*window, t.maxPasses);
 }
@@ -187,6 +149,7 @@ CardOutcome card_ConfirmOnPinPad(const Transaction& t, const char* pin, const Ca
   // No window for this code: nothing is sent, and no stale answer is cut as results.
   if (t.padChoice == PadChoice::OnlyShortCodes && !shortCode) return CardOutcome::program(kStatusBadReaderType);
   std::unique_ptr<dlg::PinPadDialog> window;
+  std::function<CardOutcome()> exchange;
   if (t.padChoice == PadChoice::DetailedUnlessShort && !shortCode) {
     const DetailedWindow& d = *t.detailed;
     const char* padPin = pin;
@@ -201,11 +164,9 @@ CardOutcome card_ConfirmOnPinPad(const Transaction& t, const char* pin, const Ca
     detailed->settitleMsg(d.title);
     setLabels(*detailed, d.details);
     detailed->setTfieldMsg(4, d.tfield4[kind]);
-    detailed->set_ReaderType(readerType);
-    detailed->set_PIN(padPin);
-    detailed->setCommand(command);
     setValues(*detailed, d.details);
     window = std::move(detailed);
+    exchange = [readerType, padPin, &command] { return card_PinPadVerifyThenTac(readerType, padPin, command); };
   } else {
     const ShortWindow& s = t.shortWindows[kind];
     window = makeShortWindow(s.window);
@@ -214,14 +175,9 @@ CardOutcome card_ConfirmOnPinPad(const Transaction& t, const char* pin, const Ca
     else
       window->settitleMsg(s.title);
     if (s.field4) window->setFieldMsg(4, s.field4);
-    window->set_ReaderType(readerType);
-    window->set_PIN(pin);
-    window->setCommand(command);
+    exchange = [readerType, pin, &command] { return card_PinPadTac(readerType, pin, command); };
   }
-  const CardOutcome outcome = window->runModal();
-  // The window may have sent a PIN block; only the card's answer is needed.
-  secure_wipe(cardContext.SendBuffer, sizeof cardContext.SendBuffer);
-  return outcome;
+  return card_RunPinPadWindow(*window, exchange);
 }
 
 }  // namespace txn

@@ -9,6 +9,7 @@
 #include "card_operations.h"
 #include "card_setup.h"
 #include "card_status.h"
+#include "card_window_result.h"
 
 CardOutcome card_DoInput() {
   CRijndael sessionCipher;
@@ -16,9 +17,8 @@ CardOutcome card_DoInput() {
   if (!key.ok()) return key;
 
   DoInputDlg dialog;
-  const int32_t result = dialog.runModal();
-  if (result == dlg::kCancelled) return CardOutcome::program(kStatusUserCancel);
-  if (result != dlg::kConfirmed) return key;
+  const WindowAnswer answer = card_WindowAnswer(WindowPath::Input, dialog.runModal());
+  if (answer.then != WindowThen::GoOn) return answer.outcome;
 
   const std::string& input = dialog.getInput();
   if (input.empty()) {

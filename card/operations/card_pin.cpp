@@ -5,6 +5,7 @@
 #include "card_access.h"
 #include "card_commands.h"
 #include "card_context.h"
+#include "card_pinpad.h"
 #include "card_read_data.h"
 #include "card_remembered_pin.h"
 #include "pin_block.h"
@@ -25,38 +26,22 @@ CardOutcome transmitPinBlock(const CardApdu& command) {
   return outcome;
 }
 
-// The callers have checked that the PINs fit.
+// The caller has checked that the PIN fits.
 CardApdu verifyWith(const char* pin) {
   PinBlock block;
   block.build(pin);
   return apdu::verify(block);
-}
-CardApdu writePinOf(const char* pin) {
-  PinBlock block;
-  block.build(pin);
-  return apdu::writePin(block);
 }
 
 void rememberPin(const char* pin) { card_RememberPin(pin); }
 
 // The PIN-pad window of the change, reader types 2 and 3.
 CardOutcome changeOnPinPad(const char* oldPin, const char* newPin) {
+  const int32_t readerType = cardContext.ReaderType;
   TwoReaderShow window;
   window.settitleMsg(kChangeTitle);
-  if (cardContext.ReaderType == 2) {
-    window.set_ReaderType(2);
-    window.setCommand(apdu::changeOnReader());
-  } else {
-    window.setFieldMsg(4, kChangeInstruction);
-    window.set_ReaderType(3);
-    window.set_PIN(orEmpty(oldPin));
-    window.set_NewPIN(orEmpty(newPin));
-    window.set_changePin(true);
-  }
-  const CardOutcome outcome = window.runModal();
-  // The window sent the PIN blocks; nothing of them stays behind.
-  secure_wipe(cardContext.SendBuffer, sizeof cardContext.SendBuffer);
-  return outcome;
+  if (readerType != 2) window.setFieldMsg(4, kChangeInstruction);
+  return card_RunPinPadWindow(window, [&] { return card_PinPadChange(readerType, orEmpty(oldPin), orEmpty(newPin)); });
 }
 
 }  // namespace
@@ -89,7 +74,7 @@ CardOutcome card_ChangePIN(const char* oldPin, const char* newPin) {
 
   if (const CardOutcome verified = card_VerifyPIN(oldPin); !verified.ok()) return verified;
   // The PIN is record 1 of the PIN file, written once the old PIN is proved.
-  const CardOutcome written = transmitPinBlock(writePinOf(orEmpty(newPin)));
+  const CardOutcome written = card_WriteNewPin(orEmpty(newPin));
   if (written.ok()) rememberPin(newPin);
   return written;
 }

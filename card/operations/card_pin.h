@@ -14,7 +14,8 @@ CardOutcome card_VerifyPIN(const char* pin);
 // Selects the PIN file, then: reader type 2, a TwoReaderShow window has the
 // reader change the PIN on its keys; reader type 3, a TwoReaderShow window
 // verifies oldPin and writes newPin; any other type, verifies oldPin and
-// writes newPin from here. On success Pin holds newPin.
+// writes newPin without a window. Every type writes only after VERIFY
+// answered 90 00 (card_pinpad.h). On success Pin holds newPin.
 CardOutcome card_ChangePIN(const char* oldPin, const char* newPin);
 
 // Whether a PIN text fits the PIN block (at most 16 characters; nullptr fits).

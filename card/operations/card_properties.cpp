@@ -18,17 +18,6 @@ bool fixedWidthPut(FixedText<N>& field, const char* text, std::size_t width) {
   return field.set(shaped);
 }
 
-// Leading blanks, an optional sign, then digits up to the first other character.
-int32_t decimalPrefix(const char* text) {
-  while (std::isspace(static_cast<unsigned char>(*text))) ++text;
-  bool negative = false;
-  if (*text == '+' || *text == '-') negative = *text++ == '-';
-  int64_t value = 0;  // at most 14 digits reach here
-  for (; *text >= '0' && *text <= '9'; ++text) value = value * 10 + (*text - '0');
-  // Values past int32 keep their low 32 bits.
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(negative ? -value : value)));
-}
-
 // The 14 characters a transaction signs: the text zero-padded on the left
 // to 12 characters (longer ones unchanged), then "00".
 std::string shapedAmount(std::string_view text) {
@@ -51,7 +40,6 @@ bool card_put_CTelNo(const char* text) { return fixedWidthPut(cardContext.CTelNo
 bool card_put_Amount(const char* text) {
   if (!text) return false;
   if (std::strlen(text) >= 15) return false;
-  cardContext.intAmount = decimalPrefix(text);
   cardContext.AmountText.set(text);
   return cardContext.Amount.set(shapedAmount(text));
 }

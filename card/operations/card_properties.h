@@ -18,7 +18,7 @@ inline bool card_property_text_accepted(const char* text) {
 bool card_put_ID(const char* text);
 // CTelNo: the first 10 characters, blank-padded to 10.
 bool card_put_CTelNo(const char* text);
-// Amount: under 15 characters; intAmount its decimal value, Amount the text
+// Amount: under 15 characters; Amount the text
 // zero-padded on the left to 12 characters followed by "00", AmountText the
 // text as written.
 bool card_put_Amount(const char* text);

@@ -19,6 +19,7 @@
 #include "screen.h"
 #include "virtual_card.h"
 #include "page_status.h"
+#include "card_presence.h"
 
 using test_support::page;
 
@@ -47,8 +48,7 @@ std::unique_ptr<dlg::ModalDialog> watched(const char* title, const Labels& texts
   auto d = std::make_unique<D>();
   d->settitleMsg(title);
   fields(*d, texts);
-  d->setReadName(pcsc_double::kReader0);
-  d->setReaderContext(cardContext.hContext1);
+  d->setCardPresence(test_support::presenceIn(pcsc_double::kReader0));
   return d;
 }
 
@@ -57,7 +57,6 @@ template <class D>
 std::unique_ptr<D> pinPad(const char* title) {
   auto d = std::make_unique<D>();
   d->settitleMsg(title);
-  d->set_ReaderType(1);  // no card exchange: the window only shows
   return d;
 }
 

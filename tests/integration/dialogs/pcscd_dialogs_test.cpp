@@ -11,6 +11,7 @@
 #include "testsupport.h"
 #include "transferdlg.h"
 #include "page_status.h"
+#include "card_presence.h"
 
 using test_support::page;
 
@@ -39,8 +40,7 @@ class ThroughPcscd : public OnScreen {
     dialog.setfield2Msg("0050123456789012");
     dialog.setfield7Msg("金    額");
     dialog.setfield8Msg("NT$ 1,000");
-    dialog.setReadName(cardContext.ReaderName.c_str());
-    dialog.setReaderContext(cardContext.hContext1);
+    dialog.setCardPresence(test_support::presenceIn(cardContext.ReaderName.c_str()));
   }
   void TearDown() override {
     OnScreen::TearDown();
@@ -72,12 +72,12 @@ TEST_F(ThroughPcscd, CardOutAndBackThenConfirmClickedGives1) {
     }
   });
   const auto start = Clock::now();
-  const int32_t result = dialog.runModal();
+  const dlg::Result result = dialog.runModal();
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   customer.join();
   ASSERT_TRUE(seen);
   EXPECT_TRUE(cardMoved);
-  EXPECT_EQ(result, dlg::kConfirmed);
+  EXPECT_EQ(result, dlg::Result::Confirmed);
   EXPECT_LT(seconds, 15.0);
   EXPECT_GE(dialog.watch().lastIndex(), 2);
 }
@@ -87,11 +87,11 @@ TEST_F(ThroughPcscd, CardLeftInEndsWith3AfterAbout29Seconds) {
   asCustomer([&] {
     if (findWindow("轉出資料確認", 10)) appeared = Clock::now();
   });
-  const int32_t result = dialog.runModal();
+  const dlg::Result result = dialog.runModal();
   const auto ended = Clock::now();
   customer.join();
   ASSERT_TRUE(appeared);
-  EXPECT_EQ(result, dlg::kTimedOut);
+  EXPECT_EQ(result, dlg::Result::TimedOut);
   const double shown = std::chrono::duration<double>(ended - *appeared).count();
   EXPECT_NEAR(shown, 29.0, 0.5);
 }

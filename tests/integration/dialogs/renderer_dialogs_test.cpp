@@ -17,7 +17,6 @@
 #include <thread>
 
 #include "card_access.h"
-#include "card_status.h"
 #include "card_context.h"
 #include "dialogs.h"
 #include "pcsc_double.h"
@@ -25,6 +24,7 @@
 #include "screen_reader.h"
 #include "virtual_card.h"
 #include "page_status.h"
+#include "card_presence.h"
 
 using test_support::page;
 
@@ -52,8 +52,7 @@ void details(D& d) {
 
 template <class D>
 void watched(D& d) {
-  d.setReadName(pcsc_double::kReader0);
-  d.setReaderContext(cardContext.hContext1);
+  d.setCardPresence(test_support::presenceIn(pcsc_double::kReader0));
 }
 
 struct OnScreenCase {
@@ -165,7 +164,6 @@ class EveryDialog : public OnScreen, public ::testing::WithParamInterface<OnScre
 TEST_P(EveryDialog, IsDrawnWithItsTitleAndSize) {
   const OnScreenCase& c = GetParam();
   auto dialog = c.make();
-  if (auto* pinPad = dynamic_cast<dlg::PinPadDialog*>(dialog.get())) pinPad->set_ReaderType(1);
   std::optional<XWindowInfo> seen;
   bool pictured = false;
   asCustomer([&] {
@@ -175,21 +173,21 @@ TEST_P(EveryDialog, IsDrawnWithItsTitleAndSize) {
     pictured = windowPicture(*seen, std::string("dialog_") + c.name);
     if (c.end) clickFrame(*seen, c.height, *c.end);
   });
-  const int32_t result = dialog->runModal();
+  const dlg::Result result = dialog->runModal();
   customer.join();
   ASSERT_TRUE(seen) << "no window titled " << c.title;
   EXPECT_TRUE(pictured);
   EXPECT_EQ(seen->width, c.width);
   EXPECT_EQ(seen->height, c.height);
   if (c.end) {
-    EXPECT_EQ(result, dlg::kCancelled);
+    EXPECT_EQ(result, dlg::Result::Cancelled);
   }
   EXPECT_FALSE(findWindow(c.title, 0.2)) << "hidden after the modal loop";
 }
 
 // Runs the dialog; once its window is on screen, lose calls; returns the
 // dialog's result.
-int32_t runAndLose(tk::RendererBackend& backend, dlg::ModalDialog& dialog, const std::function<void()>& lose) {
+dlg::Result runAndLose(tk::RendererBackend& backend, dlg::ModalDialog& dialog, const std::function<void()>& lose) {
   auto probe = tk::scheduledTimer(0.05, [&](tk::Timer& t) {
     if (!backend.modalWindow() || !backend.lastShowLatency()) return;
     t.invalidate();
@@ -198,24 +196,19 @@ int32_t runAndLose(tk::RendererBackend& backend, dlg::ModalDialog& dialog, const
   return dialog.runModal();
 }
 
-int32_t cancelled(const dlg::ModalDialog& dialog) {
-  return dynamic_cast<const dlg::PinPadDialog*>(&dialog) ? static_cast<int32_t>(kStatusUserCancel) : dlg::kCancelled;
-}
-
 // The next window of the class after a loss: on screen again, and it works.
 void expectTheNextWindowWorks(const OnScreenCase& c, std::thread& customer) {
   auto dialog = c.make();
-  if (auto* pinPad = dynamic_cast<dlg::PinPadDialog*>(dialog.get())) pinPad->set_ReaderType(1);
   std::optional<XWindowInfo> seen;
   customer = std::thread([&] {
     seen = findWindow(c.title, 10);
     if (seen && c.end) clickFrame(*seen, c.height, *c.end);
   });
-  const int32_t result = dialog->runModal();
+  const dlg::Result result = dialog->runModal();
   customer.join();
   EXPECT_TRUE(seen) << "the next " << c.name << " window did not appear";
   if (c.end) {
-    EXPECT_EQ(result, dlg::kCancelled) << "its cancel button works";
+    EXPECT_EQ(result, dlg::Result::Cancelled) << "its cancel button works";
   }
 }
 
@@ -225,15 +218,14 @@ void expectTheNextWindowWorks(const OnScreenCase& c, std::thread& customer) {
 TEST_P(EveryDialog, AKilledRendererCancelsAndTheNextWindowWorks) {
   const OnScreenCase& c = GetParam();
   auto dialog = c.make();
-  if (auto* pinPad = dynamic_cast<dlg::PinPadDialog*>(dialog.get())) pinPad->set_ReaderType(1);
   const size_t sent = pcsc_double::sentCommands().size();
   std::optional<pid_t> killed;
-  const int32_t result = runAndLose(*backend, *dialog, [&] {
+  const dlg::Result result = runAndLose(*backend, *dialog, [&] {
     killed = backend->rendererPid();
     if (killed) ::kill(*killed, SIGKILL);  // our own child
   });
   ASSERT_TRUE(killed) << "the window was not shown";
-  EXPECT_EQ(result, cancelled(*dialog));
+  EXPECT_EQ(result, dlg::Result::RendererLost);
   EXPECT_EQ(pcsc_double::sentCommands().size(), sent) << "nothing went to the card";
   expectTheNextWindowWorks(c, customer);
   EXPECT_NE(backend->rendererPid(), killed);
@@ -264,10 +256,9 @@ TEST_P(EveryDialog, TheDisplayGoingAwayCancelsAndTheNextWindowWorks) {
   ::setenv("DISPLAY", own.c_str(), 1);
   tk::useBackend(backend = tk::makeRendererBackend());  // its renderer on that display
   auto dialog = c.make();
-  if (auto* pinPad = dynamic_cast<dlg::PinPadDialog*>(dialog.get())) pinPad->set_ReaderType(1);
   const size_t sent = pcsc_double::sentCommands().size();
   bool lost = false;
-  const int32_t result = runAndLose(*backend, *dialog, [&] {
+  const dlg::Result result = runAndLose(*backend, *dialog, [&] {
     ::kill(xvfb, SIGKILL);  // our own child
     ::waitpid(xvfb, nullptr, 0);
     // A killed Xvfb leaves its lock and socket behind: the run must leave /tmp as it found it.
@@ -278,7 +269,7 @@ TEST_P(EveryDialog, TheDisplayGoingAwayCancelsAndTheNextWindowWorks) {
   });
   ::setenv("DISPLAY", display.c_str(), 1);
   ASSERT_TRUE(lost) << "the window was not shown";
-  EXPECT_EQ(result, cancelled(*dialog));
+  EXPECT_EQ(result, dlg::Result::RendererLost);
   EXPECT_EQ(pcsc_double::sentCommands().size(), sent) << "nothing went to the card";
   expectTheNextWindowWorks(c, customer);
 }
@@ -381,7 +372,6 @@ TEST_P(EveryDialog, IsReadByAScreenReader) {
   AccessibilityBus bus;
   if (!bus.problem().empty()) GTEST_SKIP() << bus.problem();
   auto dialog = c.make();
-  if (auto* pinPad = dynamic_cast<dlg::PinPadDialog*>(dialog.get())) pinPad->set_ReaderType(1);
   expectReadByName(*backend, *dialog, c.title);
 }
 
@@ -403,7 +393,7 @@ TEST_F(OnScreen, KeypadTypesTheDigitsClicked) {
     windowPicture(*seen, "dialog_DoInputDlg");
     clickFrame(*seen, 350, {85, 40, 60, 40});
   });
-  EXPECT_EQ(dialog.runModal(), dlg::kConfirmed);
+  EXPECT_EQ(dialog.runModal(), dlg::Result::Confirmed);
   customer.join();
   ASSERT_TRUE(seen);
   EXPECT_EQ(seen->width, 300);

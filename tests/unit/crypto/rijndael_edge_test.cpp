@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -18,12 +19,12 @@ const std::string kPlain = fromHex("00112233445566778899aabbccddeeff");
 const std::string kCipher128 = fromHex("69c4e0d86a7b0430d8cdb78070b4c55a");
 const std::string kChain = fromHex("f0e1d2c3b4a5968778695a4b3c2d1e0f");
 
-using Op = void (CRijndael::*)(const char*, char*, std::size_t, int);
+using Op = void (CRijndael::*)(const char*, char*, std::size_t, RijndaelMode);
 
 struct OpCase {
   const char* name;
   Op op;
-  int mode;
+  RijndaelMode mode;
 };
 
 const OpCase kOps[] = {
@@ -68,10 +69,14 @@ TEST(RijndaelModes, InPlaceEqualsSeparateBuffers) {
   }
 }
 
-TEST(RijndaelModes, UnknownModeIsEcbAndEcbKeepsTheChain) {
+// A number is not a mode: it does not compile, rather than silently meaning ECB.
+static_assert(!std::is_invocable_v<decltype(&CRijndael::Encrypt), CRijndael&, const char*, char*, std::size_t, int>);
+static_assert(!std::is_invocable_v<decltype(&CRijndael::Decrypt), CRijndael&, const char*, char*, std::size_t, int>);
+
+TEST(RijndaelModes, EcbKeepsTheChain) {
   CRijndael aes(kKey128.data(), kChain.data(), 16, 16);
   std::string out(16, '\0');
-  aes.Encrypt(kPlain.data(), out.data(), 16, 7);
+  aes.Encrypt(kPlain.data(), out.data(), 16, RijndaelECB);
   EXPECT_EQ(out, kCipher128);
   aes.Encrypt(kPlain.data(), out.data(), 16, RijndaelECB);
 

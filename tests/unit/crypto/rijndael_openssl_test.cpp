@@ -13,7 +13,7 @@
 
 namespace {
 
-const EVP_CIPHER* cipherFor(int mode, int keyLength) {
+const EVP_CIPHER* cipherFor(RijndaelMode mode, int keyLength) {
   switch (mode) {
     case RijndaelCBC:
       return keyLength == 16 ? EVP_aes_128_cbc() : keyLength == 24 ? EVP_aes_192_cbc() : EVP_aes_256_cbc();
@@ -23,7 +23,7 @@ const EVP_CIPHER* cipherFor(int mode, int keyLength) {
   }
 }
 
-std::string openssl(bool encrypt, int mode, const std::string& key, const std::string& iv, const std::string& in) {
+std::string openssl(bool encrypt, RijndaelMode mode, const std::string& key, const std::string& iv, const std::string& in) {
   std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
   const auto* k = reinterpret_cast<const unsigned char*>(key.data());
   const auto* v = mode == RijndaelECB ? nullptr : reinterpret_cast<const unsigned char*>(iv.data());
@@ -40,10 +40,10 @@ std::string openssl(bool encrypt, int mode, const std::string& key, const std::s
   return out;
 }
 
-using Op = void (CRijndael::*)(const char*, char*, std::size_t, int);
+using Op = void (CRijndael::*)(const char*, char*, std::size_t, RijndaelMode);
 
 // Runs op over text in two calls split at a block boundary.
-std::string inTwoCalls(CRijndael& cipher, Op op, const std::string& text, std::size_t split, int mode) {
+std::string inTwoCalls(CRijndael& cipher, Op op, const std::string& text, std::size_t split, RijndaelMode mode) {
   std::string out(text.size(), '\0');
   (cipher.*op)(text.data(), out.data(), split, mode);
   (cipher.*op)(text.data() + split, out.data() + split, text.size() - split, mode);
@@ -51,11 +51,11 @@ std::string inTwoCalls(CRijndael& cipher, Op op, const std::string& text, std::s
 }
 
 struct ModeCase {
-  int mode;
+  RijndaelMode mode;
   int keyLength;
 };
 
-void PrintTo(const ModeCase& c, std::ostream* os) { *os << "mode " << c.mode << " key " << c.keyLength; }
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << "mode " << static_cast<int>(c.mode) << " key " << c.keyLength; }
 
 class RijndaelVsOpenSsl : public ::testing::TestWithParam<ModeCase> {};
 

@@ -44,9 +44,9 @@ TEST(RijndaelWideBlocks, EveryModeRoundTrips) {
   std::mt19937 rng(3232);
   for (int keyLength : kKeyLengths)
     for (int blockSize : {24, 32})
-      for (int mode : {RijndaelECB, RijndaelCBC, RijndaelCFB}) {
+      for (RijndaelMode mode : {RijndaelECB, RijndaelCBC, RijndaelCFB}) {
         SCOPED_TRACE("key " + std::to_string(keyLength) + " block " + std::to_string(blockSize) + " mode " +
-                     std::to_string(mode));
+                     std::to_string(static_cast<int>(mode)));
         const std::string key = randomBytes(rng, static_cast<std::size_t>(keyLength));
         const std::string chain = randomBytes(rng, static_cast<std::size_t>(blockSize));
         // Three blocks and a partial one, which must stay untouched.

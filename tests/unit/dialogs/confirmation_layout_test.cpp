@@ -8,6 +8,7 @@
 #include "layout_check.h"
 #include "transferaccdlg.h"
 #include "transferdlg.h"
+#include "card_presence.h"
 
 namespace {
 
@@ -26,8 +27,7 @@ void fillDetails(D& dialog) {
   dialog.setfield6Msg(texts[5]);
   dialog.setfield7Msg(texts[6]);
   dialog.setfield8Msg(texts[7]);
-  dialog.setReadName(pcsc_double::kReader0);
-  dialog.setReaderContext(cardContext.hContext1);
+  dialog.setCardPresence(test_support::presenceIn(pcsc_double::kReader0));
 }
 
 const std::vector<Row> kDetails = {
@@ -66,12 +66,11 @@ TEST_F(DialogTest, NumberedDetailsFromATableAndNumbersOutOfRangeIgnored) {
   insert();
   transferdlg dialog;
   dialog.settitleMsg("轉出資料確認");
-  dialog.setReadName(pcsc_double::kReader0);
-  dialog.setReaderContext(cardContext.hContext1);
+  dialog.setCardPresence(test_support::presenceIn(pcsc_double::kReader0));
   for (int n = 1; n <= dlg::ConfirmationDialog::kFields; ++n) dialog.setFieldMsg(n, kDetails[n - 1].text);
   for (int n : {0, -1, 9, 12, 13, 21, 22, INT_MIN, INT_MAX}) dialog.setFieldMsg(n, "越界");
   ui->pressButton(0, "取消");
-  EXPECT_EQ(dialog.runModal(), dlg::kCancelled);
+  EXPECT_EQ(dialog.runModal(), dlg::Result::Cancelled);
   const auto& controls = window().controls;
   ASSERT_GE(controls.size(), kDetails.size());
   for (size_t i = 0; i < kDetails.size(); ++i) EXPECT_EQ(controls[i].text, kDetails[i].text) << "control " << i;
@@ -143,10 +142,9 @@ TEST_F(DialogTest, DoApplyTACDlgLayoutWithTextsMissing) {
 TEST_F(DialogTest, NoTitleGivenShowsAnEmptyTitle) {
   insert();
   transferdlg dialog;
-  dialog.setReadName(pcsc_double::kReader0);
-  dialog.setReaderContext(cardContext.hContext1);
+  dialog.setCardPresence(test_support::presenceIn(pcsc_double::kReader0));
   ui->pressButton(0, "取消");
-  EXPECT_EQ(dialog.runModal(), dlg::kCancelled);
+  EXPECT_EQ(dialog.runModal(), dlg::Result::Cancelled);
   EXPECT_EQ(window().title, "");
   EXPECT_EQ(window().controls.at(1).text, "");
 }

@@ -11,6 +11,7 @@
 #include "dialog_fixture.h"
 #include "transferaccdlg.h"
 #include "transferdlg.h"
+#include "card_presence.h"
 
 namespace {
 
@@ -45,9 +46,7 @@ class Watching : public DialogTest, public ::testing::WithParamInterface<Watchin
   std::unique_ptr<dlg::ConfirmationDialog> open() {
     auto dialog = GetParam().make();
     dialog->settitleMsg("轉出資料確認");
-    dialog->setCardNO(cardContext.CardNo.c_str());
-    dialog->setReadName(cardContext.ReaderName.c_str());
-    dialog->setReaderContext(cardContext.hContext1);
+    dialog->setCardPresence(test_support::presenceIn(cardContext.ReaderName.c_str()));
     return dialog;
   }
   bool confirmEnabled() const { return window().button(GetParam().confirmTitle).enabled; }
@@ -64,7 +63,7 @@ TEST_P(Watching, CardLeftInCountsDownAndEndsWith3AtThe30thTick) {
   ui->at(0.5, [&] {
     if (!GetParam().countLabels.empty()) seenAtFirstSight = window().controls.at(GetParam().countLabels[0]).text;
   });
-  EXPECT_EQ(dialog->runModal(), dlg::kTimedOut);
+  EXPECT_EQ(dialog->runModal(), dlg::Result::TimedOut);
   EXPECT_DOUBLE_EQ(now(), 29.0);
   EXPECT_DOUBLE_EQ(window().firstShownAt, 0.0);
   EXPECT_FALSE(confirmEnabled());
@@ -85,7 +84,7 @@ TEST_P(Watching, CardOutAt5AndBackAt8EnablesConfirmAtTheTickThatSeesItBack) {
   ui->at(8.0, [&] {});  // scripted actions come before the tick at the same time
   ui->at(8.1, [&] { enabledAfter = confirmEnabled(); });
   ui->pressButton(9.5, GetParam().confirmTitle);
-  EXPECT_EQ(dialog->runModal(), dlg::kConfirmed);
+  EXPECT_EQ(dialog->runModal(), dlg::Result::Confirmed);
   EXPECT_FALSE(enabledBefore);
   EXPECT_TRUE(enabledAfter);
   EXPECT_DOUBLE_EQ(now(), 9.5);
@@ -100,7 +99,7 @@ TEST_P(Watching, CancelEndsWith2WhateverTheCardDid) {
     auto dialog = open();
     removeAt(5);
     ui->pressButton(t, GetParam().cancelTitle);
-    EXPECT_EQ(dialog->runModal(), dlg::kCancelled);
+    EXPECT_EQ(dialog->runModal(), dlg::Result::Cancelled);
     EXPECT_DOUBLE_EQ(now(), t);
     ui->setTimeLimit(now() + 120);
   }
@@ -108,13 +107,13 @@ TEST_P(Watching, CancelEndsWith2WhateverTheCardDid) {
 
 TEST_P(Watching, NoCardAtOpeningReturns4AtOnceWithoutShowingTheWindow) {
   auto dialog = open();
-  EXPECT_EQ(dialog->runModal(), dlg::kNoCard);
+  EXPECT_EQ(dialog->runModal(), dlg::Result::NoCard);
   EXPECT_DOUBLE_EQ(now(), 0.0);
   EXPECT_EQ(window().timesShown, 0);
   // The same object runs again afresh once the card is in.
   insert();
   ui->pressButton(1, GetParam().cancelTitle);
-  EXPECT_EQ(dialog->runModal(), dlg::kCancelled);
+  EXPECT_EQ(dialog->runModal(), dlg::Result::Cancelled);
   EXPECT_EQ(ui->windows().size(), 2u);
 }
 
@@ -125,7 +124,7 @@ TEST_P(Watching, ManyChangesStayInsideTheHistoryAndConfirmStaysEnabled) {
   std::vector<bool> enabled;
   for (double t : {5.5, 9.5, 13.5, 15.5}) ui->at(t, [&] { enabled.push_back(confirmEnabled()); });
   ui->pressButton(16.5, GetParam().confirmTitle);
-  EXPECT_EQ(dialog->runModal(), dlg::kConfirmed);
+  EXPECT_EQ(dialog->runModal(), dlg::Result::Confirmed);
   EXPECT_EQ(enabled, (std::vector<bool>{true, true, true, true}));
   EXPECT_EQ(dialog->watch().lastIndex(), dlg::CardWatch::kHistorySize - 1);
   EXPECT_EQ(dialog->watch().history().back(), dlg::kCardAbsent);  // the latest state
@@ -136,7 +135,7 @@ TEST_P(Watching, AFailedQueryKeepsThePreviousReading) {
   auto dialog = open();
   ui->at(4.5, [] { pcsc_double::failNext(pcsc_double::Call::GetStatusChange, SCARD_E_NO_SERVICE); });
   ui->pressButton(6.5, GetParam().cancelTitle);
-  EXPECT_EQ(dialog->runModal(), dlg::kCancelled);
+  EXPECT_EQ(dialog->runModal(), dlg::Result::Cancelled);
   EXPECT_EQ(dialog->watch().lastIndex(), 0);
   expectCounts(counts(29, 23));
 }
@@ -149,20 +148,19 @@ TEST_F(DialogTest, AFailedFirstQueryReadsAsNoCard) {
   insert();
   pcsc_double::failNext(pcsc_double::Call::GetStatusChange, SCARD_E_NO_SERVICE);
   transferdlg dialog;
-  dialog.setReadName(pcsc_double::kReader0);
-  dialog.setReaderContext(cardContext.hContext1);
-  EXPECT_EQ(dialog.runModal(), dlg::kNoCard);
+  dialog.setCardPresence(test_support::presenceIn(pcsc_double::kReader0));
+  EXPECT_EQ(dialog.runModal(), dlg::Result::NoCard);
 }
 
 TEST_F(DialogTest, PresenceQueryAsksTheWatchedReaderWithTheDialogsContext) {
   transferdlg dialog;
-  dialog.setReaderContext(cardContext.hContext1);
-  dialog.setReadName(pcsc_double::kReader1);
+  dialog.setCardPresence(test_support::presenceIn(pcsc_double::kReader1));
   insert();  // reader 0
   EXPECT_EQ(dialog.CheckCardInsert(), dlg::kCardAbsent);
   pcsc_double::insertCard(pcsc_double::kReader1, card.get());
   EXPECT_EQ(dialog.CheckCardInsert(), dlg::kCardPresent);
-  dialog.setReaderContext(cardContext.hContext1 + 1);  // not a context: the last reading stands
+  // Not a context: the last reading stands.
+  dialog.setCardPresence(test_support::presenceIn(pcsc_double::kReader1, cardContext.hContext1 + 1));
   pcsc_double::removeCard(pcsc_double::kReader1);
   cardContext.strError.set("the page's last message");
   EXPECT_EQ(dialog.CheckCardInsert(), dlg::kCardPresent);
@@ -172,7 +170,7 @@ TEST_F(DialogTest, PresenceQueryAsksTheWatchedReaderWithTheDialogsContext) {
 TEST_F(DialogTest, DoApplyTACDlgCountsDownTo0WithoutAnyCard) {
   DoApplyTACDlg dialog;
   dialog.settitleMsg("請確認");
-  EXPECT_EQ(dialog.runModal(), dlg::kTimedOut);
+  EXPECT_EQ(dialog.runModal(), dlg::Result::TimedOut);
   EXPECT_DOUBLE_EQ(now(), 29.0);
   EXPECT_EQ(window().controls.at(7).textHistory, counts(29, 0));
 }
@@ -180,7 +178,7 @@ TEST_F(DialogTest, DoApplyTACDlgCountsDownTo0WithoutAnyCard) {
 TEST_F(DialogTest, DoApplyTACDlgConfirmsAtOnce) {
   DoApplyTACDlg dialog;
   ui->pressButton(0.0, "確認");
-  EXPECT_EQ(dialog.runModal(), dlg::kConfirmed);
+  EXPECT_EQ(dialog.runModal(), dlg::Result::Confirmed);
   EXPECT_DOUBLE_EQ(now(), 0.0);
   EXPECT_EQ(pcsc_double::calls(pcsc_double::Call::GetStatusChange), 0);
 }

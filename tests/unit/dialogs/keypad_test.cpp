@@ -37,7 +37,7 @@ TEST_F(Keypad, KeySequences) {
                         Case{"9876543210123", "9876543210123"}}) {
     SCOPED_TRACE(c.keys);
     ui->pressButton(type(c.keys), "確定");
-    EXPECT_EQ(dialog.runModal(), dlg::kConfirmed);
+    EXPECT_EQ(dialog.runModal(), dlg::Result::Confirmed);
     EXPECT_EQ(dialog.getInput(), c.input);
     EXPECT_EQ(window().controls.at(1).text, c.input);  // shown as typed
   }
@@ -45,7 +45,7 @@ TEST_F(Keypad, KeySequences) {
 
 TEST_F(Keypad, CancelAfterTyping) {
   ui->pressButton(type("42"), "取 消");
-  EXPECT_EQ(dialog.runModal(), dlg::kCancelled);
+  EXPECT_EQ(dialog.runModal(), dlg::Result::Cancelled);
 }
 
 TEST_F(Keypad, EveryOpeningShowsTheSameKeysAtTheSamePlaces) {
@@ -78,7 +78,7 @@ TEST_F(Keypad, AMissingImageLeavesAWorkingKey) {
   ::setenv("KELWEBATM_RESOURCES", "/nonexistent", 1);
   ui->pressButtonTag(1, 5);
   ui->pressButton(2, "確定");
-  EXPECT_EQ(dialog.runModal(), dlg::kConfirmed);
+  EXPECT_EQ(dialog.runModal(), dlg::Result::Confirmed);
   EXPECT_EQ(window().controls[7].image, "");
   EXPECT_EQ(dialog.getInput(), "5");
 }

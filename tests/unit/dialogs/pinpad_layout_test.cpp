@@ -20,7 +20,6 @@ const std::string kDeadline = "您需在60秒的時間內完成交易確認，�
 // Runs a dialog with reader type 1 (no card exchange but TwoReaderShowN's
 // command, which fails without a card) and returns its window.
 const tk::headless::WindowRecord& shown(tk::headless::HeadlessBackend& ui, dlg::PinPadDialog& dialog) {
-  dialog.set_ReaderType(1);
   (void)dialog.runModal();
   return ui.lastWindow();
 }

@@ -1,5 +1,5 @@
-// A dialog whose window can no longer be shown ends as a cancel: nothing is
-// confirmed and no command goes to the card.
+// A dialog whose window can no longer be shown ends as RendererLost: nothing
+// is confirmed and a PIN-pad window's exchange does not run.
 #include <memory>
 #include <optional>
 
@@ -8,10 +8,10 @@
 #include "DoInputDlg.h"
 #include "TwoReaderShow1.h"
 #include "TwoReaderShowN.h"
-#include "card_status.h"
 #include "dialog_fixture.h"
 #include "transferaccdlg.h"
 #include "transferdlg.h"
+#include "card_presence.h"
 
 namespace {
 
@@ -40,47 +40,44 @@ class RendererLost : public DialogTest {
  protected:
   void loseAt(double t) { tk::useBackend(std::make_shared<LosingBackend>(*ui, t)); }
   template <class D>
-  int32_t runConfirmation(double lostAt) {
+  dlg::Result runConfirmation(double lostAt) {
     loseAt(lostAt);
     D dialog;
-    dialog.setReadName(pcsc_double::kReader0);
-    dialog.setReaderContext(cardContext.hContext1);
+    dialog.setCardPresence(test_support::presenceIn(pcsc_double::kReader0));
     return dialog.runModal();
   }
 };
 
-TEST_F(RendererLost, ConfirmationDialogsCancel) {
+TEST_F(RendererLost, ConfirmationDialogsEndAsLost) {
   insert();
   for (double t : {0.0, 3.5}) {
     SCOPED_TRACE(t);
-    EXPECT_EQ(runConfirmation<transferdlg>(now() + t), dlg::kCancelled);
-    EXPECT_EQ(runConfirmation<CheckCardEvent>(now() + t), dlg::kCancelled);
-    EXPECT_EQ(runConfirmation<transferaccdlg>(now() + t), dlg::kCancelled);
-    EXPECT_EQ(runConfirmation<DoApplyTACDlg>(now() + t), dlg::kCancelled);
+    EXPECT_EQ(runConfirmation<transferdlg>(now() + t), dlg::Result::RendererLost);
+    EXPECT_EQ(runConfirmation<CheckCardEvent>(now() + t), dlg::Result::RendererLost);
+    EXPECT_EQ(runConfirmation<transferaccdlg>(now() + t), dlg::Result::RendererLost);
+    EXPECT_EQ(runConfirmation<DoApplyTACDlg>(now() + t), dlg::Result::RendererLost);
   }
 }
 
-TEST_F(RendererLost, KeypadCancelsAndIsNotRead) {
+TEST_F(RendererLost, KeypadEndsAsLost) {
   loseAt(0);
   DoInputDlg dialog;
-  EXPECT_EQ(dialog.runModal(), dlg::kCancelled);
+  EXPECT_EQ(dialog.runModal(), dlg::Result::RendererLost);
 }
 
-TEST_F(RendererLost, PinPadDialogsCancelBeforeSendingAnything) {
-  connectCard();
+TEST_F(RendererLost, PinPadDialogsEndBeforeTheirExchange) {
   for (double t : {0.0, 1.5}) {
     SCOPED_TRACE(t);
     loseAt(now() + t);
+    int exchanges = 0;
     TwoReaderShow1 one;
-    one.set_ReaderType(3);
-    one.set_PIN("1234");
-    one.set_m_Data("0102030405060708");
-    EXPECT_TRUE(one.runModal().is(CardOutcome::program(kStatusUserCancel)));
+    one.setExchange([&] { ++exchanges; });
+    EXPECT_EQ(one.runModal(), dlg::Result::RendererLost);
     TwoReaderShowN n;
-    n.set_ReaderType(2);
-    EXPECT_TRUE(n.runModal().is(CardOutcome::program(kStatusUserCancel)));
+    n.setExchange([&] { ++exchanges; });
+    EXPECT_EQ(n.runModal(), dlg::Result::RendererLost);
+    EXPECT_EQ(exchanges, 0);
   }
-  EXPECT_TRUE(sentSince().empty());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "dialog_fixture.h"
 #include "dialogs.h"
+#include "card_presence.h"
 
 namespace {
 
@@ -25,15 +26,13 @@ std::unique_ptr<dlg::ModalDialog> watching() {
   auto d = std::make_unique<D>();
   d->settitleMsg("t");
   for (int n = 1; n <= 8; ++n) d->setFieldMsg(n, "x" + std::to_string(n));
-  d->setReadName(pcsc_double::kReader0);
-  d->setReaderContext(cardContext.hContext1);
+  d->setCardPresence(test_support::presenceIn(pcsc_double::kReader0));
   return d;
 }
 
 template <class D>
 std::unique_ptr<dlg::ModalDialog> pinPad() {
   auto d = std::make_unique<D>();
-  d->set_ReaderType(1);  // shows, sends nothing
   return d;
 }
 

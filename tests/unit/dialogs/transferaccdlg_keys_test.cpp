@@ -2,6 +2,7 @@
 // Return presses the chosen button, and only an enabled confirm.
 #include "dialog_fixture.h"
 #include "transferaccdlg.h"
+#include "card_presence.h"
 
 namespace {
 
@@ -13,15 +14,14 @@ class Keys : public DialogTest {
   void SetUp() override {
     DialogTest::SetUp();
     insert();
-    dialog.setReadName(pcsc_double::kReader0);
-    dialog.setReaderContext(cardContext.hContext1);
+    dialog.setCardPresence(test_support::presenceIn(pcsc_double::kReader0));
   }
   transferaccdlg dialog;
 };
 
 TEST_F(Keys, ReturnAtOnceCancels) {
   ui->keyDown(0, tk::kKeyReturn);
-  EXPECT_EQ(dialog.runModal(), dlg::kCancelled);
+  EXPECT_EQ(dialog.runModal(), dlg::Result::Cancelled);
   EXPECT_DOUBLE_EQ(now(), 0.0);
 }
 
@@ -34,7 +34,7 @@ TEST_F(Keys, ReturnOnADisabledConfirmDoesNothingAndTabGoesBack) {
   ui->keyDown(4, tk::kKeyTab);
   ui->at(4.5, [&] { focus.push_back(window().focusIndex); });
   ui->keyDown(5, tk::kKeyReturn);
-  EXPECT_EQ(dialog.runModal(), dlg::kCancelled);
+  EXPECT_EQ(dialog.runModal(), dlg::Result::Cancelled);
   EXPECT_DOUBLE_EQ(now(), 5.0);
   EXPECT_EQ(focus, (std::vector<int>{kConfirmIndex, kCancelIndex}));
 }
@@ -44,17 +44,17 @@ TEST_F(Keys, TabThenCardOutAndInThenReturnConfirms) {
   removeAt(3);
   insertAt(5);
   ui->keyDown(6, tk::kKeyReturn);
-  EXPECT_EQ(dialog.runModal(), dlg::kConfirmed);
+  EXPECT_EQ(dialog.runModal(), dlg::Result::Confirmed);
   EXPECT_DOUBLE_EQ(now(), 6.0);
 }
 
 TEST_F(Keys, EveryRunStartsOnCancel) {
   ui->keyDown(1, tk::kKeyTab);
   ui->pressButton(2, "取消");
-  EXPECT_EQ(dialog.runModal(), dlg::kCancelled);
+  EXPECT_EQ(dialog.runModal(), dlg::Result::Cancelled);
   EXPECT_EQ(dialog.keyboardChoice(), transferaccdlg::kOnConfirm);
   ui->keyDown(3, tk::kKeyReturn);
-  EXPECT_EQ(dialog.runModal(), dlg::kCancelled);
+  EXPECT_EQ(dialog.runModal(), dlg::Result::Cancelled);
   EXPECT_EQ(window().focusIndex, kCancelIndex);
 }
 

@@ -112,7 +112,7 @@ TEST_F(MainFunTest, Answers) {
     EXPECT_EQ(run(c.vector), c.answer) << shown;
   }
   EXPECT_EQ(cardContext.ApplyType, -4);
-  EXPECT_EQ(cardContext.intAmount, 1500);
+  EXPECT_EQ(cardContext.Amount.view(), "00000000150000");
 }
 
 TEST_F(MainFunTest, KnowsExactlyItsOwnNames) {

@@ -82,22 +82,20 @@ TEST_F(PropertyTest, AmountIsReshaped) {
   struct Case {
     const char* text;
     const char* amount;
-    int32_t value;
   };
-  const Case cases[] = {{"1500", "00000000150000", 1500},     {"abc", "000000000abc00", 0},
-                        {"-12", "000000000-1200", -12},       {" 7x", "000000000 7x00", 7},
-                        {"123456789012", "12345678901200", static_cast<int32_t>(123456789012LL)},  // low 32 bits
-                        {"12345678901234", "1234567890123400", static_cast<int32_t>(12345678901234LL)},
-                        {"", "00000000000000", 0}};
+  const Case cases[] = {{"1500", "00000000150000"},         {"abc", "000000000abc00"},
+                        {"-12", "000000000-1200"},          {" 7x", "000000000 7x00"},
+                        {"123456789012", "12345678901200"}, {"12345678901234", "1234567890123400"},
+                        {"", "00000000000000"}};
   for (const auto& c : cases) {
     ASSERT_TRUE(set("Amount", std::string(c.text)));
     EXPECT_EQ(cardContext.Amount.view(), c.amount) << c.text;
-    EXPECT_EQ(cardContext.intAmount, c.value) << c.text;
+    EXPECT_EQ(cardContext.AmountText.view(), c.text);
   }
   ASSERT_TRUE(set("Amount", std::string("1500")));
   EXPECT_TRUE(set("Amount", std::string("123456789012345")));  // 15 characters: ignored
   EXPECT_EQ(cardContext.Amount.view(), "00000000150000");
-  EXPECT_EQ(cardContext.intAmount, 1500);
+  EXPECT_EQ(cardContext.AmountText.view(), "1500");
 }
 
 TEST_F(PropertyTest, IntegerPropertiesTakeScriptNumbers) {

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "card_context.h"
+#include "card_response.h"
 #include "card_status.h"
 
 namespace {

@@ -153,6 +153,23 @@ TEST_F(Pin, ChangeOnTheSecondKindOfReaderVerifiesThenWritesInItsWindow) {
   EXPECT_TRUE(instruction);
 }
 
+// The exchange passes 66 02 as success; a change writes only after 90 00.
+TEST_F(Pin, AVerifyAnsweredWith6602WritesNoNewPinOnAnyReaderType) {
+  auto profile = card->profile();
+  profile.forcedAnswers[0x20] = {0x66, 0x02};
+  card->replaceProfile(profile);
+  for (int type : {1, 3}) {
+    SCOPED_TRACE(type);
+    setReaderType(type);
+    card->clearLog();
+    int64_t status = page(card_ChangePIN(kPin, "246810"));
+    EXPECT_EQ(status, 0x6602);
+    EXPECT_EQ(log(), (std::vector<std::string>{kSelectPinFile, verifyWith("1234FFFFFFFFFFFF")}));
+    EXPECT_EQ(card->profile().pin, kPin);
+    EXPECT_STRNE(cardContext.Pin.c_str(), "246810");
+  }
+}
+
 TEST_F(Pin, ALockedCardRefusesTheChangeAtTheSelect) {
   int64_t status = page(card_DisconnectCard());
   pcsc_double::removeCard(pcsc_double::kReader0);

@@ -1,5 +1,5 @@
-// The card exchanges of the PIN-pad dialogs' third tick, per class and reader
-// type, against the virtual card behind the PC/SC double.
+// The PIN-pad windows' exchanges, per window and reader type, run at the
+// window's third tick against the virtual card behind the PC/SC double.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,13 +12,64 @@
 #include "TwoReaderShowN.h"
 #include "TwoReaderShow_DoTransfer2.h"
 #include "TwoReaderShow_Doinquiry2.h"
+#include "card_fixture.h"
+#include "card_pinpad.h"
 #include "card_status.h"
-#include "dialog_fixture.h"
-#include "page_status.h"
+#include "clock.h"
+#include "tk_headless.h"
 
 namespace {
 
 using test_support::page;
+
+class PinPadTest : public CardTest {
+ protected:
+  void SetUp() override {
+    CardTest::SetUp();
+    ui = &tk::headless::install();
+    ui->setTimeLimit(120);
+  }
+  void TearDown() override {
+    tk::headless::uninstall();
+    CardTest::TearDown();
+  }
+  // The card in and connected; the commands are counted from here.
+  void connectCard() {
+    connect();
+    sentBefore = pcsc_double::sentCommands().size();
+  }
+  std::vector<std::string> sentSince() const {
+    std::vector<std::string> out;
+    const auto& all = pcsc_double::sentCommands();
+    for (size_t i = sentBefore; i < all.size(); ++i) {
+      std::string hex;
+      char two[3];
+      for (BYTE b : all[i]) {
+        std::snprintf(two, sizeof two, "%02X", b);
+        hex += two;
+      }
+      out.push_back(hex);
+    }
+    return out;
+  }
+  const tk::headless::WindowRecord& window() const { return ui->lastWindow(); }
+  double now() const { return clocks::currentClock().now(); }
+
+  tk::headless::HeadlessBackend* ui = nullptr;
+  size_t sentBefore = 0;
+};
+
+CardApdu tacCommand() {
+  CardApdu command;
+  command.CLA.set("00");
+  command.INS.set("E2");
+  command.P1.set("10");
+  command.P2.set("80");
+  command.Lc.set("08");
+  command.Data.set("0102030405060708");
+  command.Le.set("00");
+  return command;
+}
 
 using Factory = std::function<std::unique_ptr<dlg::PinPadDialog>()>;
 template <class D>
@@ -34,6 +85,9 @@ const std::string k17 = "12345678901234567";
 
 vcard::PinPad typed(const std::string& pin) { return {vcard::PinPad::Outcome::Typed, pin, {}, {}}; }
 vcard::PinPad cancelled() { return {vcard::PinPad::Outcome::Cancel, {}, {}, {}}; }
+
+// The short windows send the TAC command; TwoReaderShowN proves the PIN first.
+bool detailed(const dlg::PinPadDialog& window) { return dynamic_cast<const TwoReaderShowN*>(&window) != nullptr; }
 
 struct Exchange {
   const char* name;
@@ -52,7 +106,6 @@ const Exchange kExchanges[] = {
     {"Show1_Type3_NoDataOnlyVerifies", make<TwoReaderShow1>, 3, "1234", false, {}, {verify("1234FFFFFFFFFFFF")}, 0},
     {"Show1_Type3_Pin17RefusedNothingSent", make<TwoReaderShow1>, 3, k17.c_str(), true, {}, {}, 6002},
     {"Show1_Type1_NoExchange", make<TwoReaderShow1>, 1, "1234", true, {}, {}, 0},
-    {"Show_Type3_NoDataOnlyVerifies", make<TwoReaderShow>, 3, "1234", false, {}, {verify("1234FFFFFFFFFFFF")}, 0},
     {"Show5_Type2_CommandOnly", make<TwoReaderShow5>, 2, "1234", true, typed("1234"), {kTac}, 0},
     {"Doinquiry2_Type2_CommandOnly", make<TwoReaderShow_Doinquiry2>, 2, nullptr, true, typed("1234"), {kTac}, 0},
     {"DoTransfer2_Type2_CommandOnly", make<TwoReaderShow_DoTransfer2>, 2, k17.c_str(), true, typed("1234"), {kTac}, 0},
@@ -65,25 +118,19 @@ const Exchange kExchanges[] = {
     {"ShowN_Type1_CommandWithoutVerify", make<TwoReaderShowN>, 1, "1234", true, {}, {kTac}, 5033},
 };
 
-class PinPadExchange : public DialogTest, public ::testing::WithParamInterface<Exchange> {};
+class PinPadExchange : public PinPadTest, public ::testing::WithParamInterface<Exchange> {};
 
 TEST_P(PinPadExchange, SendsItsCommandsAtTheThirdTick) {
   const Exchange& c = GetParam();
   if (c.pad) card->setPinPad(*c.pad);
   connectCard();
   auto dialog = c.make();
-  dialog->set_ReaderType(c.readerType);
-  dialog->set_PIN(c.pin);
-  if (c.withCommand) {
-    dialog->set_m_CLA("00");
-    dialog->set_m_INS("E2");
-    dialog->set_m_P1("10");
-    dialog->set_m_P2("80");
-    dialog->set_m_LC("08");
-    dialog->set_m_Data("0102030405060708");
-    dialog->set_m_LE("00");
-  }
-  const int64_t result = page(dialog->runModal());
+  const CardApdu command = c.withCommand ? tacCommand() : CardApdu();
+  const auto exchange = [&]() -> CardOutcome {
+    return detailed(*dialog) ? card_PinPadVerifyThenTac(c.readerType, c.pin, command)
+                             : card_PinPadTac(c.readerType, c.pin, command);
+  };
+  const int64_t result = page(card_RunPinPadWindow(*dialog, exchange));
   EXPECT_EQ(sentSince(), c.sent);
   EXPECT_EQ(result, c.result) << cardContext.strError.c_str();
   EXPECT_EQ(window().title, "交易訊息");
@@ -97,11 +144,11 @@ TEST_P(PinPadExchange, SendsItsCommandsAtTheThirdTick) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, PinPadExchange, ::testing::ValuesIn(kExchanges),
+INSTANTIATE_TEST_SUITE_P(PinPad, PinPadExchange, ::testing::ValuesIn(kExchanges),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
-// PIN change (TwoReaderShow in change mode, reader type 3), the PIN file
-// selected by the caller as the PIN change does.
+// PIN change in TwoReaderShow with reader type 3, the PIN file selected by
+// the caller as the PIN change does.
 struct Change {
   const char* name;
   const char* pin;
@@ -120,7 +167,7 @@ const Change kChanges[] = {
     {"NewPin17RefusedNothingSent", "1234", "12345678901234567", {}, {}, 6002, "1234"},
 };
 
-class PinChange : public DialogTest, public ::testing::WithParamInterface<Change> {};
+class PinChange : public PinPadTest, public ::testing::WithParamInterface<Change> {};
 
 TEST_P(PinChange, VerifiesThenWritesTheNewPin) {
   const Change& c = GetParam();
@@ -134,56 +181,32 @@ TEST_P(PinChange, VerifiesThenWritesTheNewPin) {
   sentBefore = pcsc_double::sentCommands().size();
   TwoReaderShow dialog;
   dialog.settitleMsg("變更密碼");
-  dialog.set_ReaderType(3);
-  dialog.set_PIN(c.pin);
-  dialog.set_NewPIN(c.newPin);
-  dialog.set_changePin(true);
-  const int64_t result = page(dialog.runModal());
+  const int64_t result = page(card_RunPinPadWindow(dialog, [&] { return card_PinPadChange(3, c.pin, c.newPin); }));
   EXPECT_EQ(sentSince(), c.sent);
   EXPECT_EQ(result, c.result);
   EXPECT_EQ(card->profile().pin, c.pinAfter);
   EXPECT_EQ(window().title, "變更密碼");
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, PinChange, ::testing::ValuesIn(kChanges),
+INSTANTIATE_TEST_SUITE_P(PinPad, PinChange, ::testing::ValuesIn(kChanges),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
-TEST_F(DialogTest, PinPadPinChangePlaceholderGoesOutAsGiven) {
+TEST_F(PinPadTest, TheReaderChangesThePinOnItsKeys) {
   card->setPinPad({vcard::PinPad::Outcome::Typed, "1234", {}, "8888"});
   connectCard();
   TwoReaderShow dialog;
-  dialog.set_ReaderType(2);
-  dialog.set_m_CLA("00");
-  dialog.set_m_INS("20");
-  dialog.set_m_P1("00");
-  dialog.set_m_P2("10");
-  dialog.set_m_LC("08");
-  dialog.set_m_Data("F0F0F0F0F0F0F0F0");
-  dialog.set_m_LE(nullptr);  // absent
-  EXPECT_TRUE(dialog.runModal().ok());
+  EXPECT_TRUE(card_RunPinPadWindow(dialog, [] { return card_PinPadChange(2, nullptr, nullptr); }).ok());
   EXPECT_EQ(sentSince(), std::vector<std::string>{"0020001008F0F0F0F0F0F0F0F0"});
   EXPECT_EQ(card->profile().pin, "8888");
 }
 
-TEST_F(DialogTest, CardPulledOutFailsTheExchangeWithItsCode) {
+TEST_F(PinPadTest, CardPulledOutFailsTheExchangeWithItsCode) {
   connectCard();
-  remove();
+  pcsc_double::removeCard(pcsc_double::kReader0);
   TwoReaderShow_DoTransfer2 dialog;
-  dialog.set_ReaderType(2);
-  dialog.set_m_CLA("00");
-  dialog.set_m_INS("E2");
-  dialog.set_m_P1("10");
-  dialog.set_m_P2("80");
-  EXPECT_EQ(page(dialog.runModal()), kStatusCardChanged);
+  EXPECT_EQ(page(card_RunPinPadWindow(dialog, [] { return card_PinPadTac(2, nullptr, tacCommand()); })),
+            kStatusCardChanged);
   EXPECT_STREQ(cardContext.strError.c_str(), "Card is Changed or Remove. (5035)");
-}
-
-TEST_F(DialogTest, CommandFieldsAreCopiedAndCutAt254) {
-  TwoReaderShow1 dialog;
-  std::string data(300, 'A');
-  dialog.set_m_Data(data.c_str());
-  data.assign(300, 'B');
-  EXPECT_EQ(dialog.command().Data.view(), std::string(254, 'A'));
 }
 
 }  // namespace

@@ -1,0 +1,43 @@
+#include "card_session.h"
+
+#include "card_access.h"
+#include "card_sleep.h"
+#include "dialog_session.h"
+
+namespace {
+
+CardOutcome connectWithRetry() {
+  if (const CardOutcome connected = card_ConnectCard(); connected.ok()) return connected;
+  card_sleep(1);
+  return card_ConnectCard();
+}
+
+}  // namespace
+
+CardOutcome card_SessionConnect() {
+  const CardOutcome outcome = card_ConnectCard();
+  if (outcome.ok()) dlg::readyWindows();
+  return outcome;
+}
+
+CardOutcome card_SessionConnectAgain() {
+  (void)card_DisconnectCard();
+  card_sleep(1);
+  const CardOutcome outcome = connectWithRetry();
+  if (outcome.ok()) dlg::readyWindows();
+  return outcome;
+}
+
+CardOutcome card_SessionReconnect() {
+  (void)card_DisconnectCard();
+  card_sleep(1);
+  (void)card_DisconnectDriver();
+  (void)card_ConnectDriver();
+  return connectWithRetry();
+}
+
+CardOutcome card_SessionDisconnect() {
+  const CardOutcome outcome = card_DisconnectCard();
+  dlg::releaseWindows();
+  return outcome;
+}
