@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Settings read = card_read_settings_file(path);
   expectSound(read);
   if (read.key_pool != parsed.key_pool || read.allow_domain != parsed.allow_domain ||
-      read.session_key_head != parsed.session_key_head || read.pinpad_readers != parsed.pinpad_readers)
+      read.session_key_head != parsed.session_key_head || read.pinpad_readers != parsed.pinpad_readers ||
+      read.allow_origin != parsed.allow_origin)
     if (read.problems.empty() || read.problems.front().rfind(path, 0) != 0) fail("the file read differs from the text");
   return 0;
 }

@@ -4,6 +4,7 @@
 # - lintian finds no error and no warning in either package (the tags kept
 #   on purpose are overridden in the package, each with its reason);
 # - each dependency is named once;
+# - every ELF file is built with Debian's hardening flags;
 # - built again from the same sources in another folder, each package is
 #   byte-identical (rebuild-compare.sh);
 # once the package is installed (./run package-test installs it first):
@@ -41,6 +42,44 @@ done
 # alternatives.
 twice=$(dpkg-deb --field "$deb" Depends | tr ',|' '\n\n' | sed 's/(.*//; s/[[:space:]]//g' | grep -v '^$' | sort | uniq -d)
 if [ -z "$twice" ]; then ok "Depends names each package once"; else problem "Depends names twice:" $twice; fi
+
+# --- hardening ----------------------------------------------------------------
+# Every ELF file of the package is built with Debian's hardening flags: stack
+# protector, _FORTIFY_SOURCE, full RELRO with -z now (and PIE for programs),
+# by hardening-check (devscripts), else by readelf. Control-flow protection is
+# read from the code itself: Debian 12's own start files carry no CET note, so
+# no program linked here gets one; -fcf-protection shows as the endbr64 that
+# begins every function a call may reach indirectly.
+elfs=$(mktemp -d "${TMPDIR:-/tmp}/check-package.XXXXXX")
+dpkg-deb -x "$deb" "$elfs"
+hardened() {  # FILE: says what it lacks, if anything
+  local f=$1 lacks=() code
+  if command -v hardening-check > /dev/null; then
+    hardening-check --quiet --nocfprotection "$f" > /dev/null 2>&1 ||
+      lacks+=("$(hardening-check --quiet --nocfprotection "$f" 2>&1 | sed 1d | grep -v '(ignored)' | tr -s ' \n' ' ')")
+  else
+    readelf -lW "$f" | grep -q GNU_RELRO || lacks+=("RELRO")
+    readelf -dW "$f" | grep -Eq 'BIND_NOW|FLAGS_1.*NOW' || lacks+=("-z now")
+    readelf -sW --dyn-syms "$f" | grep -q __stack_chk_fail || lacks+=("stack protector")
+    readelf -sW --dyn-syms "$f" | grep -Eq '__[a-z_]+_chk(@|$| )' || lacks+=("_FORTIFY_SOURCE")
+  fi
+  code=$(objdump -d --no-show-raw-insn "$f" 2> /dev/null)
+  [ "$(grep -c endbr64 <<< "$code")" -ge $(( $(grep -cP '\tret' <<< "$code") / 2 )) ] || lacks+=("-fcf-protection")
+  [ ${#lacks[@]} -eq 0 ] || echo "${lacks[*]}"
+}
+checked=0 unhardened=0
+while IFS= read -r -d '' f; do
+  [ "$(head -c 4 "$f" | od -An -tx1 | tr -d ' \n')" = 7f454c46 ] || continue
+  checked=$((checked + 1))
+  lacks=$(hardened "$f")
+  [ -z "$lacks" ] || { problem "hardening: ${f#"$elfs"} lacks: $lacks"; unhardened=$((unhardened + 1)); }
+done < <(find "$elfs" -type f -print0)
+rm -rf "$elfs"
+if [ $checked -eq 0 ]; then
+  problem "hardening: the package holds no ELF file"
+elif [ $unhardened -eq 0 ]; then
+  ok "hardening: each of the $checked ELF files is built with the hardening flags"
+fi
 
 # --- installed ----------------------------------------------------------------
 package=$(dpkg-deb --field "$deb" Package)

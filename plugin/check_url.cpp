@@ -33,6 +33,7 @@ bool isLoopback(const std::string& host) { return host == "localhost" || host ==
 struct ParsedUrl {
   std::string scheme;
   std::string host;
+  std::string port;  // digits as given; empty when none
 };
 
 bool parse(std::string_view url, ParsedUrl* out) {
@@ -69,6 +70,7 @@ bool parse(std::string_view url, ParsedUrl* out) {
     if (after.front() != ':') return false;
     for (char c : after.substr(1))
       if (c < '0' || c > '9') return false;
+    out->port = std::string(after.substr(1));
   }
   out->scheme = lowered(scheme);
   out->host = normalHost(host);
@@ -90,7 +92,30 @@ bool CheckURL(const char* pageUrl, const char* allowURL) {
          url.host[url.host.size() - domain.size() - 1] == '.' && domain.find(':') == std::string::npos;
 }
 
-bool CheckURL(const char* pageUrl) {
-  const auto& domain = card_settings().allow_domain;
-  return domain && CheckURL(pageUrl, domain->c_str());
+bool CheckOrigin(const char* pageUrl, const std::string& origins) {
+  ParsedUrl url;
+  if (!pageUrl || !parse(pageUrl, &url) || url.host.empty()) return false;
+  if (url.scheme != "https" && !(url.scheme == "http" && isLoopback(url.host))) return false;
+  // The origin as the setting writes it: no zeros before the port, none for the default.
+  std::string port = url.port;
+  while (port.size() > 1 && port.front() == '0') port.erase(0, 1);
+  if (port.size() > 5 || (!port.empty() && std::stoul(port) > 65535)) return false;
+  if (port == (url.scheme == "https" ? "443" : "80")) port.clear();
+  const std::string host = url.host.find(':') != std::string::npos ? "[" + url.host + "]" : url.host;
+  const std::string origin = url.scheme + "://" + host + (port.empty() ? "" : ":" + port);
+  std::string_view rest = origins;
+  while (!rest.empty()) {
+    const auto comma = rest.find(',');
+    if (rest.substr(0, comma) == origin) return true;
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return false;
 }
+
+bool CheckURL(const char* pageUrl, const Settings& settings) {
+  if (settings.allow_origin) return CheckOrigin(pageUrl, *settings.allow_origin);
+  return settings.allow_domain && CheckURL(pageUrl, settings.allow_domain->c_str());
+}
+
+bool CheckURL(const char* pageUrl) { return CheckURL(pageUrl, card_settings()); }

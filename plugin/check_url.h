@@ -1,11 +1,22 @@
 // The origin check: may the page at pageUrl use the card?
 #pragma once
 
+#include <string>
+
 // Passes when the page is https and its host is allowURL or a sub-domain of it
 // (letter case and one trailing dot ignored). Plain http passes only when
 // allowURL is a loopback host (localhost, 127.0.0.1, ::1), for local
 // development. No URL, an empty allowURL or a URL without a host fail.
 bool CheckURL(const char* pageUrl, const char* allowURL);
 
-// CheckURL against the deployment setting allow_domain (unset fails).
+// Passes when the page's origin (scheme, host and port; the default port
+// when none is given) is one of origins, the exact origins of the setting
+// allow_origin joined by ','.
+bool CheckOrigin(const char* pageUrl, const std::string& origins);
+
+struct Settings;
+// The deployment's rule: allow_origin when it is set, else allow_domain
+// (neither set fails).
+bool CheckURL(const char* pageUrl, const Settings& settings);
+// CheckURL against the settings in use.
 bool CheckURL(const char* pageUrl);

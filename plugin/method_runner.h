@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "card_outcome.h"
 #include "method_table.h"
@@ -14,3 +15,6 @@ int32_t method_run(MethodRun runner, char* const* args);
 // An outcome of the runner's own (an argument refused before the operation)
 // given to the page.
 int32_t method_refuse(CardOutcome outcome);
+// The same for a page that may not use the card: the code, and the message
+// into *message; ErrorInfo, which the card session's pages read, is left.
+int32_t method_refuse_quietly(CardOutcome outcome, std::string* message);

@@ -9,10 +9,8 @@
 
 namespace {
 
-// location.href of the page's window, or nullptr.
-char* pageUrl(NPP instance) {
-  NPObject* window = nullptr;
-  if (NPN_GetValue(instance, NPNVWindowNPObject, &window) != NPERR_NO_ERROR || !window) return nullptr;
+// location.href of window, or nullptr.
+char* hrefOf(NPP instance, NPObject* window) {
   char* url = nullptr;
   NPVariant location;
   VOID_TO_NPVARIANT(location);
@@ -29,8 +27,25 @@ char* pageUrl(NPP instance) {
     }
     NPN_ReleaseVariantValue(&location);
   }
-  NPN_ReleaseObject(window);
   return url;
+}
+
+// location.href of the page's window and of its top-level window (the same
+// window when the page is not in a frame); nullptr for what cannot be read.
+void pageUrls(NPP instance, char** page, char** top) {
+  *page = *top = nullptr;
+  NPObject* window = nullptr;
+  if (NPN_GetValue(instance, NPNVWindowNPObject, &window) != NPERR_NO_ERROR || !window) return;
+  *page = hrefOf(instance, window);
+  NPVariant topWindow;
+  VOID_TO_NPVARIANT(topWindow);
+  if (NPN_GetProperty(instance, window, NPN_GetStringIdentifier("top"), &topWindow)) {
+    // A browser denies a frame the href of a top-level page of another origin.
+    if (topWindow.type == NPVariantType_Object && topWindow.value.objectValue)
+      *top = hrefOf(instance, topWindow.value.objectValue);
+    NPN_ReleaseVariantValue(&topWindow);
+  }
+  NPN_ReleaseObject(window);
 }
 
 PluginInstance* recordOf(NPP instance) { return static_cast<PluginInstance*>(instance->pdata); }
@@ -57,7 +72,7 @@ NPError NPP_New(NPMIMEType, NPP instance, uint16_t, int16_t, char*[], char*[], N
     return NPERR_GENERIC_ERROR;
   }
 
-  record->GET_URL = pageUrl(instance);
+  pageUrls(instance, &record->GET_URL, &record->TOP_URL);
   // Only the part before any query or fragment: those may carry tokens or keys.
   const char* url = record->GET_URL ? record->GET_URL : "";
   std::printf("  GET_URL=%.*s", static_cast<int>(std::strcspn(url, "?#")), url);
@@ -80,6 +95,7 @@ NPError NPP_Destroy(NPP instance, NPSavedData**) {
     NPN_ReleaseObject(record->object);
   }
   NPN_MemFree(record->GET_URL);
+  NPN_MemFree(record->TOP_URL);
   NPN_MemFree(record);
   return NPERR_NO_ERROR;
 }

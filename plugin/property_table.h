@@ -26,7 +26,7 @@ struct PropertyEntry {
   Access vector;
   PropertyValue value;
   const char* vectorName = nullptr;  // MainFun's name where it differs from name
-  bool everyPage = false;            // readable by pages the origin check refuses
+  bool everyPage = false;            // refused pages read it too: their own refusal only
 
   constexpr const char* vector_name() const { return vectorName ? vectorName : name; }
 };

@@ -1,7 +1,10 @@
 // The object's life and the operations that touch no card data.
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "check_url.h"
+#include "method_runner.h"
 #include "npn_gate.h"
 #include "plugin_instance.h"
 #include "scriptable.h"
@@ -52,5 +55,19 @@ bool scriptableConstruct(NPObject*, const NPVariant*, uint32_t, NPVariant*) { re
 bool scriptable_origin_allowed(NPObject* npobj) {
   // The object stays scriptable after its instance is gone; then it has no page.
   const auto* owner = reinterpret_cast<ScriptableObject*>(npobj)->owner;
-  return owner && CheckURL(owner->GET_URL);
+  // A frame only inside an allowed top-level page: else a foreign page frames the bank's.
+  return owner && CheckURL(owner->GET_URL) && CheckURL(owner->TOP_URL);
+}
+
+int32_t scriptable_refuse(NPObject* npobj, CardOutcome outcome) {
+  auto* owner = reinterpret_cast<ScriptableObject*>(npobj)->owner;
+  std::string message;
+  const int32_t code = method_refuse_quietly(outcome, &message);
+  if (owner) std::snprintf(owner->refusal, sizeof owner->refusal, "%s", message.c_str());
+  return code;
+}
+
+const char* scriptable_refused_message(NPObject* npobj) {
+  const auto* owner = reinterpret_cast<ScriptableObject*>(npobj)->owner;
+  return owner ? owner->refusal : "";
 }

@@ -29,9 +29,10 @@ bool scriptableInvoke(NPObject* npobj, NPIdentifier name, const NPVariant* args,
     return true;
   }
 
-  // The card context is shared by every page: only the allowed site may use it.
+  // The card context is shared by every page: only the allowed site may use
+  // it, and a refused page's call writes nothing the others read.
   if (!scriptable_origin_allowed(npobj)) {
-    INT32_TO_NPVARIANT(method_refuse(CardOutcome::program(kStatusUrlRefused)), *result);
+    INT32_TO_NPVARIANT(scriptable_refuse(npobj, CardOutcome::program(kStatusUrlRefused)), *result);
     return true;
   }
 

@@ -44,15 +44,17 @@ bool scriptableGetProperty(NPObject* npobj, NPIdentifier name, NPVariant* result
     NPN_SetException(npobj, "KEL WebATM: this property can only be written");
     return false;
   }
-  if (!entry->everyPage && !scriptable_origin_allowed(npobj)) {
+  const bool allowed = scriptable_origin_allowed(npobj);
+  if (!allowed && !entry->everyPage) {
     NPN_SetException(npobj, "KEL WebATM: this page may not use the card");
     return false;
   }
   if (entry->value.type == PropertyType::Int) {
-    INT32_TO_NPVARIANT(entry->value.readInt(), *result);
+    INT32_TO_NPVARIANT(allowed ? entry->value.readInt() : 0, *result);
     return true;
   }
-  char* text = card_NewText(entry->value.read());
+  // A refused page reads its own refusal, nothing of the card session.
+  char* text = card_NewText(allowed ? entry->value.read() : scriptable_refused_message(npobj));
   if (!text) return false;
   STRINGN_TO_NPVARIANT(text, static_cast<uint32_t>(std::strlen(text)), *result);
   return true;

@@ -94,6 +94,64 @@ std::optional<std::string> readerPatternsValue(const std::string& raw, std::stri
   return patterns;
 }
 
+bool loopbackHost(const std::string& host) { return host == "localhost" || host == "127.0.0.1" || host == "[::1]"; }
+
+// One origin: https://host[:port] (http only for a loopback host), with at
+// most a "/" after it; lower-case, the default port dropped.
+std::optional<std::string> originOf(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (!text.empty() && text.back() == '/') text.pop_back();
+  std::string scheme;
+  for (const char* s : {"https", "http"})
+    if (text.rfind(std::string(s) + "://", 0) == 0) {
+      scheme = s;
+      break;
+    }
+  if (scheme.empty()) return std::nullopt;
+  std::string hostPort = text.substr(scheme.size() + 3), host = hostPort, port;
+  const auto close = hostPort.find(']');
+  const auto colon = hostPort.find(':', close == std::string::npos ? 0 : close);
+  if (colon != std::string::npos) {
+    host = hostPort.substr(0, colon);
+    port = hostPort.substr(colon + 1);
+    const bool digits = std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c); });
+    if (port.empty() || port.size() > 5 || !digits || std::stoi(port) == 0 || std::stoi(port) > 65535)
+      return std::nullopt;
+    port = std::to_string(std::stoi(port));  // no zeros in front
+  }
+  if (!host.empty() && host.back() == '.') host.pop_back();
+  const auto addressChar = [](unsigned char c) { return std::isxdigit(c) || c == ':'; };
+  const bool literal6 = host.size() > 2 && host.front() == '[' && host.back() == ']' &&
+                        std::all_of(host.begin() + 1, host.end() - 1, addressChar);
+  if (!literal6 && !validDomain(host)) return std::nullopt;
+  if (scheme == "http" && !loopbackHost(host)) return std::nullopt;
+  if ((scheme == "https" && port == "443") || (scheme == "http" && port == "80")) port.clear();
+  return scheme + "://" + host + (port.empty() ? "" : ":" + port);
+}
+
+// Origins separated by ',' or blanks, up to a '#' comment.
+std::optional<std::string> originsValue(const std::string& raw, std::string* why) {
+  std::string value = raw;
+  if (const auto at = value.find('#'); at != std::string::npos) value.erase(at);
+  std::replace(value.begin(), value.end(), ',', ' ');
+  std::istringstream words(value);
+  std::string origins;
+  for (std::string word; words >> word;) {
+    const auto origin = originOf(word);
+    if (!origin) {
+      *why = "allow_origin must list origins such as https://webatm.bank.example or https://bank.example:8443 "
+             "(https; plain http only for localhost), separated by commas; until it is mended no page may use the card";
+      return std::nullopt;
+    }
+    origins += (origins.empty() ? "" : ",") + *origin;
+  }
+  if (origins.empty()) {
+    *why = "allow_origin names no origin; until it is mended no page may use the card";
+    return std::nullopt;
+  }
+  return origins;
+}
+
 struct SettingRow {
   const char* name;
   std::optional<std::string> Settings::*field;
@@ -117,6 +175,8 @@ constexpr SettingRow kSettingRows[] = {
     {"session_key_head", &Settings::session_key_head, headValue, true, nullptr},
     // A broken line must not hand the choice back to the page: no PIN-pad reader.
     {"pinpad_readers", &Settings::pinpad_readers, readerPatternsValue, false, ""},
+    // A broken line must not hand the choice back to allow_domain: no page passes.
+    {"allow_origin", &Settings::allow_origin, originsValue, false, ""},
 };
 
 std::size_t editDistance(const std::string& a, const std::string& b) {
@@ -217,9 +277,12 @@ Settings card_parse_settings(const std::string& text) {
       settings.*(row->field) = brokenValue(*row);
     }
   }
-  for (std::size_t i = 0; i < std::size(kSettingRows); ++i)
-    if (firstLine[i] == 0 && kSettingRows[i].required)
+  for (std::size_t i = 0; i < std::size(kSettingRows); ++i) {
+    // Exact origins, once given, are the rule: no domain is needed then.
+    const bool ruleGiven = kSettingRows[i].field == &Settings::allow_domain && settings.allow_origin;
+    if (firstLine[i] == 0 && kSettingRows[i].required && !ruleGiven)
       settings.problems.push_back(std::string(kSettingRows[i].name) + " is not set");
+  }
   return settings;
 }
 

@@ -1,4 +1,4 @@
-// Deployment settings: the allowed page domain, the key pool shared with the
+// Deployment settings: the allowed page domain (or exact origins), the key pool shared with the
 // bank's server, the session key's head and the readers that have a PIN pad.
 // One seam, like the clock's: the settings file, read once, or the values a
 // test hands in with useSettings.
@@ -19,6 +19,11 @@ struct Settings {
   // unset, the page's reader type stands on any reader; empty, no reader has
   // a PIN pad. A malformed or repeated line leaves it empty.
   std::optional<std::string> pinpad_readers;
+  // Exact origins ("https://webatm.bank.example", "https://bank.example:8443"),
+  // lower-case, without a default port, joined by ','. Optional: when set it
+  // is the rule instead of allow_domain (which it makes optional); a
+  // malformed or repeated line leaves it empty, so no page passes.
+  std::optional<std::string> allow_origin;
 
   std::string path;                   // the file read; empty when none was found
   std::vector<std::string> problems;  // "line 4: ..." or a problem of the file; never a value

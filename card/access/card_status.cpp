@@ -72,7 +72,9 @@ constexpr StatusRow kProgramRows[] = {
     {code(kStatusSuccess), "Command successful.", Format::Hex, kSame, kSame,
      "Read the results the operation left in the properties."},
     {code(kStatusUrlRefused), "Safari/Firefox Url No Support!", Format::Dec, kSame, kSame,
-     "The page is not on the bank's domain (https only): serve it from the allowed domain."},
+     "The page, or the top-level page around its frame, is not on the bank's domain (https only), or not one of "
+     "the exact origins where the settings name them (allow_origin): serve it from there, not in another site's "
+     "frame."},
     {code(kStatusNoCard), "Fisc card is not inserted.", Format::Dec, kSame, kSame,
      "Ask the customer to insert the card, then call ConnectCard again."},  // the connect's own message
     {code(kStatusNotConnected), "Card is not connect", Format::Hex, kSame, kSame,

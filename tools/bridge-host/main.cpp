@@ -59,8 +59,10 @@ bool readSettings(Settings* settings) {
     why = settings->problems.empty() ? "no settings file" : settings->problems.front().c_str();
   else if (!settings->problems.empty() && settings->problems.front().rfind(settings->path, 0) == 0)
     why = settings->problems.front().c_str();
-  else if (!settings->allow_domain || settings->allow_domain->empty())
-    why = "the settings allow no page: allow_domain is missing or not valid";
+  else if (settings->allow_origin ? settings->allow_origin->empty()
+                                  : !settings->allow_domain || settings->allow_domain->empty())
+    why = settings->allow_origin ? "the settings allow no page: allow_origin names no valid origin"
+                                 : "the settings allow no page: allow_domain is missing or not valid";
   if (why) std::fprintf(stderr, "kelwebatm-bridge-host: %s\n", why);
   return why == nullptr;
 }
@@ -137,11 +139,10 @@ int main(int argc, char** argv) {
     return nullptr;
   };
 
-  // The host's own reading of the allowed domain refuses a foreign page (or
+  // The host's own reading of the allowed origins refuses a foreign page (or
   // a page framed by one) before the module is asked; the module still
   // checks every call.
-  const std::optional<std::string> domain = settings.allow_domain;
-  auto allowed = [domain](const std::string& origin) { return domain && CheckURL(origin.c_str(), domain->c_str()); };
+  auto allowed = [&settings](const std::string& origin) { return CheckURL(origin.c_str(), settings); };
 
   // The settings are read: from here on, the module's loading (for an
   // allowed page) and whatever a page makes it do are confined to what a card

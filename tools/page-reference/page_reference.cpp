@@ -49,9 +49,13 @@ open in the meantime) and answers a status: 0 for success, a code of the
 table below otherwise, with its message in `ErrorInfo`. Inputs are set as
 properties before the call; results are read as properties after it, and
 they change only when the operation succeeded. A page setter ignores a text
-of 200 characters or more. Only pages of the bank's domain (https) may touch
-the card: any other page gets 5004 from `ConnectCard` and every method, and
-can read only `ErrorInfo`.
+of 200 characters or more. Only pages of the bank's domain (https), or of the
+exact origins where the settings name them (`allow_origin`), may touch the
+card, and a frame only while its top-level page is allowed too: any other
+page gets 5004 from `ConnectCard` and every method, and its `ErrorInfo` reads
+only its own refusal, nothing of the bank page's session. Send the bank's
+pages with `Content-Security-Policy: frame-ancestors 'self'` (or the bank's
+own origins), so that no other site can frame them at all.
 
 )";
 

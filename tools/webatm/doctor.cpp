@@ -55,7 +55,7 @@ std::string settingsExample() {
 void checkSettings(Report& r) {
   const Settings s = card_read_settings_file(card_settings_path());
   if (s.problems.empty()) {
-    r.ok("settings: " + s.path + " (allowed domain " + *s.allow_domain + ", key pool and session-key head set)");
+    r.ok("settings: " + s.path + " (key pool and session-key head set)");
     return;
   }
   const std::string where = s.path.empty() ? "settings" : "settings " + s.path;
@@ -63,6 +63,20 @@ void checkSettings(Report& r) {
   const std::string example = settingsExample();
   if (!example.empty()) r.out << "        the form of each setting: " << example << "\n";
   r.out << "        the key pool and the session key's head come from the bank\n";
+}
+
+// Which pages may use the card: the exact origins when they are set, else the domain.
+void checkOriginRule(Report& r) {
+  const Settings s = card_read_settings_file(card_settings_path());
+  std::string origins = s.allow_origin.value_or("");
+  for (auto& c : origins)
+    if (c == ',') c = ' ';
+  if (s.allow_origin)
+    r.out << "rule    pages may use the card from exactly " << (origins.empty() ? "no origin" : origins)
+          << " (allow_origin)\n";
+  else if (s.allow_domain)
+    r.out << "rule    pages may use the card from https://" << *s.allow_domain << " and its sub-domains, any port "
+          << "(allow_domain; allow_origin would name exact origins)\n";
 }
 
 // Not a problem when unset, but the operator should know who decides.
@@ -257,6 +271,7 @@ void checkDisplay(Report& r) {
 int webatm_doctor(const std::string& modulePath, const std::string& moduleProblem, std::ostream& out) {
   Report r{out};
   checkSettings(r);
+  checkOriginRule(r);
   checkPinPadReaders(r);
   checkCardService(r);
   checkBesideModule(r, modulePath, moduleProblem);

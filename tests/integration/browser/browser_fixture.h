@@ -90,12 +90,15 @@ class BrowserTier : public ::testing::Test {
     ASSERT_FALSE(settingsDir_.empty()) << "could not write the settings file";
   }
 
-  // Opens the pages in one browser-host process, each URL's folder served
-  // from the pages folder.
-  HostRun open(const std::vector<std::string>& urls, int timeoutSeconds = 20) {
+  // Opens the pages in one browser-host process, each URL's folder (and
+  // each of alsoServed, for the frames the pages load) served from the pages folder.
+  HostRun open(const std::vector<std::string>& urls, int timeoutSeconds = 20,
+               const std::vector<std::string>& alsoServed = {}) {
     std::vector<std::string> args{"--plugin-dir", pluginDir(), "--timeout", std::to_string(timeoutSeconds)};
     std::set<std::string> mapped;
-    for (const std::string& url : urls) {
+    std::vector<std::string> served = urls;
+    served.insert(served.end(), alsoServed.begin(), alsoServed.end());
+    for (const std::string& url : served) {
       if (mapped.insert(folderPrefix(url)).second) {
         args.push_back("--map");
         args.push_back(folderPrefix(url) + "=" + BROWSER_PAGES_DIR);

@@ -95,4 +95,31 @@ TEST_F(BrowserCardTier, TwoPagesInOneProcessKeepTheirOwnUrl) {
   EXPECT_EQ(second.exitCode, 0) << second.output;
 }
 
+// A page of another site that frames the bank's page gets no card session in
+// the frame: the module checks the top-level page as well as the frame's own.
+TEST_F(BrowserCardTier, AFrameGetsTheCardOnlyInsideAnAllowedTopLevelPage) {
+  struct Case {
+    const char* top;
+    const char* frame;
+    int expect;
+  } cases[] = {
+      {"https://webatm.bank.example/frame-top.html", "https://webatm.bank.example/framed.html", 0},
+      {"https://evil.example/frame-top.html", "https://webatm.bank.example/framed.html", 5004},
+      {"https://webatm.bank.example/frame-top.html", "https://evil.example/framed.html", 5004},
+  };
+  for (const auto& c : cases) {
+    const HostRun r = open({std::string(c.top) + query({{"frame", c.frame}, {"expect", std::to_string(c.expect)}})},
+                           20, {c.frame});
+    EXPECT_EQ(r.exitCode, 0) << c.top << " framing " << c.frame << "\n" << r.output;
+  }
+}
+
+// Two pages in one browser: the foreign page reads nothing of the bank page's
+// ErrorInfo, and its refused calls leave the bank page's as it was.
+TEST_F(BrowserCardTier, AForeignPageReadsAndWritesNothingOfTheBankPagesSession) {
+  const HostRun r = open({"https://webatm.bank.example/two-origins.html?role=bank",
+                          "https://evil.example/two-origins.html?role=foreign"});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
 }  // namespace

@@ -86,9 +86,9 @@ class OwnPcscd {
     pid_ = fork();
     if (pid_ == 0) {
       const std::string run = dir_ + "/run", config = dir_ + "/reader.conf.d", log = dir_ + "/pcscd.log";
-      std::freopen("/dev/null", "r", stdin);
-      std::freopen(log.c_str(), "a", stdout);
-      std::freopen(log.c_str(), "a", stderr);
+      if (!std::freopen("/dev/null", "r", stdin) || !std::freopen(log.c_str(), "a", stdout) ||
+          !std::freopen(log.c_str(), "a", stderr))
+        _exit(127);
       execlp("unshare", "unshare", "-m", "sh", "-c",
              "mount --make-rprivate / && mount -t tmpfs -o mode=755 kelwebatm-run /run && mkdir /run/pcscd && "
              "mount --bind \"$1\" /run/pcscd && shift && exec \"$@\"",

@@ -145,6 +145,9 @@ TEST_F(WebatmTest, DoctorFindsTheCardOrSaysItIsMissing) {
   for (const auto& line : run.lines) all += line + "\n";
   EXPECT_EQ(run.exitStatus, 0) << all;
   EXPECT_NE(all.find("answers the bank card application"), std::string::npos) << all;
+  EXPECT_NE(all.find("rule    pages may use the card from https://bank.example and its sub-domains"),
+            std::string::npos)
+      << all;
   // One line on the sandbox, whether or not this kernel gives it.
   EXPECT_TRUE(all.find("\nok      sandbox: ") != std::string::npos || all.find("\nnote    sandbox: ") != std::string::npos)
       << all;

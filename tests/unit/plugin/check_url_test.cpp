@@ -4,6 +4,7 @@
 #include <string>
 
 #include "check_url.h"
+#include "settings.h"
 
 namespace {
 
@@ -65,5 +66,46 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"https://x..bank.example/", ".bank.example", false}, Case{"https://x..bank.example/", "bank.example", false},
         Case{"https://.bank.example/", "bank.example", false}),
     caseName);
+
+// allow_origin: scheme, host and port exact (the default port written or not),
+// no sub-domain, no other port; when it is set it is the rule.
+TEST(CheckOrigin, OnlyTheListedOriginsPass) {
+  const std::string origins = "https://webatm.bank.example,https://pay.bank.example:8443,http://localhost:8080";
+  struct OriginCase {
+    const char* url;
+    bool passes;
+  } cases[] = {
+      {"https://webatm.bank.example/atm/index.html?x=1", true},
+      {"https://WEBATM.bank.example:443/", true},
+      {"https://webatm.bank.example./", true},
+      {"https://user@webatm.bank.example/", true},
+      {"https://pay.bank.example:8443/", true},
+      {"https://pay.bank.example:08443/", true},
+      {"http://localhost:8080/", true},
+      {"https://bank.example/", false},
+      {"https://www.webatm.bank.example/", false},
+      {"https://webatm.bank.example:8443/", false},
+      {"https://pay.bank.example/", false},
+      {"http://webatm.bank.example/", false},
+      {"http://localhost/", false},
+      {"https://webatm.bank.example@evil.example/", false},
+      {"https://evil.example/https://webatm.bank.example", false},
+      {"https://webatm.bank.example.evil.example/", false},
+      {"https://webatm.bank.example:99999999999999999999/", false},
+      {nullptr, false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CheckOrigin(c.url, origins), c.passes) << (c.url ? c.url : "(null)");
+  EXPECT_FALSE(CheckOrigin("https://webatm.bank.example/", ""));
+
+  Settings settings;
+  settings.allow_domain = "bank.example";
+  EXPECT_TRUE(CheckURL("https://www.bank.example/", settings));
+  settings.allow_origin = "https://webatm.bank.example";
+  EXPECT_FALSE(CheckURL("https://www.bank.example/", settings)) << "the exact origins are the rule";
+  EXPECT_TRUE(CheckURL("https://webatm.bank.example/", settings));
+  settings.allow_origin = "";  // a broken line
+  EXPECT_FALSE(CheckURL("https://webatm.bank.example/", settings));
+}
 
 }  // namespace

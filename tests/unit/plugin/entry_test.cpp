@@ -111,6 +111,31 @@ TEST_F(EntryTest, EachInstanceIsCheckedAgainstItsOwnPage) {
   close(foreign, other);
 }
 
+// A frame gets the card only inside an allowed top-level page: a foreign
+// page framing the bank's (its href unreadable to the frame, or readable)
+// is refused, whatever the frame's own URL.
+TEST_F(EntryTest, AFrameIsCheckedAgainstItsTopLevelPageToo) {
+  struct Case {
+    std::optional<std::string> top;
+    bool allowed;
+  } cases[] = {
+      {std::nullopt, true},
+      {"https://webatm.bank.example/", true},
+      {kForeignPage, false},
+      {"", false},  // another origin's top: the browser does not give its href
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.top.value_or("(the page itself)"));
+    fake::setTopUrl(c.top);
+    fake::Page framed(kAllowedPage);
+    NPObject* o = open(framed);
+    fake::setTopUrl(std::nullopt);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(call(o, "ConnectCard").status == 5004, !c.allowed);
+    close(framed, o);
+  }
+}
+
 TEST_F(EntryTest, UnreadablePageUrlCreatesTheInstanceWithoutOrigin) {
   fake::setHrefReadable(false);
   fake::Page p(kAllowedPage);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -21,6 +22,10 @@ NPClass g_plainClass = {NP_CLASS_STRUCT_VERSION, nullptr, nullptr, nullptr, null
                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 NPObject g_window = {&g_plainClass, 1};
 NPObject g_location = {&g_plainClass, 1};
+// The top-level page around a frame (see setTopUrl).
+NPObject g_topWindow = {&g_plainClass, 1};
+NPObject g_topLocation = {&g_plainClass, 1};
+std::optional<std::string> g_topUrl;
 
 void* memalloc(uint32_t size) {
   // Not zero-filled, as browsers' allocators need not be.
@@ -72,7 +77,8 @@ NPObject* retainobject(NPObject* object) {
 
 void releaseobject(NPObject* object) {
   if (!object || --object->referenceCount > 0) return;
-  if (object == &g_window || object == &g_location) std::abort();  // the browser's own never die
+  if (object == &g_window || object == &g_location || object == &g_topWindow || object == &g_topLocation)
+    std::abort();  // the browser's own never die
   if (object->_class->deallocate)
     object->_class->deallocate(object);
   else
@@ -94,6 +100,20 @@ bool getproperty(NPP npp, NPObject* object, NPIdentifier name, NPVariant* result
   const std::string& n = *static_cast<std::string*>(name);
   if (object == &g_window && n == "location") {
     OBJECT_TO_NPVARIANT(retainobject(&g_location), *result);
+    return true;
+  }
+  if (object == &g_window && n == "top") {
+    OBJECT_TO_NPVARIANT(retainobject(g_topUrl ? &g_topWindow : &g_window), *result);
+    return true;
+  }
+  if (object == &g_topWindow && n == "location") {
+    OBJECT_TO_NPVARIANT(retainobject(&g_topLocation), *result);
+    return true;
+  }
+  if (object == &g_topLocation && n == "href" && g_topUrl && !g_topUrl->empty()) {
+    char* copy = static_cast<char*>(memalloc(static_cast<uint32_t>(g_topUrl->size())));
+    std::memcpy(copy, g_topUrl->data(), g_topUrl->size());
+    STRINGN_TO_NPVARIANT(copy, static_cast<uint32_t>(g_topUrl->size()), *result);
     return true;
   }
   if (object == &g_location && n == "href" && g_hrefReadable) {
@@ -149,6 +169,8 @@ std::string takeException() { return std::exchange(g_exception, std::string()); 
 int windowBool() { return g_windowBool; }
 
 void setHrefReadable(bool readable) { g_hrefReadable = readable; }
+
+void setTopUrl(std::optional<std::string> url) { g_topUrl = std::move(url); }
 
 void release(NPVariant& v) {
   if (v.type == NPVariantType_String) memfree(const_cast<NPUTF8*>(v.value.stringValue.UTF8Characters));

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "npapi.h"
@@ -30,6 +31,9 @@ std::string takeException();
 int windowBool();
 // When false, reading "href" fails (no page URL).
 void setHrefReadable(bool readable);
+// The page is in a frame of a top-level page at url ("": one whose href the
+// frame may not read, as of another origin); nullopt: the page is the top.
+void setTopUrl(std::optional<std::string> url);
 // Browser-side release of a variant (frees string characters, drops objects).
 void release(NPVariant& v);
 // Reference count of an object made through createobject.

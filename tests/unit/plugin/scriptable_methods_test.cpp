@@ -63,6 +63,7 @@ TEST_F(MethodTest, ForeignPageTouchesNothingWithAnyMethod) {
     EXPECT_EQ(a.type, NPVariantType_Int32) << m.name;
     EXPECT_EQ(a.status, 5004) << m.name;
     EXPECT_EQ(get(other, "ErrorInfo").text, "Safari/Firefox Url No Support! (5004)") << m.name;
+    EXPECT_EQ(cardContext.strError, "before") << m.name << ": the bank page's message is kept";
   }
   for (auto c : {pcsc_double::Call::Establish, pcsc_double::Call::ListReaders, pcsc_double::Call::Connect,
                  pcsc_double::Call::Transmit, pcsc_double::Call::GetStatusChange})

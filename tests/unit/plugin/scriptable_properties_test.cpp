@@ -160,6 +160,8 @@ TEST_F(PropertyTest, WrongDirectionFailsWithAScriptError) {
 TEST_F(PropertyTest, ForeignPageMayReadOnlyErrorInfo) {
   fake::Page foreign(kForeignPage);
   NPObject* other = open(foreign);
+  cardContext.strError.set("PIN Error. (5031)");  // the bank page's last message
+  EXPECT_EQ(get(other, "ErrorInfo").text, "") << "nothing of the card session";
   cardContext.AccountNo[0].set("1111222233334444");
   EXPECT_FALSE(get(other, "AccountNo0").ok);
   EXPECT_FALSE(fake::takeException().empty());
@@ -173,6 +175,7 @@ TEST_F(PropertyTest, ForeignPageMayReadOnlyErrorInfo) {
   const auto error = get(other, "ErrorInfo");
   EXPECT_TRUE(error.ok);
   EXPECT_EQ(error.text, "Safari/Firefox Url No Support! (5004)");
+  EXPECT_EQ(get(object, "ErrorInfo").text, "PIN Error. (5031)") << "the refusal is the foreign page's own";
   close(foreign, other);
 }
 

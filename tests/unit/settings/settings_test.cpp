@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProblemCase{"TwoDomains", kGood + "allow_domain = evil.example\n",
                     "line 4: allow_domain repeated (first on line 1); the setting is left unset"},
         ProblemCase{"UnknownName", kGood + "alow_domain = bank.example\n", "line 4: unknown setting 'alow_domain' (did you mean allow_domain?)"},
-        ProblemCase{"PoolPastedWithoutName", kGood + "kkkk=kkkk\n", "line 4: unknown setting (the known settings: allow_domain, key_pool, session_key_head, pinpad_readers)"},
+        ProblemCase{"PoolPastedWithoutName", kGood + "kkkk=kkkk\n", "line 4: unknown setting (the known settings: allow_domain, key_pool, session_key_head, pinpad_readers, allow_origin)"},
         ProblemCase{"NotASetting", kGood + "kkkkkkkk\n", "line 4: not a setting (expected: name = value)"},
         ProblemCase{"DomainWithSpace", "allow_domain = bank example\nkey_pool = " + kPool + "\nsession_key_head = ATM\n",
                     "line 1: allow_domain must be one host name"},
@@ -137,6 +137,38 @@ INSTANTIATE_TEST_SUITE_P(
                     "line 1: allow_domain must be a host name (letters, digits, '-' and '.')"},
         ProblemCase{"Missing", "allow_domain = a.b\nkey_pool = " + kPool + "\n", "session_key_head is not set"}),
     [](const auto& tc) { return std::string(tc.param.name); });
+
+// Exact origins: written as the bank likes, kept in one form; once given
+// they are the rule and allow_domain may go; a wrong line lets no page pass.
+TEST(Settings, AllowOriginListsExactOrigins) {
+  const std::string keys = "key_pool = " + kPool + "\nsession_key_head = ATM\n";
+  struct Case {
+    std::string line;
+    std::optional<std::string> value;
+    std::string problem;
+  } cases[] = {
+      {"allow_origin = https://WebATM.Bank.Example/", "https://webatm.bank.example", ""},
+      {"allow_origin = https://a.bank.example:443, https://b.bank.example:8443  # ours",
+       "https://a.bank.example,https://b.bank.example:8443", ""},
+      {"allow_origin = http://localhost:8080 https://[::1]", "http://localhost:8080,https://[::1]", ""},
+      {"allow_origin = http://webatm.bank.example", "", "line 3: allow_origin must list origins"},
+      {"allow_origin = https://webatm.bank.example/atm", "", "line 3: allow_origin must list origins"},
+      {"allow_origin = webatm.bank.example", "", "line 3: allow_origin must list origins"},
+      {"allow_origin = https://bank.example:99999", "", "line 3: allow_origin must list origins"},
+      {"allow_origin = ,", "", "line 3: allow_origin names no origin"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Settings s = card_parse_settings(keys + c.line + "\n");
+    EXPECT_EQ(s.allow_origin, c.value);
+    EXPECT_FALSE(s.allow_domain);
+    if (c.problem.empty())
+      EXPECT_EQ(joined(s.problems), "") << "no allow_domain is needed beside allow_origin";
+    else
+      EXPECT_EQ(joined(s.problems).rfind(c.problem, 0), 0u) << joined(s.problems);
+  }
+  EXPECT_EQ(card_parse_settings(kGood).allow_origin, std::nullopt);
+}
 
 TEST(Settings, RepeatedSettingIsUnset) {
   const Settings s = card_parse_settings(kGood + "allow_domain = evil.example\n");

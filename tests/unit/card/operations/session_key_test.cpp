@@ -106,7 +106,8 @@ TEST_F(SessionKey, NonoSetsAKeyOnlyForFortyEightDigitsOfTwelveDistinctPositions)
     else
       EXPECT_EQ(cardContext.ATM_MasterKey.size(), 0u) << c.text;  // as a page that never sent one
   }
-  EXPECT_EQ((card_put_nono(nonoOf(twelve).c_str()), std::string(cardContext.ATM_MasterKey.view())), masterKeyOf(twelve));
+  ASSERT_TRUE(card_put_nono(nonoOf(twelve).c_str()));
+  EXPECT_EQ(cardContext.ATM_MasterKey, masterKeyOf(twelve));
   EXPECT_FALSE(card_put_nono(nullptr));
   EXPECT_EQ(cardContext.ATM_MasterKey.size(), 0u);
 }
