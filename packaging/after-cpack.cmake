@@ -11,6 +11,11 @@
 #   archive members by it), taken from the changelog when the caller did not
 #   set it; the modes are 0755 for folders and programs, 0644 for the rest,
 #   whatever the builder's umask.
+# - The package's Installed-Size: CPack measures a link by what it points to
+#   on the building machine, so the links into /usr in /etc count only where
+#   the package is installed already; it is counted again from the package's
+#   own tree as dpkg counts it (each file in KiB rounded up, a link or a
+#   folder 1).
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   execute_process(COMMAND dpkg-parsechangelog -l "${CMAKE_CURRENT_LIST_DIR}/changelog" -S Timestamp
                   OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
@@ -47,6 +52,24 @@ function(without_ldconfig tree)
   endforeach()
 endfunction()
 
+function(installed_size_mended tree)
+  file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE "${tree}" "${tree}/*")
+  set(kib 0)
+  foreach(entry IN LISTS entries)
+    if(entry MATCHES "^DEBIAN(/|$)")
+      continue()
+    elseif(IS_SYMLINK "${tree}/${entry}" OR IS_DIRECTORY "${tree}/${entry}")
+      math(EXPR kib "${kib} + 1")
+    else()
+      file(SIZE "${tree}/${entry}" bytes)
+      math(EXPR kib "${kib} + (${bytes} + 1023) / 1024")
+    endif()
+  endforeach()
+  file(READ "${tree}/DEBIAN/control" control)
+  string(REGEX REPLACE "\nInstalled-Size: [0-9]+\n" "\nInstalled-Size: ${kib}\n" control "${control}")
+  file(WRITE "${tree}/DEBIAN/control" "${control}")
+endfunction()
+
 function(debug_package_mended tree package)
   file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${tree}" "${tree}/usr/*")
   list(SORT files)
@@ -71,6 +94,7 @@ foreach(deb IN LISTS CPACK_PACKAGE_FILES)
     debug_package_mended("${tree}" "${CPACK_PACKAGE_NAME}")
   else()
     without_ldconfig("${tree}")
+    installed_size_mended("${tree}")
   endif()
   rebuild("${deb}" "${tree}")
 endforeach()

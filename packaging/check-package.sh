@@ -174,6 +174,16 @@ EOF
   esac
 done
 
+# Debian's Firefox ESR looks in the system's add-on folder at each start only
+# with the package's preference (else a profile of before the install starts
+# the extension one start late).
+prefs=/etc/firefox-esr/kel-webatm.js
+if owned "$prefs" && grep -q '^pref("extensions.startupScanScopes", 8);' "$prefs"; then
+  ok "Firefox: $prefs has Firefox look for new system add-ons at each start"
+else
+  problem "Firefox: no $prefs of the package setting extensions.startupScanScopes"
+fi
+
 # doctor, for a machine whose settings are missing, names the example to copy:
 # it must be there, and be the package's.
 example=$(KELWEBATM_CONFIG=/nonexistent/kel-webatm/plugin.conf webatm doctor 2> /dev/null |

@@ -35,10 +35,11 @@ void addBelow(std::vector<std::string>* to, const std::string& folder, std::init
 // Every program: the system's libraries (loaded lazily too: gconv, NSS, GIO
 // and GTK modules), its shared data (locales, fonts, icons, themes), the
 // loader's and the C library's files, /proc (the sanitizers and valgrind read
-// their maps there) and the random devices.
+// their maps there), the processor count and the random devices.
 void addSystem(Rules* r) {
   for (const char* p : {"/usr", "/lib", "/lib64", "/etc/ld.so.cache", "/etc/ld.so.preload", "/etc/localtime",
-                        "/etc/nsswitch.conf", "/etc/passwd", "/etc/group", "/proc", "/dev/urandom", "/dev/random"})
+                        "/etc/nsswitch.conf", "/etc/passwd", "/etc/group", "/etc/locale.alias", "/proc",
+                        "/sys/devices/system/cpu", "/dev/urandom", "/dev/random"})
     r->read.emplace_back(p);
   r->write.emplace_back("/dev/null");
 }

@@ -207,7 +207,7 @@ function hostPids(hostPath, mark) {
 }
 
 // A page as the tests see it, the same for both browsers.
-class BridgePage {
+export class BridgePage {
   constructor(page, kind) {
     this.page = page;
     this.kind = kind;
@@ -233,6 +233,27 @@ class BridgePage {
   close() {
     return this.page.close();
   }
+}
+
+// Every page of a Playwright context (Chromium) gets its answers from sites.
+export async function serveSites(context, sites) {
+  await context.route("**/*", (route) => {
+    const found = answer(sites, route.request().url());
+    if (found) return route.fulfill({ status: 200, body: found.body, contentType: found.contentType });
+    return route.fulfill({ status: 404, body: "not here", contentType: "text/plain" });
+  });
+}
+
+// A new page of a Puppeteer browser (Firefox) that gets its answers from sites.
+export async function servedPage(browser, sites, kind) {
+  const page = await browser.newPage();
+  await page.setRequestInterception(true);
+  page.on("request", (request) => {
+    const found = answer(sites, request.url());
+    if (found) return request.respond({ status: 200, body: found.body, contentType: found.contentType });
+    return request.respond({ status: 404, body: "not here", contentType: "text/plain" });
+  });
+  return new BridgePage(page, kind);
 }
 
 // Starts kind ("chromium" or "firefox") headless with the extension and a
@@ -264,11 +285,7 @@ export async function launchBrowser(kind, { hostPath, sites, env = {}, headless 
       args,
       env: browserEnv,
     });
-    await context.route("**/*", (route) => {
-      const found = answer(sites, route.request().url());
-      if (found) return route.fulfill({ status: 200, body: found.body, contentType: found.contentType });
-      return route.fulfill({ status: 404, body: "not here", contentType: "text/plain" });
-    });
+    await serveSites(context, sites);
     newPage = async () => new BridgePage(await context.newPage(), kind);
     close = () => context.close();
   } else if (kind === "firefox") {
@@ -285,16 +302,7 @@ export async function launchBrowser(kind, { hostPath, sites, env = {}, headless 
       userDataDir: path.join(profile, "user-data"),
     });
     await browser.installExtension(extensionDir);
-    newPage = async () => {
-      const page = await browser.newPage();
-      await page.setRequestInterception(true);
-      page.on("request", (request) => {
-        const found = answer(sites, request.url());
-        if (found) return request.respond({ status: 200, body: found.body, contentType: found.contentType });
-        return request.respond({ status: 404, body: "not here", contentType: "text/plain" });
-      });
-      return new BridgePage(page, kind);
-    };
+    newPage = () => servedPage(browser, sites, kind);
     close = () => browser.close();
   } else {
     throw new Error("no such browser: " + kind);

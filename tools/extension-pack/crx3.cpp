@@ -45,8 +45,10 @@ const std::string kSignatureContext("CRX3 SignedData\0", 16);
 SigningKey SigningKey::fromPemFile(const std::string& path) {
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
   if (!file) throw std::runtime_error("cannot read the signing key " + path);
-  EVP_PKEY* key = PEM_read_PrivateKey(file.get(), nullptr, nullptr, nullptr);
-  if (!key) throw std::runtime_error(path + " holds no PEM private key");
+  // Never a passphrase prompt: the packer runs in an unattended build.
+  pem_password_cb* noPassphrase = [](char*, int, int, void*) { return 0; };
+  EVP_PKEY* key = PEM_read_PrivateKey(file.get(), nullptr, noPassphrase, nullptr);
+  if (!key) throw std::runtime_error(path + " holds no PEM private key without a passphrase");
   if (EVP_PKEY_get_base_id(key) != EVP_PKEY_RSA) {
     EVP_PKEY_free(key);
     throw std::runtime_error(path + " is not an RSA key (CRX3 signs with RSA)");

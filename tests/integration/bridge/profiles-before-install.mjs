@@ -1,0 +1,38 @@
+// The customer's profiles of before the install (./run package-test runs
+// this before it installs the package): Chromium and Firefox each started
+// once on a profile of its own in DIR and closed again, headless (there is
+// no display yet; a profile is the same either way), with nothing of the
+// package on the machine.
+//   node profiles-before-install.mjs DIR
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+
+import { launchCustomerBrowser } from "../../../tools/browser-drivers/customer.mjs";
+
+const dir = process.argv[2];
+if (!dir) {
+  console.error("usage: node profiles-before-install.mjs DIR");
+  process.exit(2);
+}
+let status = "";
+try {
+  status = execFileSync("dpkg-query", ["-W", "-f=${Status}", "kel-webatm"], { stdio: ["ignore", "pipe", "ignore"] }).toString();
+} catch {
+  // not known to dpkg: not installed
+}
+if (status.includes("installed") && !status.includes("not-installed")) {
+  console.error("profiles-before-install: kel-webatm is installed already: purge it first");
+  process.exit(1);
+}
+for (const kind of ["chromium", "firefox"]) {
+  const profile = path.join(dir, kind);
+  fs.rmSync(profile, { recursive: true, force: true });
+  const browser = await launchCustomerBrowser(kind, { profile, headless: true });
+  const page = await browser.newPage();
+  await page.goto("about:blank");
+  await new Promise((r) => setTimeout(r, 3000));
+  await browser.close();
+  fs.writeFileSync(path.join(profile, "made-before-install"), new Date().toISOString() + "\n");
+  console.log(`profiles-before-install: ${kind} profile in ${profile}`);
+}
