@@ -10,6 +10,8 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { test } from "node:test";
 import vm from "node:vm";
+// Debian 12's Node.js (18) has no global crypto; the content script takes the browser's.
+import { webcrypto as crypto } from "node:crypto";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const LIBRARY = fs.readFileSync(path.resolve(here, "../../../tools/page-library/kelwebatm-bridge.js"), "utf8");
