@@ -115,7 +115,7 @@ test("a content script that comes after connect() is waited for; none at all is 
 test("values the module would not take are refused before they are sent", async () => {
   const { KelWebAtm, sent } = card(() => ({ value: null }));
   const c = await KelWebAtm.connect();
-  for (const [name, value] of [["Amount", "12.5"], ["Amount", 1500], ["Amount", ""], ["ReaderType", "2"]])
+  for (const [name, value] of [["Amount", "12.5"], ["Amount", 1500], ["Amount", ""], ["ReaderType", "2"], ["ReaderType", 1.5]])
     await assert.rejects(c.set(name, value), { code: "bad-value" }, `${name} = ${JSON.stringify(value)}`);
   assert.equal(await c.set("Amount", "1500"), null);
   const results = await c.batch([{ set: "Amount", value: "1.5" }, { get: "CardNo" }]);
