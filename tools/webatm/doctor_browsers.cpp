@@ -169,7 +169,8 @@ void checkProfiles(Lines& l, const Browser& b, const fs::path& home) {
         const auto prefs = readJson(p / file);
         if (!prefs) continue;
         const json pointer = prefs->value(json::json_pointer("/extensions/settings/" + std::string(kChromiumId)), json());
-        if (pointer.is_object()) entry = pointer;
+        // An uninstalled extension leaves an empty entry behind.
+        if (pointer.is_object() && pointer.contains("path")) entry = pointer;
       }
       if (!entry)
         l.note(where + ": the extension is not there yet; " + restart);

@@ -44,7 +44,7 @@ class DoctorBrowsers : public ::testing::Test {
     write(kFirefoxAddons + "/" + kFirefox + ".xpi", "PK");
     write("etc/firefox-esr/kel-webatm.js", "pref(\"extensions.startupScanScopes\", 8);\n");
     // A profile of each that took the extension in.
-    write(home / ".config/chromium/Default/Preferences", chromiumProfile(R"({"disable_reasons": []})"));
+    write(home / ".config/chromium/Default/Preferences", chromiumProfile(R"({"path": "x/1.0.0_0", "disable_reasons": []})"));
     write(home / ".mozilla/firefox/abcd.default-esr/extensions.json", firefoxProfile(true, R"(["https://*/*"])"));
   }
   void TearDown() override { fs::remove_all(root); }
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"NoStartupScan", [](DoctorBrowsers& m) { fs::remove(m.root / "etc/firefox-esr/kel-webatm.js"); },
               "start the extension only at their second start", kPackage},
         Fault{"ChromiumSwitchedOff",
-              [](DoctorBrowsers& m) { m.write(m.home / ".config/chromium/Default/Preferences", DoctorBrowsers::chromiumProfile(R"({"disable_reasons": [1]})")); },
+              [](DoctorBrowsers& m) { m.write(m.home / ".config/chromium/Default/Preferences", DoctorBrowsers::chromiumProfile(R"({"path": "x/1.0.0_0", "disable_reasons": [1]})")); },
               "Default: the extension is switched off", "open chrome://extensions and switch \"KEL WebATM\" on"},
         Fault{"FirefoxSwitchedOff",
               [](DoctorBrowsers& m) { m.write(m.home / ".mozilla/firefox/abcd.default-esr/extensions.json", DoctorBrowsers::firefoxProfile(false, R"(["https://*/*"])")); },
@@ -158,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Fault>& fault) { return std::string(fault.param.name); });
 
 TEST_F(DoctorBrowsers, AProfileThatHasNotTakenItInYetIsANoteToRestart) {
-  write(home / ".config/chromium/Default/Preferences", R"({"extensions": {"settings": {}}})");
+  // Chromium keeps an empty entry for an extension it uninstalled.
+  write(home / ".config/chromium/Default/Preferences", chromiumProfile("{}"));
   write(home / ".mozilla/firefox/abcd.default-esr/extensions.json", R"({"addons": []})");
   const Verdict v = doctor();
   EXPECT_TRUE(v.ready) << v.lines;
