@@ -53,7 +53,7 @@ std::string programDir() {
 
 // The settings file as the module will read it. Why it cannot be used goes
 // to standard error only: a page learns nothing of the file or its path. A
-// file that lets no page in (no usable allow_domain) is no set-up either.
+// file that lets no page in (no usable allow_origin or allow_domain) is no set-up either.
 bool readSettings(Settings* settings) {
   *settings = card_read_settings_file(card_settings_path());
   const char* why = nullptr;
