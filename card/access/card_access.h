@@ -23,12 +23,6 @@ CardOutcome card_DisconnectCard();
 CardOutcome card_CheckCardChange();
 // An accepted type is a silent success: ErrorInfo keeps what it held.
 CardOutcome card_SetReaderType(const char* type);
-// Reader types 2 and 3 stand only on a reader that the setting pinpad_readers
-// names (on any reader while it is unset): the reader of the connection, or
-// ReaderName while there is none. Asked where the type is used, so the order
-// in which the page sets ReaderName and ReaderType does not matter.
-// Success, or kStatusBadReaderType.
-CardOutcome card_CheckReaderType();
 
 // One command/response exchange. Fields are hex text; Lc, Data and Le may be
 // nullptr (absent). Success for 90 00 and 66 02; the card's status word for

@@ -6,6 +6,7 @@
 #include "card_commands.h"
 #include "card_context.h"
 #include "card_pinpad.h"
+#include "card_reader_check.h"
 #include "card_read_data.h"
 #include "card_remembered_pin.h"
 #include "pin_block.h"

@@ -7,6 +7,7 @@
 #include "card_confirm.h"
 #include "card_operations.h"
 #include "card_pin.h"
+#include "card_reader_check.h"
 #include "card_properties.h"
 #include "card_seal.h"
 #include "hex.h"

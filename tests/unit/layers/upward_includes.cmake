@@ -1,12 +1,12 @@
 cmake_minimum_required(VERSION 3.20)
 # Fails when a layer includes a header of a layer it may not call: the
 # dialogs know no card, the plug-in reaches windows only through the card
-# operations, and nothing points up (see the contributors' picture
+# operations, card access reads no deployment setting, and nothing points up (see the contributors' picture
 # in README.md). A rule: the layer's folder, then the folders it may not reach.
 set(rules
   "dialogs|card/access;card/operations;plugin"
   "toolkit|dialogs;card/access;card/operations;plugin"
-  "card/access|card/operations;dialogs;toolkit;plugin"
+  "card/access|card/operations;dialogs;toolkit;plugin;settings"
   "card/operations|plugin;toolkit"
   "plugin|toolkit;dialogs"
 )
