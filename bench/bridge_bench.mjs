@@ -213,7 +213,8 @@ const COUNTER = `<script>window.roundTrips = 0; addEventListener("message", func
 const countingDemo = { body: fs.readFileSync(demoFiles()["/index.html"], "utf8").replace("<head>", "<head>" + COUNTER) };
 const files = { ...demoFiles(), "/": countingDemo, "/index.html": countingDemo, "/reads.html": { body: READS_PAGE },
                 "/echo.html": { body: ECHO_PAGE } };
-const TRIP_SAMPLES = 40;
+const ROUNDS = 4;
+const TRIP_SAMPLES = 25;
 const TRIPS_PER_SAMPLE = 50;
 
 // --- QtWebKit, the plug-in ---------------------------------------------------------
@@ -321,9 +322,9 @@ async function sessionAndReads(kind, browser) {
 const withoutSandbox = (kind) => `${kind}, no sandbox`;
 for (const kind of BROWSERS) {
   const f = (figures[kind] = { bridgeTrips: [], echoTrips: [] });
-  // The bridge and the echo by turns, twice, so that the machine's load
-  // falls on both alike.
-  for (let round = 0; round < 2; round++) {
+  // The bridge and the echo by turns, so that the machine's load falls on
+  // both alike.
+  for (let round = 0; round < ROUNDS; round++) {
     await inBrowser(kind, host, async (browser) => {
       f.bridgeTrips.push(...(await onPage(browser, `${DEMO_ORIGIN}/reads.html`, ([n, per]) => window.trips(n, per),
                                            [TRIP_SAMPLES, TRIPS_PER_SAMPLE])));
@@ -362,7 +363,8 @@ const anchorLine = (name, value, unit) => console.log(`${name.padEnd(52)}${value
 const q = figures.qtwebkit;
 console.log(`\nThe bridge against its anchors (ratio = figure / anchor)`);
 console.log(`${"".padEnd(52)}${"figure".padStart(10)}    ${"ratio".padStart(10)}`);
-console.log(`one round trip (a read), ${TRIP_SAMPLES * 2} samples of ${TRIPS_PER_SAMPLE}, against the echo host's`);
+console.log(`one round trip (a read), ${TRIP_SAMPLES * ROUNDS} samples of ${TRIPS_PER_SAMPLE} in ${ROUNDS} turns, ` +
+            "against the echo host's");
 for (const kind of BROWSERS) {
   const f = figures[kind];
   for (const [what, at] of [["median", 0.5], ["p90", 0.9]]) {

@@ -5,16 +5,14 @@
 #include <string>
 
 #include "Rijndael.h"
-#include "browser_memory.h"
 #include "card_operations.h"
 
 static void BM_SelfMAC(benchmark::State& state) {
   CRijndael key("ATM0123456789ABC", "0000000000000000", 16, 16);
   const std::string text(static_cast<std::size_t>(state.range(0)), '7');
   for (auto _ : state) {
-    char* mac = card_SelfMAC(key, text.c_str());
+    std::optional<std::string> mac = card_SelfMAC(key, text.c_str());
     benchmark::DoNotOptimize(mac);
-    NPN_MemFree(mac);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }

@@ -1,6 +1,5 @@
 #include "fuzz_support.h"
 
-#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bank_side.h"
 #include "card_context.h"
 #include "card_profile.h"
 #include "main_fun.h"
@@ -20,45 +20,13 @@
 namespace fuzz {
 namespace {
 
-std::string pool() {
-  std::string p;
-  for (int i = 0; i < 1000; ++i) p += static_cast<char>('A' + (i * 7 + i / 26) % 26);
-  return p;
-}
-
 // The bank's session: a key index into the pool and the session key
-// encrypted under the master key it names.
+// encrypted under the master key it names, as the bank's server makes them.
 const int kIndexes[16] = {5, 990, 17, 123, 456, 789, 321, 654, 987, 111, 222, 333, 444, 555, 666, 777};
 
-std::string nono() {
-  std::string text;
-  char group[8];
-  for (int i : kIndexes) {
-    std::snprintf(group, sizeof group, "%03d", i);
-    text += group;
-  }
-  return text;
-}
-
+std::string nono() { return bank_side::nonoOf(kIndexes); }
 std::string encryptedSessionKey() {
-  const std::string p = pool();
-  std::string master;
-  for (int i : kIndexes) master += p[static_cast<std::size_t>(i)];
-  const std::string session = "ATM0123456789ABC";
-  unsigned char out[32];
-  int n = 0;
-  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-  EVP_EncryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, reinterpret_cast<const unsigned char*>(master.data()), nullptr);
-  EVP_CIPHER_CTX_set_padding(ctx, 0);
-  EVP_EncryptUpdate(ctx, out, &n, reinterpret_cast<const unsigned char*>(session.data()), 16);
-  EVP_CIPHER_CTX_free(ctx);
-  std::string hex;
-  char b[3];
-  for (int i = 0; i < n; ++i) {
-    std::snprintf(b, sizeof b, "%02X", out[i]);
-    hex += b;
-  }
-  return hex;
+  return bank_side::encryptedSessionKey(bank_side::masterKeyOf(kIndexes), "ATM0123456789ABC");
 }
 
 vcard::CardProfile defaultProfile() {
@@ -90,7 +58,7 @@ const std::string& workDir() {
 
 void useBankSettings() {
   const std::string path = workDir() + "/plugin.conf";
-  std::ofstream(path) << "key_pool = " << pool() << "\nsession_key_head = ATM\nallow_domain = bank.example\n";
+  std::ofstream(path) << "key_pool = " << bank_side::pool() << "\nsession_key_head = ATM\nallow_domain = bank.example\n";
   setenv("KELWEBATM_CONFIG", path.c_str(), 1);
   card_reload_settings();
 }
@@ -122,6 +90,15 @@ std::string runVector(const std::vector<std::string>& words, int argc) {
   std::memset(out.get(), 0, kMainFunOutputSize);
   MainFun(argv.data(), argc, out.get());
   return std::string(out.get(), strnlen(out.get(), kMainFunOutputSize));
+}
+
+CardSession::Options CardSession::optionsFrom(uint8_t flags) {
+  Options options;
+  options.cardIn = flags & 1;
+  options.connected = flags & 2;
+  options.readerType = 1 + (flags >> 2 & 3) % 3;
+  options.padAnswer = static_cast<uint8_t>(flags >> 4);
+  return options;
 }
 
 CardSession::CardSession(const Options& options) {

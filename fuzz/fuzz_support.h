@@ -1,6 +1,7 @@
 // What the fuzz targets share: a folder of the run's own, the bank's
 // settings, a card session on the PC/SC double with the headless toolkit on
-// virtual time, and a reader of the input's bytes.
+// virtual time, its options from one byte of the input, and a reader of the
+// input's bytes.
 #pragma once
 
 #include <cstddef>
@@ -61,6 +62,10 @@ class CardSession {
     int readerType = 1;  // 2 and 3: the card behind a PIN pad
     uint8_t padAnswer = 0;  // the pad customer: bit 0 cancels the PIN, bit 1 cancels the confirmation
   };
+  // The options from one byte: bit 0 the card in, bit 1 connected, bits 2-3
+  // the reader type (1 + their value % 3), bits 4-7 the pad customer.
+  static Options optionsFrom(uint8_t flags);
+
   explicit CardSession(const Options& options);
   ~CardSession();
   CardSession(const CardSession&) = delete;

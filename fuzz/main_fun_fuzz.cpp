@@ -51,12 +51,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
   const uint8_t flags = in.byte();
-  fuzz::CardSession::Options options;
-  options.cardIn = flags & 1;
-  options.connected = flags & 2;
-  options.readerType = 1 + (flags >> 2) % 3;
-  options.padAnswer = static_cast<uint8_t>(flags >> 4);
-  fuzz::CardSession session(options);
+  fuzz::CardSession session(fuzz::CardSession::optionsFrom(flags));
   // The customer presses the first buttons of whatever window is open.
   auto& ui = session.ui();
   for (int i = 0; i < 3; ++i) ui.pressButtonIndex(20.0 * (i + 1), (flags >> 6) + i);

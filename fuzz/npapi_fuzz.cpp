@@ -143,11 +143,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
   const uint8_t flags = in.byte();
-  fuzz::CardSession::Options options;
-  options.cardIn = flags & 1;
-  options.connected = flags & 2;
-  options.readerType = 1 + (flags >> 2 & 3) % 3;
-  fuzz::CardSession session(options);
+  fuzz::CardSession session(fuzz::CardSession::optionsFrom(flags));
   session.ui().pressButtonIndex(20, 0);
   session.ui().pressButtonIndex(40, 1);
   const std::size_t liveBefore = fake::memory().live.size();

@@ -7,20 +7,6 @@
 
 namespace {
 
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-// Lower-case, without brackets around an IPv6 literal and without one trailing dot.
-std::string normalHost(std::string_view host) {
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  if (!host.empty() && host.back() == '.') host.remove_suffix(1);
-  return lowered(host);
-}
-
 // Every label of a host name holds something ("a..b" and ".b" are no names);
 // an address literal (with ':') is taken as it stands.
 bool wholeLabels(std::string_view host) {
@@ -72,8 +58,8 @@ bool parse(std::string_view url, ParsedUrl* out) {
       if (c < '0' || c > '9') return false;
     out->port = std::string(after.substr(1));
   }
-  out->scheme = lowered(scheme);
-  out->host = normalHost(host);
+  out->scheme = card_lower_ascii(scheme);
+  out->host = card_normal_host(host);
   return wholeLabels(out->host);
 }
 
@@ -81,7 +67,7 @@ bool parse(std::string_view url, ParsedUrl* out) {
 
 bool CheckURL(const char* pageUrl, const char* allowURL) {
   if (!pageUrl || !allowURL) return false;
-  const std::string domain = normalHost(allowURL);
+  const std::string domain = card_normal_host(allowURL);
   if (!wholeLabels(domain)) return false;
   ParsedUrl url;
   if (!parse(pageUrl, &url)) return false;

@@ -43,9 +43,7 @@ void runMethod(const char* name, const NPVariant* args, uint32_t argCount, char*
   const MethodEntry* method = method_find_vector(name);
   if (!method) return;
   if (method->answer == MethodAnswer::Version) {
-    char* version = card_GetComVersion();
-    if (version) writeText(out, version);
-    NPN_MemFree(version);
+    writeText(out, card_GetComVersion());
     return;
   }
   if (argCount < method->argCount) {

@@ -1,8 +1,9 @@
 #include "npp_gate.h"
 
-#include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "log.h"
 #include "npn_gate.h"
 #include "plugin_instance.h"
 #include "script_names.h"
@@ -66,7 +67,7 @@ NPError NPP_New(NPMIMEType, NPP instance, uint16_t, int16_t, char*[], char*[], N
 
   record->object = NPN_CreateObject(instance, scriptable_class());
   if (!record->object) {
-    std::printf("NPN_CreateObject failed to create an object, can't create a plugin instance\n");
+    logs::error("NPN_CreateObject failed to create an object, can't create a plugin instance");
     instance->pdata = nullptr;
     NPN_MemFree(record);
     return NPERR_GENERIC_ERROR;
@@ -75,8 +76,7 @@ NPError NPP_New(NPMIMEType, NPP instance, uint16_t, int16_t, char*[], char*[], N
   pageUrls(instance, &record->GET_URL, &record->TOP_URL);
   // Only the part before any query or fragment: those may carry tokens or keys.
   const char* url = record->GET_URL ? record->GET_URL : "";
-  std::printf("  GET_URL=%.*s", static_cast<int>(std::strcspn(url, "?#")), url);
-  std::fflush(stdout);
+  logs::info("GET_URL=" + std::string(url, std::strcspn(url, "?#")));
 
   script_names_refresh();
   // Nothing to draw: windowless, so engines that cannot embed a plug-in window still run it.

@@ -23,7 +23,8 @@ bool scriptableInvoke(NPObject* npobj, NPIdentifier name, const NPVariant* args,
   const MethodEntry& method = kMethods[index];
 
   if (method.answer == MethodAnswer::Version) {
-    char* version = card_GetComVersion();
+    // The browser takes the result's text as its own.
+    char* version = card_NewText(card_GetComVersion());
     if (!version) return false;
     STRINGN_TO_NPVARIANT(version, static_cast<uint32_t>(std::strlen(version)), *result);
     return true;

@@ -5,10 +5,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "log.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ std::optional<std::string> domainValue(const std::string& raw, std::string* why)
     *why = "allow_domain must be one host name";
     return std::nullopt;
   }
-  std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return std::tolower(c); });
+  value = card_normal_host(value);
   while (!value.empty() && value.back() == '.') value.pop_back();
   if (!validDomain(value)) {
     *why = "allow_domain must be a host name (letters, digits, '-' and '.')";
@@ -220,6 +221,19 @@ const Settings* g_given = nullptr;
 
 }  // namespace
 
+std::string card_lower_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::string card_normal_host(std::string_view host) {
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (!host.empty() && host.back() == '.') host.remove_suffix(1);
+  return card_lower_ascii(host);
+}
+
 std::vector<std::string> card_settings_candidates() {
   if (const char* explicitPath = std::getenv("KELWEBATM_CONFIG"); explicitPath && *explicitPath) return {explicitPath};
   std::vector<std::string> paths;
@@ -341,8 +355,7 @@ const Settings& card_settings() {
   if (!g_loaded) {
     card_reload_settings();
     for (const auto& problem : g_settings.problems)
-      std::fprintf(stderr, "kel-webatm: settings%s%s: %s\n", g_settings.path.empty() ? "" : " ",
-                   g_settings.path.c_str(), problem.c_str());
+      logs::warning("settings" + std::string(g_settings.path.empty() ? "" : " ") + g_settings.path + ": " + problem);
   }
   return g_settings;
 }

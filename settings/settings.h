@@ -42,9 +42,14 @@ Settings card_parse_settings(const std::string& text);
 Settings card_read_settings_file(const std::string& path);
 // Whether pinpad_readers names the reader (true while it is unset).
 bool card_settings_pinpad_reader(const Settings& settings, std::string_view readerName);
+// Text with A-Z as a-z, nothing else changed.
+std::string card_lower_ascii(std::string_view text);
+// A host name as allow_domain and the origin check compare it: lower-case
+// (ASCII), without the brackets of an IPv6 literal and one trailing dot.
+std::string card_normal_host(std::string_view host);
 // The settings everything reads: those handed in with useSettings, else the
-// file's, read at first use. The file's problems go once to standard error,
-// the only place the module can say why a page is refused.
+// file's, read at first use. The file's problems go once to the log seam
+// (standard error), the only place the module can say why a page is refused.
 const Settings& card_settings();
 // Hands in the settings card_settings gives (a test's values; they must stay
 // alive while in use). nullptr: the file's again.

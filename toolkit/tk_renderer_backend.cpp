@@ -65,7 +65,7 @@ class RendererBackendImpl final : public RendererBackend, public std::enable_sha
   // Backend
   std::unique_ptr<WindowPeer> makePeer(Window& window) override;
   void activateApplication() override {
-    if (ensureRunning()) send({"activate"});
+    if (ensureRunning()) send(protocol::message(protocol::Verb::Activate));
   }
   void modalStarted(Window& window) override {
     ensureRunning();
@@ -140,7 +140,7 @@ class RendererPeer final : public WindowPeer {
     ready();
   }
   ~RendererPeer() override {
-    if (generation_ == backend_.generation()) backend_.send({"destroy", w()});
+    if (generation_ == backend_.generation()) backend_.send(protocol::message(protocol::Verb::Destroy, {w()}));
   }
 
   void titleChanged() override {
@@ -160,13 +160,13 @@ class RendererPeer final : public WindowPeer {
   void shown() override {
     if (!ready()) return;
     backend_.showSent(id_);
-    backend_.send({"show", w()});
+    backend_.send(protocol::message(protocol::Verb::Show, {w()}));
   }
   void hidden() override {
     // Only the renderer that has the window can hide it; starting a new one
     // for that (after a lost renderer or display) would only meet the next
     // window with a renderer started for nothing, perhaps on a display gone.
-    if (generation_ == backend_.generation() && backend_.running()) backend_.send({"hide", w()});
+    if (generation_ == backend_.generation() && backend_.running()) backend_.send(protocol::message(protocol::Verb::Hide, {w()}));
   }
 
   int id() const { return id_; }
@@ -183,18 +183,18 @@ class RendererPeer final : public WindowPeer {
     generation_ = backend_.generation();
     sentControls_ = 0;
     Rect r = window_.contentRect();
-    backend_.send({"window", w(), number(r.x), number(r.y), number(r.width), number(r.height)});
+    backend_.send(protocol::message(protocol::Verb::Window, {w(), number(r.x), number(r.y), number(r.width), number(r.height)}));
     sendTitle();
     for (const auto& c : window_.controls())
       if (c->index() >= sentControls_) sendControl(*c);
     sendFocus();
-    if (window_.isVisible()) backend_.send({"show", w()});
+    if (window_.isVisible()) backend_.send(protocol::message(protocol::Verb::Show, {w()}));
   }
-  void sendTitle() { backend_.send({"title", w(), window_.title()}); }
+  void sendTitle() { backend_.send(protocol::message(protocol::Verb::Title, {w(), window_.title()})); }
   void sendControl(const Control& c) {
     Rect f = c.frame();
-    backend_.send({"add", w(), std::to_string(c.index()), kindName(c.kind()), number(f.x), number(f.y),
-                   number(f.width), number(f.height)});
+    backend_.send(protocol::message(protocol::Verb::Add, {w(), std::to_string(c.index()), kindName(c.kind()), number(f.x),
+                                                          number(f.y), number(f.width), number(f.height)}));
     sentControls_ = c.index() + 1;
     sendState(c);
   }
@@ -208,13 +208,14 @@ class RendererPeer final : public WindowPeer {
       text = button->title();
       image = button->imagePath();
     }
-    backend_.send({"set", w(), std::to_string(c.index()), text, c.font().name, number(c.font().size),
-                   colorName(color), c.isEnabled() ? "1" : "0", image, c.accessibleName(),
-                   std::to_string(c.labelledBy()), c.announcesChanges() ? "1" : "0"});
+    backend_.send(protocol::message(protocol::Verb::Set,
+                                    {w(), std::to_string(c.index()), text, c.font().name, number(c.font().size),
+                                     colorName(color), c.isEnabled() ? "1" : "0", image, c.accessibleName(),
+                                     std::to_string(c.labelledBy()), c.announcesChanges() ? "1" : "0"}));
   }
   void sendFocus() {
     Button* focus = window_.firstResponder();
-    backend_.send({"focus", w(), std::to_string(focus ? focus->index() : -1)});
+    backend_.send(protocol::message(protocol::Verb::Focus, {w(), std::to_string(focus ? focus->index() : -1)}));
   }
 
   std::shared_ptr<RendererBackendImpl> keepAlive_;  // the window may outlive useBackend
@@ -305,25 +306,30 @@ bool RendererBackendImpl::readSome(int timeoutMs) {
 
 // Bookkeeping messages are taken here; events wait in the inbox.
 void RendererBackendImpl::note(const std::vector<std::string>& m) {
-  if (m[0] == "mapped" && m.size() >= 2) {
-    auto it = showSent_.find(protocol::toInt(m[1]));
-    if (it != showSent_.end()) {
-      lastShowLatency_ = monotonicNow() - it->second;
-      showSent_.erase(it);
-    }
-  } else if (m[0] == "pong" && m.size() >= 2) {
-    lastPong_ = protocol::toInt(m[1], lastPong_);
-  } else if (m[0] == "extents" && m.size() >= 3) {
-    if (protocol::toInt(m[2]) == pingSeq_) extents_ = m;
-  } else if (m[0] == "press" || m[0] == "key") {
-    inbox_.push_back(m);
+  namespace f = protocol::field;
+  const std::optional<protocol::Verb> verb = protocol::verbOf(m);
+  if (!verb) return;
+  switch (*verb) {
+    case protocol::Verb::Mapped:
+      if (auto it = showSent_.find(protocol::toInt(m[f::kWindow])); it != showSent_.end()) {
+        lastShowLatency_ = monotonicNow() - it->second;
+        showSent_.erase(it);
+      }
+      break;
+    case protocol::Verb::Pong: lastPong_ = protocol::toInt(m[f::kNumber], lastPong_); break;
+    case protocol::Verb::Extents:
+      if (protocol::toInt(m[f::kSequence]) == pingSeq_) extents_ = m;
+      break;
+    case protocol::Verb::Press:
+    case protocol::Verb::Key: inbox_.push_back(m); break;
+    default: break;  // not the toolkit's to take
   }
 }
 
 bool RendererBackendImpl::sync(double timeoutSeconds) {
   if (!ensureRunning()) return false;
   int seq = ++pingSeq_;
-  send({"ping", std::to_string(seq)});
+  send(protocol::message(protocol::Verb::Ping, {std::to_string(seq)}));
   double end = monotonicNow() + timeoutSeconds;
   while (lastPong_ < seq) {
     double left = end - monotonicNow();
@@ -337,7 +343,7 @@ std::optional<std::vector<DrawnText>> RendererBackendImpl::drawnTexts(const Wind
   if (!peer || !ensureRunning()) return std::nullopt;
   int seq = ++pingSeq_;  // one sequence for pings and measures
   extents_.reset();
-  send({"measure", std::to_string(peer->id()), std::to_string(seq)});
+  send(protocol::message(protocol::Verb::Measure, {std::to_string(peer->id()), std::to_string(seq)}));
   double end = monotonicNow() + timeoutSeconds;
   while (!extents_) {
     double left = end - monotonicNow();
@@ -345,7 +351,8 @@ std::optional<std::vector<DrawnText>> RendererBackendImpl::drawnTexts(const Wind
   }
   std::vector<DrawnText> texts;
   const auto& m = *extents_;
-  for (size_t i = 3; i + 6 <= m.size(); i += 6) {
+  for (size_t i = protocol::field::extents::kFirst; i + protocol::field::extents::kPerControl <= m.size();
+       i += protocol::field::extents::kPerControl) {
     DrawnText t;
     t.control = protocol::toInt(m[i]);
     t.text = {protocol::toNumber(m[i + 1]), protocol::toNumber(m[i + 2]), protocol::toNumber(m[i + 3]),
@@ -365,15 +372,16 @@ ModalEvent RendererBackendImpl::waitForEvent(Window& window, std::optional<doubl
     while (!inbox_.empty()) {
       auto m = std::move(inbox_.front());
       inbox_.pop_front();
-      if (m.size() < 3 || m[1] != id) continue;  // another window's: dropped
-      if (m[0] == "press") {
+      namespace f = protocol::field;
+      if (m[f::kWindow] != id) continue;  // another window's: dropped
+      if (protocol::verbOf(m) == protocol::Verb::Press) {
         event.type = ModalEvent::Type::ButtonPress;
-        event.controlIndex = protocol::toInt(m[2]);
+        event.controlIndex = protocol::toInt(m[f::kControl]);
         return event;
       }
       event.type = ModalEvent::Type::KeyDown;
-      event.key.keyCode = protocol::toInt(m[2]);
-      event.key.characters = m.size() > 3 ? m[3] : std::string();
+      event.key.keyCode = protocol::toInt(m[f::key::kCode]);
+      event.key.characters = m.size() > f::key::kText ? m[f::key::kText] : std::string();
       return event;
     }
     if (fd_ < 0) {

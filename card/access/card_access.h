@@ -43,5 +43,5 @@ bool card_ResponseHolds(int bytes);
 // offsets (0x80100013, the failed exchange's code; nothing is cut from it).
 CardOutcome card_ShortAnswer();
 
-// New text "1,0,0,2" from the browser's allocator.
-char* card_GetComVersion();
+// The component's version, "1,0,0,2".
+const char* card_GetComVersion();

@@ -1,98 +1,118 @@
 #include "card_commands.h"
 
-#include <cstdint>
-#include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "card_access.h"
-#include "hex_text.h"
+#include "hex.h"
 
 namespace {
 
-constexpr const char* kApplicationName = "A000000172950001";
+constexpr uint8_t kApplicationName[] = {0xA0, 0x00, 0x00, 0x01, 0x72, 0x95, 0x00, 0x01};
 // The reader's own PIN change is asked for with this data in place of a block.
-constexpr const char* kChangeOnReaderData = "F0F0F0F0F0F0F0F0";
+constexpr uint8_t kChangeOnReaderData[] = {0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0};
 
-FixedText<3> byteHex(int value) {
-  char text[3];
-  std::snprintf(text, sizeof text, "%02X", static_cast<unsigned>(value) & 0xFFu);
-  return FixedText<3>(text);
-}
+constexpr uint8_t byteOf(int value) { return static_cast<uint8_t>(static_cast<unsigned>(value) & 0xFFu); }
 
 // CLA 00 and the instruction; P1, P2 as given.
-CardApdu command(const char* ins, const char* p1, const char* p2) {
-  CardApdu c;
-  c.CLA.set("00");
-  c.INS.set(ins);
-  c.P1.set(p1);
-  c.P2.set(p2);
+CardApdu command(uint8_t ins, uint8_t p1, uint8_t p2) { return CardApdu(0x00, ins, p1, p2); }
+
+CardApdu withData(CardApdu c, std::span<const uint8_t> data) {
+  c.setData(data);
   return c;
 }
 
-CardApdu withData(CardApdu c, int bytes, const char* dataHex) {
-  c.Lc = byteHex(bytes);
-  c.Data.set_cut(dataHex ? dataHex : "");
+// The first n bytes of hex text; none when it does not begin with 2n hex digits.
+std::optional<std::array<uint8_t, CardApdu::kMaxData>> hexBytes(const char* text, int n) {
+  if (!text || n < 0 || n > static_cast<int>(CardApdu::kMaxData) || !card_IsHexText(text, n)) return std::nullopt;
+  std::array<uint8_t, CardApdu::kMaxData> bytes{};
+  ACSII2BYTE(text, bytes.data(), n);
+  return bytes;
+}
+
+// The first n bytes of hex text as the command's data; malformed when the
+// text does not begin with 2n hex digits.
+CardApdu withHex(CardApdu c, const char* text, int n) {
+  auto bytes = hexBytes(text, n);
+  if (!bytes) {
+    c.malformed = true;
+    return c;
+  }
+  c.setData(std::span(bytes->data(), static_cast<std::size_t>(n)));
+  secure_wipe(bytes->data(), bytes->size());
   return c;
 }
+
+// A PIN block's 16 digits as 8 bytes (a PIN of other characters than hex
+// digits makes no block the card can take).
+CardApdu withBlock(CardApdu c, const PinBlock& block) { return withHex(c, block.hex(), PinBlock::kDigits / 2); }
 
 }  // namespace
+
+bool CardApdu::setData(std::span<const uint8_t> data) {
+  if (data.size() > kMaxData) return false;
+  secure_wipe(data_.data(), data_.size());
+  if (!data.empty()) std::memcpy(data_.data(), data.data(), data.size());
+  length_ = data.size();
+  return true;
+}
 
 namespace apdu {
 
 CardApdu selectApplication() {
-  CardApdu c = withData(command("A4", "04", "00"), 8, kApplicationName);
-  c.Le.set("00");
+  CardApdu c = withData(command(0xA4, 0x04, 0x00), kApplicationName);
+  c.Le = 0x00;
   return c;
 }
 
-CardApdu selectFile(const char* fileId) { return withData(command("A4", "02", "00"), 2, fileId); }
+CardApdu selectFile(const char* fileId) { return withHex(command(0xA4, 0x02, 0x00), fileId, 2); }
 
 CardApdu readRecord(int record) {
-  CardApdu c = command("B2", byteHex(record).c_str(), "04");
-  c.Le.set("00");
+  CardApdu c = command(0xB2, byteOf(record), 0x04);
+  c.Le = 0x00;
   return c;
 }
 
 CardApdu readBinary(int length) {
-  CardApdu c = command("B0", "00", "00");
-  c.Le = byteHex(length);
+  CardApdu c = command(0xB0, 0x00, 0x00);
+  c.Le = byteOf(length);
   return c;
 }
 
-CardApdu verify(const PinBlock& block) { return withData(command("20", "00", "10"), 8, block.hex()); }
+CardApdu verify(const PinBlock& block) { return withBlock(command(0x20, 0x00, 0x10), block); }
 
-CardApdu verifyOnReader() {
-  CardApdu c = command("20", "00", "10");
-  c.CLA.set("80");
-  return c;
+CardApdu verifyOnReader() { return CardApdu(0x80, 0x20, 0x00, 0x10); }
+
+CardApdu changeOnReader() { return withData(command(0x20, 0x00, 0x10), kChangeOnReaderData); }
+
+CardApdu writeRecord(int record, std::span<const uint8_t> data) {
+  return withData(command(0xD2, byteOf(record), 0x04), data);
 }
-
-CardApdu changeOnReader() { return withData(command("20", "00", "10"), 8, kChangeOnReaderData); }
 
 CardApdu writeRecord(int record, int bytes, const char* dataHex) {
-  return withData(command("D2", byteHex(record).c_str(), "04"), bytes, dataHex);
+  return withHex(command(0xD2, byteOf(record), 0x04), dataHex, bytes);
 }
 
-CardApdu writePin(const PinBlock& block) { return writeRecord(1, 8, block.hex()); }
+CardApdu writePin(const PinBlock& block) { return withBlock(command(0xD2, 0x01, 0x04), block); }
 
 CardApdu tac(std::string_view text) {
-  CardApdu c = command("E2", "10", "80");
-  c.Le.set("00");
-  if (text.size() > 255) return c;
-  char data[2 * 255 + 1];
-  card_EncodeHex(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()), data);
-  return withData(c, static_cast<int>(text.size()), data);
+  CardApdu c = command(0xE2, 0x10, 0x80);
+  c.Le = 0x00;
+  if (text.size() > CardApdu::kMaxData) return c;
+  c.setData(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  return c;
 }
 
 CardApdu challenge() {
-  CardApdu c = command("86", "00", "00");
-  c.Le.set("08");
+  CardApdu c = command(0x86, 0x00, 0x00);
+  c.Le = 0x08;
   return c;
 }
 
 CardApdu externalAuthenticate(CardKey key, const char* keyHex) {
-  return withData(command("82", "00", key == CardKey::Activation ? "20" : "18"), 8, keyHex);
+  return withHex(command(0x82, 0x00, key == CardKey::Activation ? 0x20 : 0x18), keyHex, 8);
 }
 
-CardApdu resetRetryCounter(const char* fileId) { return withData(command("2C", "00", "00"), 2, fileId); }
+CardApdu resetRetryCounter(const char* fileId) { return withHex(command(0x2C, 0x00, 0x00), fileId, 2); }
 
 }  // namespace apdu

@@ -2,22 +2,41 @@
 // the PIN-pad windows send these and type out none of their own.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include "card_outcome.h"
-#include "fixed_text.h"
 #include "pin_block.h"
+#include "secure_wipe.h"
 
-// A command as hex-text fields, two digits a byte; an empty Lc, Data or Le is
-// absent. Wiped when it goes: it may carry a PIN block or a key.
+// A command as bytes: the header, the data (Lc is its length, absent with
+// no data) and Le when present. A command built from a text that was not the
+// hex it had to be is malformed: the exchange refuses it (0x80100004) and
+// sends nothing. Wiped when it goes: it may carry a PIN block or a key.
 struct CardApdu {
-  FixedText<3> CLA, INS, P1, P2, Lc, Le;
-  FixedText<511> Data;  // up to 255 bytes
+  static constexpr std::size_t kMaxData = 255;
+
+  uint8_t CLA = 0, INS = 0, P1 = 0, P2 = 0;
+  std::optional<uint8_t> Le;
+  bool malformed = false;
 
   CardApdu() = default;
+  CardApdu(uint8_t cla, uint8_t ins, uint8_t p1, uint8_t p2) : CLA(cla), INS(ins), P1(p1), P2(p2) {}
   CardApdu(const CardApdu&) = default;
   CardApdu& operator=(const CardApdu&) = default;
-  ~CardApdu() { Data.wipe(); }
+  ~CardApdu() { secure_wipe(data_.data(), data_.size()); }
+
+  // At most kMaxData bytes; more are refused (false) and the data is left.
+  bool setData(std::span<const uint8_t> data);
+  std::span<const uint8_t> data() const { return {data_.data(), length_}; }
+
+ private:
+  std::array<uint8_t, kMaxData> data_{};
+  std::size_t length_ = 0;
 };
 
 // The files of the card application, by their 4 hex digits.
@@ -46,16 +65,18 @@ CardApdu verify(const PinBlock& block);
 CardApdu verifyOnReader();
 // The PIN-pad reader's own change: it asks for the old and the new PIN.
 CardApdu changeOnReader();
-// WRITE RECORD number record of the selected file with bytes bytes of hex data.
+// WRITE RECORD number record of the selected file with data.
+CardApdu writeRecord(int record, std::span<const uint8_t> data);
+// The same with the first bytes bytes of a page's hex text.
 CardApdu writeRecord(int record, int bytes, const char* dataHex);
 // WRITE RECORD 1 of the PIN file with a PIN block.
 CardApdu writePin(const PinBlock& block);
 // The TAC command over text, each character sent as its own code; Lc is its
-// length. Empty Data when the text is longer than 255 bytes.
+// length. No data when the text is longer than 255 bytes.
 CardApdu tac(std::string_view text);
 // GET CHALLENGE of 8 bytes.
 CardApdu challenge();
-// EXTERNAL AUTHENTICATE with 8 bytes of hex key.
+// EXTERNAL AUTHENTICATE with the first 8 bytes of the page's hex key.
 CardApdu externalAuthenticate(CardKey key, const char* keyHex);
 // RESET RETRY COUNTER of a file.
 CardApdu resetRetryCounter(const char* fileId);

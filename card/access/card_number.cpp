@@ -4,7 +4,7 @@
 #include "card_commands.h"
 #include "card_context.h"
 #include "card_remembered_pin.h"
-#include "hex_text.h"
+#include "hex.h"
 
 namespace {
 constexpr int kIdentityBytes = 16;

@@ -1,4 +1,3 @@
-#include "browser_memory.h"
 #include "card_access.h"
 
-char* card_GetComVersion() { return card_NewText("1,0,0,2"); }
+const char* card_GetComVersion() { return "1,0,0,2"; }

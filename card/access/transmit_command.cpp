@@ -7,48 +7,42 @@
 #include "card_commands.h"
 #include "card_context.h"
 #include "card_response.h"
-#include "hex_text.h"
+#include "hex.h"
 
 namespace {
 
 constexpr DWORD kOfferedReceiveLength = 272;
 
-// Appends one byte decoded from a 2-character hex field; false when it is not one.
-bool putByte(const char* field, int& length) {
+// One byte of a 2-character hex field.
+bool byteOf(const char* field, uint8_t* out) {
   if (!card_IsHexText(field, 1)) return false;
-  ACSII2BYTE(field, &cardContext.SendBuffer[length], 1);
-  ++length;
+  ACSII2BYTE(field, out, 1);
   return true;
 }
 
-// Builds the command in SendBuffer; returns its length, or -1 for malformed fields.
-int buildCommand(const char* CLA, const char* INS, const char* P1, const char* P2, const char* Lc,
-                 const char* Data, const char* Le) {
+// Puts the command in SendBuffer; its length.
+int putCommand(const CardApdu& c) {
+  uint8_t* out = cardContext.SendBuffer;
   int length = 0;
-  for (const char* field : {CLA, INS, P1, P2})
-    if (!putByte(field, length)) return -1;
-  if (Lc) {
-    if (!putByte(Lc, length)) return -1;
-    const int lc = cardContext.SendBuffer[length - 1];
-    // Data must hold at least 2 x Lc hex digits; further characters are ignored.
-    if (!card_IsHexText(Data, lc)) return -1;
-    ACSII2BYTE(Data, &cardContext.SendBuffer[length], lc);
-    length += lc;
+  for (uint8_t b : {c.CLA, c.INS, c.P1, c.P2}) out[length++] = b;
+  const std::span<const uint8_t> data = c.data();
+  if (!data.empty()) {
+    out[length++] = static_cast<uint8_t>(data.size());
+    std::memcpy(out + length, data.data(), data.size());
+    length += static_cast<int>(data.size());
   }
-  if (Le && !putByte(Le, length)) return -1;
+  if (c.Le) out[length++] = *c.Le;
   return length;
 }
 
 }  // namespace
 
-CardOutcome TransmitCommand(const char* CLA, const char* INS, const char* P1, const char* P2,
-                            const char* Lc, const char* Data, const char* Le) {
+CardOutcome TransmitCommand(const CardApdu& c) {
   cardContext.RecvLength = kOfferedReceiveLength;
   std::memset(cardContext.SendBuffer, 0, sizeof cardContext.SendBuffer);
   std::memset(cardContext.RecvBuffer, 0, sizeof cardContext.RecvBuffer);
-
-  const int sendLength = buildCommand(CLA, INS, P1, P2, Lc, Data, Le);
-  if (sendLength < 0) return CardOutcome::pcsc(SCARD_E_INVALID_PARAMETER);
+  if (c.malformed) return CardOutcome::pcsc(SCARD_E_INVALID_PARAMETER);
+  const int sendLength = putCommand(c);
 
   SCARD_IO_REQUEST sendHeader{};
   sendHeader.dwProtocol = static_cast<DWORD>(cardContext.card_Protocol);
@@ -69,15 +63,28 @@ CardOutcome TransmitCommand(const char* CLA, const char* INS, const char* P1, co
   return CardOutcome::statusWord(sw);
 }
 
-namespace {
-// An empty field is absent.
-template <std::size_t N>
-const char* present(const FixedText<N>& field) {
-  return field.empty() ? nullptr : field.c_str();
-}
-}  // namespace
-
-CardOutcome TransmitCommand(const CardApdu& c) {
-  return TransmitCommand(present(c.CLA), present(c.INS), present(c.P1), present(c.P2), present(c.Lc),
-                         present(c.Data), present(c.Le));
+CardOutcome TransmitCommand(const char* CLA, const char* INS, const char* P1, const char* P2,
+                            const char* Lc, const char* Data, const char* Le) {
+  CardApdu c;
+  c.malformed = !byteOf(CLA, &c.CLA) || !byteOf(INS, &c.INS) || !byteOf(P1, &c.P1) || !byteOf(P2, &c.P2);
+  if (Lc) {
+    uint8_t lc = 0;
+    // Data must hold at least 2 x Lc hex digits; further characters are ignored.
+    if (!byteOf(Lc, &lc) || !card_IsHexText(Data, lc)) {
+      c.malformed = true;
+    } else {
+      uint8_t data[CardApdu::kMaxData];
+      ACSII2BYTE(Data, data, lc);
+      c.setData(std::span(data, lc));
+      secure_wipe(data, sizeof data);
+    }
+  }
+  if (Le) {
+    uint8_t le = 0;
+    if (byteOf(Le, &le))
+      c.Le = le;
+    else
+      c.malformed = true;
+  }
+  return TransmitCommand(c);
 }

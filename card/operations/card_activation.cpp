@@ -9,7 +9,7 @@
 #include "card_context.h"
 #include "card_operations.h"
 #include "card_setup.h"
-#include "hex_text.h"
+#include "hex.h"
 #include "secure_wipe.h"
 
 namespace {
@@ -76,21 +76,20 @@ CardOutcome send(Take take, const CardApdu& command) {
   return outcome;
 }
 
-// The first `bytes` bytes of a field as hex; a shorter text goes on with the
-// zero bytes that fill its field.
+// The first `bytes` bytes of a field; a shorter text goes on with the zero
+// bytes that fill its field.
 template <std::size_t N>
-void fieldBytesHex(const FixedText<N>& field, int bytes, char* out) {
+std::span<const uint8_t> fieldBytes(const FixedText<N>& field, int bytes) {
   static_assert(N >= 24);
-  card_EncodeHex(reinterpret_cast<const uint8_t*>(field.c_str()), bytes, out);
+  return {reinterpret_cast<const uint8_t*>(field.c_str()), static_cast<std::size_t>(bytes)};
 }
 
 CardOutcome writeRecords(Take take, const RecordWrite& write, std::span<const Text256> texts) {
   if (const CardOutcome selected = send(take, apdu::selectFile(write.file)); !selected.ok()) return selected;
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    char data[2 * 24 + 1];
-    fieldBytesHex(texts[i], write.bytes, data);
     const int record = write.firstRecord + static_cast<int>(i);
-    if (const CardOutcome written = send(take, apdu::writeRecord(record, write.bytes, data)); !written.ok())
+    if (const CardOutcome written = send(take, apdu::writeRecord(record, fieldBytes(texts[i], write.bytes)));
+        !written.ok())
       return written;
   }
   return CardOutcome::success();

@@ -1,14 +1,13 @@
 #include "card_display_text.h"
 
+#include "hex.h"
+
 namespace {
 
 void escapeBytes(std::string& shown, std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    shown += "\\x";
-    shown += kHex[byte >> 4];
-    shown += kHex[byte & 15];
+    const auto byte = static_cast<uint8_t>(c);
+    shown += "\\x" + card_HexText(&byte, 1);
   }
 }
 

@@ -1,6 +1,5 @@
 // The login TAC: the MAC of the card number, its accounts and the session key.
 #include "Rijndael.h"
-#include "browser_memory.h"
 #include "card_context.h"
 #include "card_operations.h"
 #include "card_status.h"
@@ -14,10 +13,9 @@ CardOutcome card_DoLoginTAC() {
   text.append(cardContext.CardNo.view());
   for (const auto& account : cardContext.AccountNo) text.append(account.view());
   text.append(cardContext.SessionKey.view());
-  char* mac = card_SelfMAC(sessionCipher, text.c_str());
+  const std::optional<std::string> mac = card_SelfMAC(sessionCipher, text.c_str());
   text.wipe();
-  if (!mac) return CardOutcome::pcsc(PcscCode::NoMemory);
-  cardContext.SessionTAC.set_cut(mac);
-  NPN_MemFree(mac);
+  if (!mac) return CardOutcome::pcsc(PcscCode::NoMemory);  // no key: the session-key step came first
+  cardContext.SessionTAC.set_cut(*mac);
   return CardOutcome::success();
 }

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "browser_memory.h"
 #include "card_operations.h"
 #include "card_outcome.h"
 #include "fixed_text.h"
@@ -25,9 +24,8 @@ constexpr bool card_MacFits(const FixedText<N>&, std::size_t length) {
 template <std::size_t N>
 CardOutcome card_PutMac(FixedText<N>& field, CRijndael& key, const char* text) {
   if (!card_MacFits(field, std::strlen(text))) return kMacDoesNotFit;
-  char* mac = card_SelfMAC(key, text);
-  if (!mac) return CardOutcome::pcsc(PcscCode::NoMemory);
-  field.set(mac);
-  NPN_MemFree(mac);
+  const std::optional<std::string> mac = card_SelfMAC(key, text);
+  if (!mac) return CardOutcome::pcsc(PcscCode::NoMemory);  // no key: the session-key step came first
+  field.set(*mac);
   return CardOutcome::success();
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "card_outcome.h"
 
@@ -22,6 +24,7 @@ bool card_put_SessionKey(const char* text);
 // schedule, for the MACs of the operation that ran it; on any other outcome
 // it holds no key.
 CardOutcome card_calcSessionKey(CRijndael* sessionCipher);
-// The MAC of text under key; new text from the browser's allocator.
-char* card_SelfMAC(CRijndael& key, const char* text);
+// The MAC of text under key, as hex; none without a key or for a text of
+// more than 10224 characters.
+std::optional<std::string> card_SelfMAC(CRijndael& key, const char* text);
 CardOutcome card_DoLoginTAC();

@@ -31,7 +31,7 @@ CardOutcome card_PinPadTac(int32_t readerType, const char* pin, const CardApdu& 
     case 2: return TransmitCommand(command);
     case 3: {
       const CardOutcome verified = verifyPin(pin);
-      if (!verified.ok() || command.Data.size() <= 1) return verified;
+      if (!verified.ok() || command.data().empty()) return verified;
       return TransmitCommand(command);
     }
     default: return CardOutcome::success();

@@ -4,7 +4,7 @@
 #include "card_number.h"
 #include "card_operations.h"
 #include "card_read_data.h"
-#include "hex_text.h"
+#include "hex.h"
 
 namespace {
 

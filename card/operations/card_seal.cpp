@@ -1,12 +1,13 @@
 #include "card_seal.h"
 
 #include <cstring>
+#include <optional>
+#include <string>
 
-#include "browser_memory.h"
 #include "card_access.h"
 #include "card_context.h"
 #include "card_operations.h"
-#include "hex_text.h"
+#include "hex.h"
 
 namespace {
 constexpr int kSeqNoAt = 1;
@@ -17,33 +18,25 @@ constexpr int kTacLength = 8;
 
 bool card_TacAnswerWhole() { return card_ResponseHolds(kTacAt + kTacLength); }
 
-bool card_CutTacAnswer(TacAnswer* answer) {
-  uint8_t* seqNo = GetValues(cardContext.RecvBuffer, kSeqNoAt, kSeqNoLength);  // zero-terminated
-  char* tac = ByteToStr(kTacLength, cardContext.RecvBuffer + kTacAt);
-  const bool ok = seqNo && tac;
-  if (ok) {
-    answer->IccSeqNo.set(reinterpret_cast<const char*>(seqNo));
-    answer->TAC.set(tac);
-  }
-  NPN_MemFree(seqNo);
-  NPN_MemFree(tac);
-  return ok;
+TacAnswer card_CutTacAnswer() {
+  TacAnswer answer;
+  const auto* seqNo = reinterpret_cast<const char*>(cardContext.RecvBuffer + kSeqNoAt);
+  answer.IccSeqNo.set(std::string_view(seqNo, strnlen(seqNo, kSeqNoLength)));
+  answer.TAC.set(card_HexText(cardContext.RecvBuffer + kTacAt, kTacLength));
+  return answer;
 }
 
 bool card_SealTAC(const TacAnswer& answer, CRijndael& sessionCipher) {
-  char* account = card_SelfMAC(sessionCipher, cardContext.TxnAccountNo.c_str());
-  char* tac = card_SelfMAC(sessionCipher, answer.TAC.c_str());
-  char* session = card_SelfMAC(sessionCipher, cardContext.SessionKey.c_str());
+  const std::optional<std::string> account = card_SelfMAC(sessionCipher, cardContext.TxnAccountNo.c_str());
+  const std::optional<std::string> tac = card_SelfMAC(sessionCipher, answer.TAC.c_str());
+  const std::optional<std::string> session = card_SelfMAC(sessionCipher, cardContext.SessionKey.c_str());
   const bool ok = account && tac && session;
   if (ok) {
     cardContext.IccSeqNo.set(answer.IccSeqNo.view());
     cardContext.TAC.set(answer.TAC.view());
-    cardContext.EncOutAccountNo.set_cut(account);
-    cardContext.EncTAC.set_cut(tac);
-    cardContext.SessionTAC.set_cut(session);
+    cardContext.EncOutAccountNo.set_cut(*account);
+    cardContext.EncTAC.set_cut(*tac);
+    cardContext.SessionTAC.set_cut(*session);
   }
-  NPN_MemFree(account);
-  NPN_MemFree(tac);
-  NPN_MemFree(session);
   return ok;
 }

@@ -16,9 +16,8 @@ struct TacAnswer {
 // The last response holds the sequence number and the whole TAC.
 bool card_TacAnswerWhole();
 
-// Cuts the answer from the last response in RecvBuffer; false when no
-// memory could be had for the cut.
-bool card_CutTacAnswer(TacAnswer* answer);
+// The answer cut from the last response in RecvBuffer.
+TacAnswer card_CutTacAnswer();
 
 // Writes IccSeqNo and TAC of the answer and EncOutAccountNo, EncTAC and
 // SessionTAC together, the MACs under the session key's schedule; false, and

@@ -4,9 +4,8 @@
 #include <cstring>
 
 #include "Rijndael.h"
-#include "browser_memory.h"
 #include "card_operations.h"
-#include "hex_text.h"
+#include "hex.h"
 #include "secure_wipe.h"
 
 namespace {
@@ -14,16 +13,16 @@ constexpr std::size_t kBufferSize = 10240;
 constexpr std::size_t kLongestText = 10224;
 }  // namespace
 
-char* card_SelfMAC(CRijndael& key, const char* text) {
+std::optional<std::string> card_SelfMAC(CRijndael& key, const char* text) {
   const std::size_t n = text ? std::strlen(text) : 0;
-  if (n > kLongestText || !key.HasKey()) return nullptr;
+  if (n > kLongestText || !key.HasKey()) return std::nullopt;
   static char padded[kBufferSize];
   static char cipher[kBufferSize];
   const std::size_t length = (n + 15) / 16 * 16;
   std::memset(padded, '0', length);
   if (n) std::memcpy(padded, text, n);
   key.Encrypt(padded, cipher, length, RijndaelECB);
-  char* mac = ByteToStr(static_cast<int>(length), reinterpret_cast<const uint8_t*>(cipher));
+  std::string mac = card_HexText(reinterpret_cast<const uint8_t*>(cipher), length);
   secure_wipe(padded, length);
   secure_wipe(cipher, length);
   return mac;

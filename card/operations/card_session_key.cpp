@@ -7,7 +7,7 @@
 #include "card_context.h"
 #include "card_operations.h"
 #include "card_status.h"
-#include "hex_text.h"
+#include "hex.h"
 #include "secure_wipe.h"
 #include "settings.h"
 

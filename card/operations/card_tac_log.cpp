@@ -4,7 +4,7 @@
 #include "card_context.h"
 #include "card_read_data.h"
 #include "card_setup.h"
-#include "hex_text.h"
+#include "hex.h"
 
 namespace {
 

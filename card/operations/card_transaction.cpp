@@ -9,7 +9,7 @@
 #include "card_pin.h"
 #include "card_properties.h"
 #include "card_seal.h"
-#include "hex_text.h"
+#include "hex.h"
 
 namespace txn {
 
@@ -142,8 +142,7 @@ CardOutcome card_RunTransaction(const Transaction& t, const char* pinText) {
   if (const CardOutcome answered = runPath(t, pin, command); !answered.ok()) return answered;
   // Read at once: nothing may overwrite the card's answer before it is cut.
   if (!card_TacAnswerWhole()) return card_ShortAnswer();
-  TacAnswer answer;
-  if (!card_CutTacAnswer(&answer) || !card_SealTAC(answer, sessionCipher))
+  if (!card_SealTAC(card_CutTacAnswer(), sessionCipher))
     return CardOutcome::pcsc(PcscCode::NoMemory);
   return CardOutcome::success();
 }

@@ -18,6 +18,21 @@ using test_support::page;
 
 using test_support::profileNamed;
 
+namespace test_support {
+
+// What a window run on its own needs behind it: a fresh card context and
+// PC/SC double, the default card in reader 0 and the driver connected.
+inline std::unique_ptr<vcard::VirtualCard> cardForWindows() {
+  card_reset_context();
+  pcsc_double::reset();
+  auto card = std::make_unique<vcard::VirtualCard>(profileNamed("default"));
+  pcsc_double::insertCard(pcsc_double::kReader0, card.get());
+  EXPECT_EQ(page(card_ConnectDriver()), 0);
+  return card;
+}
+
+}  // namespace test_support
+
 class CardTest : public ::testing::Test {
  protected:
   void SetUp() override {

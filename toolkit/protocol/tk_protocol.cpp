@@ -92,4 +92,18 @@ int toInt(const std::string& field, int fallback) {
   return ec == std::errc() && ptr == field.data() + field.size() ? value : fallback;
 }
 
+const char* verbName(Verb verb) { return kVerbs[static_cast<std::size_t>(verb)].name; }
+
+std::optional<Verb> verbOf(const std::vector<std::string>& message) {
+  if (message.empty()) return std::nullopt;
+  for (const VerbRow& row : kVerbs)
+    if (message[0] == row.name) return message.size() > row.fields ? std::optional<Verb>(row.verb) : std::nullopt;
+  return std::nullopt;
+}
+
+std::vector<std::string> message(Verb verb, std::vector<std::string> fields) {
+  fields.insert(fields.begin(), verbName(verb));
+  return fields;
+}
+
 }  // namespace tk::protocol

@@ -47,11 +47,63 @@
 //                           its room is drawn smaller than the size set
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tk::protocol {
+
+// The messages above, one row a verb: its name on the wire and how many
+// fields must follow it. A message with fewer is ignored, as an unknown one.
+enum class Verb : std::uint8_t {
+  Window, Title, Add, Set, Focus, Show, Hide, Destroy, Activate, Ping, Measure,  // toolkit -> renderer
+  Hello, Press, Key, Mapped, Pong, Extents,                                      // renderer -> toolkit
+};
+
+struct VerbRow {
+  Verb verb;
+  const char* name;
+  std::size_t fields;  // the fewest after the verb
+};
+
+inline constexpr VerbRow kVerbs[] = {
+    {Verb::Window, "window", 5}, {Verb::Title, "title", 2},     {Verb::Add, "add", 7},
+    {Verb::Set, "set", 8},       {Verb::Focus, "focus", 2},     {Verb::Show, "show", 1},
+    {Verb::Hide, "hide", 1},     {Verb::Destroy, "destroy", 1}, {Verb::Activate, "activate", 0},
+    {Verb::Ping, "ping", 1},     {Verb::Measure, "measure", 2}, {Verb::Hello, "hello", 1},
+    {Verb::Press, "press", 2},   {Verb::Key, "key", 2},         {Verb::Mapped, "mapped", 1},
+    {Verb::Pong, "pong", 1},     {Verb::Extents, "extents", 2},
+};
+static_assert([] {
+  for (std::size_t i = 0; i < std::size(kVerbs); ++i)
+    if (static_cast<std::size_t>(kVerbs[i].verb) != i) return false;
+  return true;
+}(), "kVerbs is in the order of Verb");
+
+// Where the fields stand in a decoded message (the verb is field 0).
+namespace field {
+inline constexpr std::size_t kWindow = 1;   // W of every message that names a window
+inline constexpr std::size_t kControl = 2;  // C of add, set, focus and press
+inline constexpr std::size_t kNumber = 1;   // N of ping, pong and hello's version
+inline constexpr std::size_t kSequence = 2;  // N of measure and extents
+namespace window { enum : std::size_t { kX = 2, kY, kWidth, kHeight }; }
+namespace add { enum : std::size_t { kKind = 3, kX, kY, kWidth, kHeight }; }
+namespace set {
+enum : std::size_t { kText = 3, kFont, kSize, kColor, kEnabled, kImage, kName, kLabel, kLive };
+}
+namespace title { inline constexpr std::size_t kText = 2; }
+namespace key { enum : std::size_t { kCode = 2, kText }; }
+namespace extents { inline constexpr std::size_t kFirst = 3, kPerControl = 6; }
+}  // namespace field
+
+const char* verbName(Verb verb);
+// The verb of a decoded message with at least its row's fields, else none.
+std::optional<Verb> verbOf(const std::vector<std::string>& message);
+// A message's fields, the verb's name first.
+std::vector<std::string> message(Verb verb, std::vector<std::string> fields = {});
 
 inline constexpr int kVersion = 3;  // 2: measure and extents; 3: screen-reader fields of set
 

@@ -7,11 +7,13 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dialog_window.h"
 #include "link.h"
+#include "log.h"
 #include "program_rules.h"
 #include "sandbox.h"
 #include "style.h"
@@ -28,7 +30,7 @@ class Renderer {
  public:
   explicit Renderer(int fd)
       : link_(fd, [this](const Message& m) { handle(m); }, [] { gtk_main_quit(); }) {
-    link_.send({"hello", std::to_string(tk::protocol::kVersion)});
+    link_.send(tk::protocol::message(tk::protocol::Verb::Hello, {std::to_string(tk::protocol::kVersion)}));
   }
 
  private:
@@ -38,73 +40,75 @@ class Renderer {
   }
 
   void handle(const Message& m) {
-    const std::string& verb = m[0];
-    if (verb == "ping" && m.size() >= 2) {
-      link_.send({"pong", m[1]});
-      return;
-    }
-    if (verb == "activate") {
-      for (auto& [id, w] : windows_) w->present();
-      return;
-    }
-    if (m.size() < 2) return;
-    if (verb == "window" && m.size() >= 6) {
-      int id = toInt(m[1]);
-      DialogWindow::Callbacks callbacks;
-      callbacks.pressed = [this, id](int c) { link_.send({"press", std::to_string(id), std::to_string(c)}); };
-      callbacks.key = [this, id](int code, const std::string& text) {
-        link_.send({"key", std::to_string(id), std::to_string(code), text});
-      };
-      callbacks.mapped = [this, id] { link_.send({"mapped", std::to_string(id)}); };
-      windows_[id] = std::make_unique<DialogWindow>(toNumber(m[2]), toNumber(m[3]), toNumber(m[4]), toNumber(m[5]),
-                                                    std::move(callbacks));
-      return;
-    }
-    if (verb == "destroy") {
-      windows_.erase(toInt(m[1]));
-      return;
-    }
-    DialogWindow* w = find(m[1]);
-    if (verb == "measure" && m.size() >= 3) {
-      auto reply = [this, id = m[1], n = m[2]](const std::vector<DrawnText>& texts) {
-        Message extents{"extents", id, n};
-        for (const DrawnText& t : texts) {
-          for (int v : {t.control, t.x, t.y, t.width, t.height}) extents.push_back(std::to_string(v));
-          extents.push_back(tk::protocol::number(t.size));
-        }
-        link_.send(extents);
-      };
-      if (w)
-        w->measure(std::move(reply));
-      else
-        reply({});
-      return;
-    }
-    if (!w) return;
-    if (verb == "title" && m.size() >= 3) {
-      w->setTitle(m[2]);
-    } else if (verb == "add" && m.size() >= 8) {
-      w->addControl(toInt(m[2]), m[3], toNumber(m[4]), toNumber(m[5]), toNumber(m[6]), toNumber(m[7]));
-    } else if (verb == "set" && m.size() >= 9) {
-      ControlState s;
-      s.text = m[3];
-      s.font = m[4];
-      s.size = toNumber(m[5]);
-      s.color = m[6];
-      s.enabled = m[7] == "1";
-      s.image = m[8];
-      if (m.size() >= 12) {
-        s.name = m[9];
-        s.label = toInt(m[10]);
-        s.live = m[11] == "1";
+    namespace f = tk::protocol::field;
+    using tk::protocol::Verb;
+    using tk::protocol::message;
+    const std::optional<Verb> verb = tk::protocol::verbOf(m);
+    if (!verb) return;
+    switch (*verb) {
+      case Verb::Ping: link_.send(message(Verb::Pong, {m[f::kNumber]})); return;
+      case Verb::Activate:
+        for (auto& [id, w] : windows_) w->present();
+        return;
+      case Verb::Window: {
+        const int id = toInt(m[f::kWindow]);
+        DialogWindow::Callbacks callbacks;
+        callbacks.pressed = [this, id](int c) { link_.send(message(Verb::Press, {std::to_string(id), std::to_string(c)})); };
+        callbacks.key = [this, id](int code, const std::string& text) {
+          link_.send(message(Verb::Key, {std::to_string(id), std::to_string(code), text}));
+        };
+        callbacks.mapped = [this, id] { link_.send(message(Verb::Mapped, {std::to_string(id)})); };
+        windows_[id] = std::make_unique<DialogWindow>(toNumber(m[f::window::kX]), toNumber(m[f::window::kY]),
+                                                      toNumber(m[f::window::kWidth]), toNumber(m[f::window::kHeight]),
+                                                      std::move(callbacks));
+        return;
       }
-      w->setState(toInt(m[2]), s);
-    } else if (verb == "focus" && m.size() >= 3) {
-      w->setFocus(toInt(m[2]));
-    } else if (verb == "show") {
-      w->show();
-    } else if (verb == "hide") {
-      w->hide();
+      case Verb::Destroy: windows_.erase(toInt(m[f::kWindow])); return;
+      case Verb::Measure: {
+        auto reply = [this, id = m[f::kWindow], n = m[f::kSequence]](const std::vector<DrawnText>& texts) {
+          Message extents = message(Verb::Extents, {id, n});
+          for (const DrawnText& t : texts) {
+            for (int v : {t.control, t.x, t.y, t.width, t.height}) extents.push_back(std::to_string(v));
+            extents.push_back(tk::protocol::number(t.size));
+          }
+          link_.send(extents);
+        };
+        if (DialogWindow* w = find(m[f::kWindow]))
+          w->measure(std::move(reply));
+        else
+          reply({});
+        return;
+      }
+      default: break;
+    }
+    DialogWindow* w = find(m[f::kWindow]);
+    if (!w) return;
+    switch (*verb) {
+      case Verb::Title: w->setTitle(m[f::title::kText]); break;
+      case Verb::Add:
+        w->addControl(toInt(m[f::kControl]), m[f::add::kKind], toNumber(m[f::add::kX]), toNumber(m[f::add::kY]),
+                      toNumber(m[f::add::kWidth]), toNumber(m[f::add::kHeight]));
+        break;
+      case Verb::Set: {
+        ControlState s;
+        s.text = m[f::set::kText];
+        s.font = m[f::set::kFont];
+        s.size = toNumber(m[f::set::kSize]);
+        s.color = m[f::set::kColor];
+        s.enabled = m[f::set::kEnabled] == "1";
+        s.image = m[f::set::kImage];
+        if (m.size() > f::set::kLive) {  // the screen-reader fields (protocol 3)
+          s.name = m[f::set::kName];
+          s.label = toInt(m[f::set::kLabel]);
+          s.live = m[f::set::kLive] == "1";
+        }
+        w->setState(toInt(m[f::kControl]), s);
+        break;
+      }
+      case Verb::Focus: w->setFocus(toInt(m[f::kControl])); break;
+      case Verb::Show: w->show(); break;
+      case Verb::Hide: w->hide(); break;
+      default: break;  // not the renderer's to take
     }
   }
 
@@ -131,8 +135,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; ++i)
     if (std::strcmp(argv[i], "--fd") == 0) fd = std::atoi(argv[i + 1]);
   setProgramName();
+  logs::setProgram("kel-webatm-dialogs");
   if (!openDisplay(&argc, &argv)) {
-    std::fprintf(stderr, "kel-webatm-dialogs: cannot open the display\n");
+    logs::error("cannot open the display");
     return 2;
   }
   setProgramClass();

@@ -26,20 +26,6 @@
   var result = { verdict: null, transport: null, steps: [], values: {}, timing: { session: 0, windows: 0, waits: 0 } };
   window.demoResult = result;
 
-  function parseQuery(search) {
-    var out = {};
-    search.replace(/^\?/, "").split("&").forEach(function (pair) {
-      if (!pair) return;
-      var eq = pair.indexOf("=");
-      var key = eq < 0 ? pair : pair.slice(0, eq);
-      var value = eq < 0 ? "" : pair.slice(eq + 1);
-      out[decodeURIComponent(key.replace(/\+/g, " "))] = decodeURIComponent(value.replace(/\+/g, " "));
-    });
-    return out;
-  }
-
-  function $(id) { return document.getElementById(id); }
-  function show(id, text) { if ($(id)) $(id).textContent = text === undefined ? "(n/a)" : String(text); }
   function now() { return window.performance ? performance.now() : Date.now(); }
   function wait(ms) {
     var t0 = now();

@@ -6,6 +6,8 @@
 #include <memory>
 #include <new>
 
+#include "np_object_life.h"
+
 namespace bridge {
 namespace {
 
@@ -52,27 +54,9 @@ NPUTF8* utf8fromidentifier(NPIdentifier id) {
 
 int32_t intfromidentifier(NPIdentifier id) { return id && !idOf(id)->isString ? idOf(id)->number : INT32_MIN; }
 
-NPObject* createobject(NPP npp, NPClass* cls) {
-  if (!cls) return nullptr;
-  NPObject* object = cls->allocate ? cls->allocate(npp, cls) : static_cast<NPObject*>(memalloc(sizeof(NPObject)));
-  if (!object) return nullptr;
-  object->_class = cls;
-  object->referenceCount = 1;
-  return object;
-}
-
-NPObject* retainobject(NPObject* object) {
-  if (object) ++object->referenceCount;
-  return object;
-}
-
-void releaseobject(NPObject* object) {
-  if (!object || object->referenceCount == 0 || --object->referenceCount > 0) return;
-  if (object->_class && object->_class->deallocate)
-    object->_class->deallocate(object);
-  else
-    memfree(object);
-}
+NPObject* createobject(NPP npp, NPClass* cls) { return np_object_life::create(npp, cls, memalloc); }
+NPObject* retainobject(NPObject* object) { return np_object_life::retain(object); }
+void releaseobject(NPObject* object) { np_object_life::release(object, memfree); }
 
 // The page's window, the top-level page's window and their locations:
 // objects of the host's own classes that answer a property or two. The page

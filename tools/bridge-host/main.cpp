@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 
 #include "check_url.h"
 #include "heartbeat.h"
+#include "log.h"
 #include "message_frames.h"
 #include "page_instance.h"
 #include "program_rules.h"
@@ -51,7 +53,7 @@ std::string programDir() {
 
 // The settings file as the module will read it. Why it cannot be used goes
 // to standard error only: a page learns nothing of the file or its path. A
-// file that lets no page in (no usable allow_domain) is no set-up either.
+// file that lets no page in (no usable allow_origin or allow_domain) is no set-up either.
 bool readSettings(Settings* settings) {
   *settings = card_read_settings_file(card_settings_path());
   const char* why = nullptr;
@@ -63,7 +65,7 @@ bool readSettings(Settings* settings) {
                                   : !settings->allow_domain || settings->allow_domain->empty())
     why = settings->allow_origin ? "the settings allow no page: allow_origin names no valid origin"
                                  : "the settings allow no page: allow_domain is missing or not valid";
-  if (why) std::fprintf(stderr, "kelwebatm-bridge-host: %s\n", why);
+  if (why) logs::error(why);
   return why == nullptr;
 }
 
@@ -90,6 +92,7 @@ bool takeBrowserPipes(int* in, int* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  logs::setProgram("kelwebatm-bridge-host");
   std::string modulePath;
   // Browsers add arguments of their own (the caller's origin, a manifest
   // path, an extension id): only our options are read.
@@ -105,14 +108,14 @@ int main(int argc, char** argv) {
 
   int in = -1, out = -1;
   if (!takeBrowserPipes(&in, &out)) {
-    std::perror("kelwebatm-bridge-host: standard input and output");
+    logs::error(std::string("standard input and output: ") + std::strerror(errno));
     return 2;
   }
   bridge::FrameChannel channel(in, out);
   // The page gets the name and a message of its own; the details go to
   // standard error (and `webatm doctor`), where the operator looks.
   auto refuse = [&](const std::string& name, const std::string& pageMessage, const std::string& detail) {
-    std::fprintf(stderr, "kelwebatm-bridge-host: %s\n", detail.c_str());
+    logs::error(detail);
     channel.write(bridge::Conversation::hostError(name, pageMessage));
     return 1;
   };
@@ -177,7 +180,7 @@ int main(int argc, char** argv) {
         break;
       }
       if (conversation.failed()) {
-        std::fprintf(stderr, "kelwebatm-bridge-host: %s\n", conversation.moduleError().c_str());
+        logs::error(conversation.moduleError());
         status = 1;
         break;
       }

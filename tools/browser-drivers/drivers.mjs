@@ -33,6 +33,7 @@ export function demoFiles() {
     "/": path.join(demoDir, "index.html"),
     "/index.html": path.join(demoDir, "index.html"),
     "/demo.js": path.join(demoDir, "demo.js"),
+    "/demo_page.js": path.join(repo, "tools/demo/demo_page.js"),
     "/kelwebatm-bridge.js": pageLibrary,
     "/demo.css": path.join(repo, "tools/demo/demo.css"),
   };

@@ -22,21 +22,6 @@
   var atm = document.getElementById("atm");
   var params = parseQuery(location.search);
 
-  function parseQuery(search) {
-    var out = {};
-    search.replace(/^\?/, "").split("&").forEach(function (pair) {
-      if (!pair) return;
-      var eq = pair.indexOf("=");
-      var key = eq < 0 ? pair : pair.slice(0, eq);
-      var value = eq < 0 ? "" : pair.slice(eq + 1);
-      out[decodeURIComponent(key.replace(/\+/g, " "))] = decodeURIComponent(value.replace(/\+/g, " "));
-    });
-    return out;
-  }
-
-  function $(id) { return document.getElementById(id); }
-  function show(id, text) { $(id).textContent = text === undefined ? "(n/a)" : String(text); }
-
   function log(text, bad) {
     var li = document.createElement("li");
     li.textContent = text;

@@ -189,7 +189,7 @@ fi
 exec {errors}> >(tee "$work/host.err" >&2)
 errors_pid=$!
 "$host" --plugin-dir "$(dirname "$module")" --map "$origin=$here" --timeout "$timeout" "$url" 2>&"$errors" |
-  sed -u -E 's/(GET_URL=[^ ]*)console: /\1\n/; s/^console: //' | tee "$work/page.log"
+  sed -u -E 's/^console: //' | tee "$work/page.log"
 status=${PIPESTATUS[0]}
 [ -n "$clicker" ] && kill "$clicker" 2>/dev/null
 exec {errors}>&-

@@ -277,7 +277,8 @@ int webatm_doctor(const std::string& modulePath, const std::string& moduleProble
   checkCardService(r);
   checkBesideModule(r, modulePath, moduleProblem);
   checkDisplay(r);
-  if (!webatm_doctor_browsers(out, webatm_program_dir() != KELWEBATM_WEBATM_BUILD_DIR)) r.allWell = false;
+  if (!webatm_doctor_browsers(out, webatm_program_dir() != KELWEBATM_WEBATM_BUILD_DIR, "/", std::getenv("HOME")))
+    r.allWell = false;
   out << webatm_doctor_sandbox() << "\n";
   out << (r.allWell ? "all is well: a page can use the card\n" : "not ready: mend the problems above, in order\n");
   return r.allWell ? 0 : 1;

@@ -60,7 +60,11 @@ constexpr const char* kReinstall = "the kel-webatm package puts it there: instal
 struct Lines {
   std::ostream& out;
   bool counts;
+  fs::path root;
   bool allWell = true;
+
+  // A path of the machine as this check sees it (below root).
+  fs::path at(const fs::path& absolute) const { return root / absolute.relative_path(); }
 
   void ok(const std::string& what) { out << "ok      " << what << "\n"; }
   void note(const std::string& what) { out << "note    " << what << "\n"; }
@@ -96,14 +100,14 @@ bool holds(const json& list, const std::string& value) {
 // there, allowing our extension.
 void checkHost(Lines& l, const Browser& b) {
   const fs::path manifest = fs::path(b.hostFolder) / (std::string(kHostName) + ".json");
-  const auto m = readJson(manifest);
-  if (!fs::exists(manifest)) return l.problem(b.name + std::string(": no card host manifest ") + manifest.string(), kReinstall);
+  const auto m = readJson(l.at(manifest));
+  if (!fs::exists(l.at(manifest))) return l.problem(b.name + std::string(": no card host manifest ") + manifest.string(), kReinstall);
   if (!m || !m->is_object()) return l.problem(b.name + std::string(": ") + manifest.string() + " is not a manifest", kReinstall);
   const std::string host = text(*m, "path");
   const bool allowed = b.kind == Kind::Chromium
                            ? holds(m->value("allowed_origins", json()), "chrome-extension://" + std::string(kChromiumId) + "/")
                            : holds(m->value("allowed_extensions", json()), kFirefoxId);
-  if (!executable(host))
+  if (host.empty() || !executable(l.at(host)))
     l.problem(b.name + std::string(": ") + manifest.string() + " names " + (host.empty() ? "no program" : host) +
                   ", which is not there",
               kReinstall);
@@ -119,23 +123,23 @@ void checkHost(Lines& l, const Browser& b) {
 void checkSystemExtension(Lines& l, const Browser& b) {
   if (b.kind == Kind::Firefox) {
     const fs::path xpi = fs::path(b.extensionFolder) / (std::string(kFirefoxId) + ".xpi");
-    if (fs::is_regular_file(xpi))
+    if (fs::is_regular_file(l.at(xpi)))
       l.ok(b.name + std::string(": extension installed for every profile (") + xpi.string() + ")");
     else
       l.problem(b.name + std::string(": the extension is not installed (no ") + xpi.string() + ")", kReinstall);
     // Debian's Firefox ESR: without our preference a profile of before the
     // install starts the extension one browser start late.
-    if (fs::is_directory(kFirefoxEsrPrefs) && !fs::is_regular_file(fs::path(kFirefoxEsrPrefs) / "kel-webatm.js"))
+    if (fs::is_directory(l.at(kFirefoxEsrPrefs)) && !fs::is_regular_file(l.at(kFirefoxEsrPrefs) / "kel-webatm.js"))
       l.problem(b.name + std::string(": no ") + kFirefoxEsrPrefs + "/kel-webatm.js: profiles of before the install "
                 "start the extension only at their second start", kReinstall);
     return;
   }
   const fs::path file = fs::path(b.extensionFolder) / (std::string(kChromiumId) + ".json");
-  const auto e = readJson(file);
+  const auto e = readJson(l.at(file));
   if (!e || !e->is_object())
     return l.problem(b.name + std::string(": the extension is not installed (no ") + file.string() + ")", kReinstall);
   const std::string crx = text(*e, "external_crx");
-  if (!fs::is_regular_file(crx))
+  if (crx.empty() || !fs::is_regular_file(l.at(crx)))
     l.problem(b.name + std::string(": ") + file.string() + " names " + crx + ", which is not there", kReinstall);
   else if (text(*e, "external_version") != kVersion)
     l.problem(b.name + std::string(": ") + file.string() + " is of version " + text(*e, "external_version") +
@@ -165,7 +169,8 @@ void checkProfiles(Lines& l, const Browser& b, const fs::path& home) {
         const auto prefs = readJson(p / file);
         if (!prefs) continue;
         const json pointer = prefs->value(json::json_pointer("/extensions/settings/" + std::string(kChromiumId)), json());
-        if (pointer.is_object()) entry = pointer;
+        // An uninstalled extension leaves an empty entry behind.
+        if (pointer.is_object() && pointer.contains("path")) entry = pointer;
       }
       if (!entry)
         l.note(where + ": the extension is not there yet; " + restart);
@@ -199,13 +204,12 @@ void checkProfiles(Lines& l, const Browser& b, const fs::path& home) {
 
 }  // namespace
 
-bool webatm_doctor_browsers(std::ostream& out, bool counts) {
-  Lines l{out, counts};
-  const char* home = std::getenv("HOME");
+bool webatm_doctor_browsers(std::ostream& out, bool counts, const fs::path& root, const char* home) {
+  Lines l{out, counts, root};
   bool any = false;
   for (const Browser& b : kBrowsers) {
     bool found = false;
-    for (const char* program : b.programs) found = found || executable(program);
+    for (const char* program : b.programs) found = found || executable(l.at(program));
     if (!found) continue;
     any = true;
     checkHost(l, b);

@@ -6,11 +6,14 @@
 // took it in and left it on; with what to do about each finding.
 #pragma once
 
+#include <filesystem>
 #include <ostream>
 
 // Writes the browser lines to out ("ok", "PROBLEM" with its hint, "note").
 // counts: whether a problem makes the machine not ready (false for a
 // webatm run from its build tree: browsers use the installed package's
 // files, which a build does not change; its findings are notes then).
+// root: where the machine's folders are ("/"; a test's own tree);
+// home: the user's home, whose profiles are read (none when null).
 // Returns false when a problem counts.
-bool webatm_doctor_browsers(std::ostream& out, bool counts);
+bool webatm_doctor_browsers(std::ostream& out, bool counts, const std::filesystem::path& root, const char* home);

@@ -15,6 +15,7 @@
 #include "command_check.h"
 #include "command_words.h"
 #include "doctor.h"
+#include "log.h"
 #include "program_dir.h"
 #include "program_rules.h"
 #include "sandbox.h"
@@ -128,22 +129,23 @@ std::string call(const Module& module, const std::vector<std::string>& words) {
   return out;
 }
 
-// "webatm: " before a message, with the input line's number in a session.
-std::string from(int line) { return line > 0 ? "webatm: line " + std::to_string(line) + ": " : "webatm: "; }
+// The input line's number before a message, in a session.
+std::string from(int line) { return line > 0 ? "line " + std::to_string(line) + ": " : ""; }
 
 // Runs one command and prints its answer line; says on standard error what
 // the answer alone does not: a refusal, a failure's message, a value not stored.
 Outcome run(const Module& module, const std::vector<std::string>& words, int line) {
   if (const std::string refusal = webatm_refusal(module.catalog, words); !refusal.empty()) {
-    std::cerr << from(line) << refusal << "\n";
+    logs::error(from(line) + refusal);
     std::cout << '\n' << std::flush;  // keep one answer line per command
     return kRefused;
   }
   const Verb verb = webatm_verb(words[0]);
   const std::string& name = words[1];
   if (line == 0 && webatm_carries_pin(module.catalog, words))
-    std::cerr << "webatm: a PIN on the command line can be read by every user of this machine; "
-                 "give it on standard input (see --help)\n";
+    logs::warning(
+        "a PIN on the command line can be read by every user of this machine; "
+        "give it on standard input (see --help)");
   const CatalogValue* value = verb == Verb::Method ? nullptr : module.catalog.value(name);
   const bool readBack = verb == Verb::Set && value->readable;
   std::string before;
@@ -155,12 +157,12 @@ Outcome run(const Module& module, const std::vector<std::string>& words, int lin
     std::cout << status << '\n' << std::flush;
     if (status == "0") return kDone;
     if (status.empty()) {
-      std::cerr << from(line) << name << ": the module answered nothing\n";
+      logs::error(from(line) + name + ": the module answered nothing");
       return kFailed;
     }
-    std::cerr << from(line) << name << ": status " << status << ": " << call(module, {"get", "ErrorInfo"}) << "\n";
+    logs::error(from(line) + name + ": status " + status + ": " + call(module, {"get", "ErrorInfo"}));
     if (name == "ConnectDriver")
-      std::cerr << from(line) << "no card service? 'webatm doctor' tells whether pcscd runs\n";
+      logs::error(from(line) + "no card service? 'webatm doctor' tells whether pcscd runs");
     return kFailed;
   }
   std::cout << answer << '\n' << std::flush;
@@ -168,13 +170,13 @@ Outcome run(const Module& module, const std::vector<std::string>& words, int lin
     const std::string after = call(module, {"get", name});
     const std::string& wanted = words[2];
     if (after == before && after != wanted) {
-      std::cerr << from(line) << name << " was not stored (it still reads \"" << after << "\")\n";
+      logs::error(from(line) + name + " was not stored (it still reads \"" + after + "\")");
       return kFailed;
     }
-    if (after != wanted) std::cerr << from(line) << name << " is stored as \"" << after << "\"\n";
+    if (after != wanted) logs::warning(from(line) + name + " is stored as \"" + after + "\"");
   }
   if (line == 0 && verb == Verb::Get && name == "ErrorInfo")
-    std::cerr << "webatm: each call is a new process; run the operation and this get on standard input, in one process\n";
+    logs::warning("each call is a new process; run the operation and this get on standard input, in one process");
   return kDone;
 }
 
@@ -184,8 +186,8 @@ Outcome checkSettings() {
   const Settings s = card_read_settings_file(card_settings_path());
   if (s.problems.empty()) return kDone;
   const std::string where = s.path.empty() ? "settings" : "settings " + s.path;
-  for (const auto& p : s.problems) std::cerr << "webatm: " << where << ": " << p << "\n";
-  std::cerr << "webatm: the operations that need the settings will refuse; 'webatm doctor' says more\n";
+  for (const auto& p : s.problems) logs::error(where + ": " + p);
+  logs::error("the operations that need the settings will refuse; 'webatm doctor' says more");
   return kFailed;
 }
 
@@ -199,7 +201,7 @@ int runSession(const Module& module) {
     if (start == std::string::npos || text[start] == '#') continue;
     const auto words = command_words(text);
     if (!words) {
-      std::cerr << from(line) << "unclosed quote\n";
+      logs::error(from(line) + "unclosed quote");
       std::cout << '\n' << std::flush;
       status = std::max(status, static_cast<int>(kRefused));
       continue;
@@ -212,6 +214,7 @@ int runSession(const Module& module) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  logs::setProgram("webatm");
   std::string modulePath;
   int first = 1;
   while (first < argc) {
@@ -222,7 +225,7 @@ int main(int argc, char** argv) {
     }
     if (arg == "--module") {
       if (first + 1 >= argc) {
-        std::cerr << "webatm: --module needs a path\n";
+        logs::error("--module needs a path");
         return kRefused;
       }
       modulePath = argv[first + 1];
@@ -230,7 +233,7 @@ int main(int argc, char** argv) {
       continue;
     }
     if (arg.rfind("--", 0) == 0) {
-      std::cerr << "webatm: unknown option " << arg << " (see --help)\n";
+      logs::error("unknown option " + arg + " (see --help)");
       return kRefused;
     }
     break;
@@ -245,11 +248,11 @@ int main(int argc, char** argv) {
   if (handle) catalog = Catalog::of(handle, &noCatalog);
   if (command == "doctor") return webatm_doctor(handle ? loadedPath : "", catalog ? "" : noCatalog, std::cout);
   if (!handle) {
-    std::cerr << "webatm: cannot load libkelwebatm.so:" << tried << "\n";
+    logs::error("cannot load libkelwebatm.so:" + tried);
     return kRefused;
   }
   if (!catalog) {
-    std::cerr << "webatm: " << loadedPath << ": " << noCatalog << "\n";
+    logs::error(loadedPath + ": " + noCatalog);
     return kRefused;
   }
   if (command == "list") {
@@ -258,7 +261,7 @@ int main(int argc, char** argv) {
   }
   auto mainFun = reinterpret_cast<MainFunFn>(dlsym(handle, "MainFun"));
   if (!mainFun) {
-    std::cerr << "webatm: " << loadedPath << " has no MainFun\n";
+    logs::error(loadedPath + " has no MainFun");
     return kRefused;
   }
   const Module module{mainFun, *catalog};

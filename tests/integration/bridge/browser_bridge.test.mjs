@@ -106,6 +106,7 @@ const sites = {
     "/a.html": html(CARD_PAGE),
     "/b.html": html(CARD_PAGE),
     "/frame.html": html(FRAME_SCRIPT),
+    "/framed-own.html": html(COLLECT, `<iframe src="https://login.bank.example/frame.html"></iframe>`),
     ...demoFiles(),
     "/session.html": html(""),
     "/forger.html": html(FORGER_SCRIPT),
@@ -123,6 +124,7 @@ const sites = {
     "/flood.html": html(FLOOD_SCRIPT),
     "/frame.html": html(FRAME_SCRIPT),
   },
+  "https://login.bank.example": { "/kelwebatm-bridge.js": LIBRARY, "/frame.html": html(FRAME_SCRIPT) },
   "https://framing.example": { "/kelwebatm-bridge.js": LIBRARY, "/frame.html": html(FRAME_SCRIPT) },
   "https://www.evil.example": {
     "/kelwebatm-bridge.js": LIBRARY,
@@ -512,7 +514,7 @@ async function frameResults(page, count) {
   return page.evaluate(() => window.frameResults);
 }
 
-test(`${KIND}: a foreign page with ${SUBDOMAIN_FRAMES} frames of distinct sub-domains starts two hosts at most; the bank's page beside it is not held up`, async () => {
+test(`${KIND}: a foreign page with ${SUBDOMAIN_FRAMES} frames of distinct sub-domains starts two hosts at most; the bank's page beside it is not held up`, async (t) => {
   const before = browser.hostStarts().length;
   const page = await browser.newPage();
   await page.goto("https://www.evil.example/frames.html");
@@ -521,6 +523,7 @@ test(`${KIND}: a foreign page with ${SUBDOMAIN_FRAMES} frames of distinct sub-do
   assert.deepEqual([...new Set(results)], ["refused: " + REFUSED]);
   const started = browser.hostStarts().length - before;
   assert.ok(started <= 2, `${started} hosts for ${SUBDOMAIN_FRAMES} frames`);
+  t.diagnostic(`${started} hosts for ${SUBDOMAIN_FRAMES} frames`);
 
   const bank = await browser.newPage();
   await bank.goto(`${DEMO_ORIGIN}/session.html`);
@@ -535,13 +538,19 @@ test(`${KIND}: a foreign page with ${SUBDOMAIN_FRAMES} frames of distinct sub-do
   await page.close();
 });
 
-test(`${KIND}: a foreign page framing the bank's page gets no card session in the frame`, async () => {
+test(`${KIND}: a frame gets a card session only when its top-level page is allowed too: not in a foreign page framing the bank's`, async () => {
   const before = browser.hostStarts().length;
   const page = await browser.newPage();
   await page.goto("https://www.evil.example/bank-framed.html");
   assert.deepEqual(await frameResults(page, 1), ["refused: " + REFUSED]);
   assert.ok(browser.hostStarts().length - before <= 1);
   await page.close();
+
+  // The bank's own sub-domain framed by the bank's page: its top-level origin is known and allowed.
+  const own = await browser.newPage();
+  await own.goto(`${DEMO_ORIGIN}/framed-own.html`);
+  assert.deepEqual(await frameResults(own, 1), ["connected"]);
+  await own.close();
 });
 
 test(`${KIND}: a page that is left lets its card go: the next page of the tab gets a session at once, and the first, shown again, finds its card closed`, async (t) => {

@@ -10,6 +10,8 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { test } from "node:test";
 import vm from "node:vm";
+// Debian 12's Node.js (18) has no global crypto; the content script takes the browser's.
+import { webcrypto as crypto } from "node:crypto";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const LIBRARY = fs.readFileSync(path.resolve(here, "../../../tools/page-library/kelwebatm-bridge.js"), "utf8");
@@ -115,7 +117,7 @@ test("a content script that comes after connect() is waited for; none at all is 
 test("values the module would not take are refused before they are sent", async () => {
   const { KelWebAtm, sent } = card(() => ({ value: null }));
   const c = await KelWebAtm.connect();
-  for (const [name, value] of [["Amount", "12.5"], ["Amount", 1500], ["Amount", ""], ["ReaderType", "2"]])
+  for (const [name, value] of [["Amount", "12.5"], ["Amount", 1500], ["Amount", ""], ["ReaderType", "2"], ["ReaderType", 1.5]])
     await assert.rejects(c.set(name, value), { code: "bad-value" }, `${name} = ${JSON.stringify(value)}`);
   assert.equal(await c.set("Amount", "1500"), null);
   const results = await c.batch([{ set: "Amount", value: "1.5" }, { get: "CardNo" }]);

@@ -14,6 +14,7 @@
 
 #include "card_access.h"
 #include "card_context.h"
+#include "card_fixture.h"
 #include "dialogs.h"
 #include "pcsc_double.h"
 #include "screen.h"
@@ -182,15 +183,7 @@ class DialogTexts : public OnScreen, public ::testing::WithParamInterface<TextCa
   void SetUp() override {
     OnScreen::SetUp();
     if (IsSkipped()) return;
-    card_reset_context();
-    pcsc_double::reset();
-    std::string error;
-    auto profile = vcard::loadProfile(std::string(VCARD_PROFILE_DIR) + "/default.conf", &error);
-    ASSERT_TRUE(profile) << error;
-    card = std::make_unique<vcard::VirtualCard>(*profile);
-    pcsc_double::insertCard(pcsc_double::kReader0, card.get());  // the watching classes open only with a card
-    int64_t status = page(card_ConnectDriver());
-    ASSERT_EQ(status, 0);
+    card = test_support::cardForWindows();  // the watching classes open only with a card
   }
   void TearDown() override {
     OnScreen::TearDown();

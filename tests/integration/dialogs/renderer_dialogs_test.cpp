@@ -18,6 +18,7 @@
 
 #include "card_access.h"
 #include "card_context.h"
+#include "card_fixture.h"
 #include "dialogs.h"
 #include "pcsc_double.h"
 #include "screen.h"
@@ -31,12 +32,6 @@ using test_support::page;
 extern char** environ;
 
 namespace {
-
-vcard::CardProfile defaultProfile() {
-  std::string error;
-  auto profile = vcard::loadProfile(std::string(VCARD_PROFILE_DIR) + "/default.conf", &error);
-  return profile.value_or(vcard::CardProfile{});
-}
 
 template <class D>
 void details(D& d) {
@@ -147,12 +142,7 @@ class EveryDialog : public OnScreen, public ::testing::WithParamInterface<OnScre
   void SetUp() override {
     OnScreen::SetUp();
     if (IsSkipped()) return;
-    card_reset_context();
-    pcsc_double::reset();
-    card = std::make_unique<vcard::VirtualCard>(defaultProfile());
-    pcsc_double::insertCard(pcsc_double::kReader0, card.get());
-    int64_t status = page(card_ConnectDriver());
-    ASSERT_EQ(status, 0);
+    card = test_support::cardForWindows();
   }
   void TearDown() override {
     OnScreen::TearDown();

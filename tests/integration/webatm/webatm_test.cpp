@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bank_side.h"
 #include "command_output.h"
 #include "temp_folder.h"
 #include "testsupport.h"
@@ -102,6 +103,48 @@ TEST_F(WebatmTest, CardSessionLastsAcrossLines) {
   EXPECT_EQ(a[8].size(), 32u);
   EXPECT_EQ(a[10], "0");
   EXPECT_EQ(a[11], "0");
+}
+
+// Every message of a whole session, webatm's and the module's, as the
+// operator reads them on standard error: they say what went wrong, and never
+// the PIN, the keys or the pool, not even where an operation failed over them.
+TEST_F(WebatmTest, TheSessionsMessagesNameNoSecret) {
+  vcard::testsupport::TestCard card("default");
+  ASSERT_TRUE(card.insert());
+  const TempFolder folder("webatm-log");
+  ASSERT_TRUE(folder.ok());
+  const std::string settings = (folder.path() / "plugin.conf").string();
+  const std::string pool = bank_side::pool();
+  {
+    std::ofstream f(settings);
+    f << "allow_domain = bank.example\nkey_pool = " << pool << "\nsession_key_head = ATM\n"
+      << pool.substr(0, 48) << "\n";  // a broken line made of the pool: said, never shown
+  }
+  const std::vector<int> indexes{5, 990, 17, 123, 456, 789, 321, 654, 987, 111, 222, 333, 444, 555, 666, 777};
+  const std::string master = bank_side::masterKeyOf(indexes);
+  const std::string sessionKey = "ATM0123456789ABC";
+  const std::string sealedKey = bank_side::encryptedSessionKey(master, sessionKey);
+  const std::string pin = "1234", wrongPin = "9876", newPin = "246810";
+  const std::string input = (folder.path() / "input.txt").string();
+  {
+    std::ofstream f(input);
+    const std::vector<std::string> lines = {"mth ConnectDriver", "set ReaderName \"" + std::string(kReader0) + "\"", "mth ConnectCard",
+          "mth ReadBasicData", "mth VerifyPIN " + wrongPin, "mth VerifyPIN " + pin,
+          "set nono " + bank_side::nonoOf(indexes), "set SessionKey " + sealedKey, "mth DoLoginTAC",
+          "set SessionKey " + sealedKey.substr(0, 20), "mth DoLoginTAC", "mth ChangePIN " + wrongPin + " " + newPin,
+          "mth DoTransferTAC " + pin, "mth VerifyPIN 12345678901234567", "mth DisconnectCard"};
+    for (const std::string& l : lines) f << l << "\n";
+  }
+  const CommandOutput run = runCommand("KELWEBATM_CONFIG='" + settings + "' '" + WEBATM_PATH + "' --module '" +
+                                       MODULE_PATH + "' < '" + input + "' 2>&1 >/dev/null");
+  std::string log;
+  for (const auto& line : run.lines) log += line + "\n";
+  EXPECT_NE(log.find("status 5031"), std::string::npos) << log;  // the wrong PIN is said, as a status
+  EXPECT_NE(log.find("line 4: not a setting"), std::string::npos) << log;
+  const std::vector<std::string> secrets = {pin,    wrongPin, newPin, sessionKey, sealedKey, sealedKey.substr(0, 20),
+                                            master, pool.substr(0, 16), pool.substr(500, 16), "12345678901234567"};
+  for (const std::string& secret : secrets)
+    EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in:\n" << log;
 }
 
 // What an operator meets: exit statuses and the answers of the host's own verbs.

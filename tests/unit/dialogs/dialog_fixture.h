@@ -1,13 +1,12 @@
 // A headless toolkit on a virtual clock, a fresh PC/SC double with the
-// default virtual card in reader 0, and a PC/SC context for the dialogs.
+// default virtual card in reader 0, and a PC/SC context for the dialogs'
+// presence query.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "card_access.h"
 #include "card_context.h"
@@ -47,33 +46,9 @@ class DialogTest : public ::testing::Test {
   void removeAt(double t) {
     ui->at(t, [this] { remove(); });
   }
-  // The card in and connected, for the PIN-pad dialogs' exchanges.
-  void connectCard() {
-    insert();
-    int64_t status = page(card_ConnectCard());
-    ASSERT_EQ(status, 0) << cardContext.strError.c_str();
-    sentBefore = pcsc_double::sentCommands().size();
-  }
-  // The commands sent since the card was connected, as hex text.
-  std::vector<std::string> sentSince() const {
-    std::vector<std::string> out;
-    const auto& all = pcsc_double::sentCommands();
-    for (size_t i = sentBefore; i < all.size(); ++i) {
-      std::string hex;
-      char two[3];
-      for (BYTE b : all[i]) {
-        std::snprintf(two, sizeof two, "%02X", b);
-        hex += two;
-      }
-      out.push_back(hex);
-    }
-    return out;
-  }
-
   const tk::headless::WindowRecord& window() const { return ui->lastWindow(); }
   double now() const { return clocks::currentClock().now(); }
 
   std::unique_ptr<vcard::VirtualCard> card;
   tk::headless::HeadlessBackend* ui = nullptr;
-  size_t sentBefore = 0;
 };

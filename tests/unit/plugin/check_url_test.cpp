@@ -37,6 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"https://bank.example/", "Bank.EXAMPLE", true}, Case{"HTTPS://bank.example:8443/x?y#z", "bank.example", true},
         Case{"https://bank.example./", "bank.example", true}, Case{"https://bank.example", "bank.example", true},
         Case{"https://bank.example?q=1", "bank.example", true}, Case{"https://user:pw@bank.example/", "bank.example", true},
+        // A scheme is not a host: no dot of it is dropped.
+        Case{"http.://localhost:8080/", "localhost", false}, Case{"https.://bank.example/", "bank.example", false},
         // Sub-domains.
         Case{"https://www.bank.example/atm", "bank.example", true}, Case{"https://a.b.bank.example/", "bank.example", true},
         // The domain anywhere but at the end of the host.

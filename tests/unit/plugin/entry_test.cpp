@@ -1,6 +1,7 @@
 // The module's face towards the browser: entry points and instance handlers.
 #include <cstring>
 
+#include "log_capture.h"
 #include "npn_gate.h"
 #include "npp_gate.h"
 #include "plugin_fixture.h"
@@ -109,6 +110,21 @@ TEST_F(EntryTest, EachInstanceIsCheckedAgainstItsOwnPage) {
   EXPECT_EQ(call(other, "ConnectCard").status, 5004);
   EXPECT_NE(call(object, "ConnectCard").status, 5004);
   close(foreign, other);
+}
+
+// The page's URL goes to the log without its query or fragment, which may
+// carry a token or a key.
+TEST_F(EntryTest, ThePageIsLoggedWithoutItsQuery) {
+  for (const char* url : {"https://www.bank.example/webatm/?SessionKey=ATM0123456789ABC&pin=1234",
+                          "https://www.bank.example/webatm/#pin=1234"}) {
+    const test_support::LogCapture log;
+    fake::Page p(url);
+    NPObject* o = open(p);
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(log.lines().size(), 1u) << log.all();
+    EXPECT_EQ(log.lines()[0], "kel-webatm: GET_URL=https://www.bank.example/webatm/");
+    close(p, o);
+  }
 }
 
 // A frame gets the card only inside an allowed top-level page: a foreign

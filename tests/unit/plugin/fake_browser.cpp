@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "np_object_life.h"
+
 namespace fake {
 namespace {
 
@@ -62,27 +64,14 @@ NPUTF8* utf8fromidentifier(NPIdentifier id) {
 
 bool identifierisstring(NPIdentifier) { return true; }
 
-NPObject* createobject(NPP npp, NPClass* cls) {
-  NPObject* object = cls->allocate ? cls->allocate(npp, cls) : static_cast<NPObject*>(memalloc(sizeof(NPObject)));
-  if (!object) return nullptr;
-  object->_class = cls;
-  object->referenceCount = 1;
-  return object;
-}
-
-NPObject* retainobject(NPObject* object) {
-  if (object) ++object->referenceCount;
-  return object;
-}
+NPObject* createobject(NPP npp, NPClass* cls) { return np_object_life::create(npp, cls, memalloc); }
+NPObject* retainobject(NPObject* object) { return np_object_life::retain(object); }
 
 void releaseobject(NPObject* object) {
-  if (!object || --object->referenceCount > 0) return;
-  if (object == &g_window || object == &g_location || object == &g_topWindow || object == &g_topLocation)
-    std::abort();  // the browser's own never die
-  if (object->_class->deallocate)
-    object->_class->deallocate(object);
-  else
-    memfree(object);
+  // The browser's own never die.
+  const bool own = object == &g_window || object == &g_location || object == &g_topWindow || object == &g_topLocation;
+  if (object && object->referenceCount == 1 && own) std::abort();
+  np_object_life::release(object, memfree);
 }
 
 NPError getvalue(NPP, NPNVariable variable, void* value) {

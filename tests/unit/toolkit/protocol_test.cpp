@@ -36,3 +36,24 @@ TEST(Protocol, NumbersRoundTripAndGarbageFallsBack) {
   EXPECT_EQ(p::toInt(""), -1);
   EXPECT_DOUBLE_EQ(p::toNumber("abc", 7), 7);
 }
+
+// Both sides read a message's verb through the table: a message short of its
+// row's fields, or of a verb nobody knows, is no message (ignored, never read
+// past its end).
+TEST(Protocol, AVerbIsTakenOnlyWithItsFields) {
+  for (const p::VerbRow& row : p::kVerbs) {
+    SCOPED_TRACE(row.name);
+    const std::string line = p::encode(p::message(row.verb, std::vector<std::string>(row.fields, "1")));
+    EXPECT_EQ(p::verbOf(p::decode(std::string_view(line).substr(0, line.size() - 1))), row.verb);
+    if (row.fields > 0) {
+      EXPECT_EQ(p::verbOf(p::message(row.verb, std::vector<std::string>(row.fields - 1, "1"))), std::nullopt);
+    }
+  }
+  EXPECT_EQ(p::verbOf({"frobnicate", "1", "2"}), std::nullopt);
+  EXPECT_EQ(p::verbOf({}), std::nullopt);
+  // What the renderer reads of set: the text at its place, the screen-reader fields last.
+  const auto set = p::message(p::Verb::Set, {"1", "2", "確認", "", "0", "red", "1", "", "OK", "-1", "1"});
+  EXPECT_EQ(set[p::field::set::kText], "確認");
+  EXPECT_EQ(set[p::field::set::kColor], "red");
+  EXPECT_EQ(set[p::field::set::kLive], "1");
+}

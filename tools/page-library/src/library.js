@@ -51,13 +51,17 @@ function argumentTexts(args) {
   return (args || []).map(function (a) { return typeof a === "number" && isFinite(a) ? String(a) : a; });
 }
 
+function isInt32(value) {
+  return typeof value === "number" && Math.floor(value) === value && value >= -2147483648 && value <= 2147483647;
+}
+
 // What the module would take silently and then ignore or refuse later: a
 // value of the wrong type, or one of the property's form.
 function valueProblem(name, value) {
   var p = PROPERTIES[name];
   if (!p) return null;
-  if (p.type === "number" ? typeof value !== "number" : typeof value !== "string")
-    return name + " takes a " + (p.type === "number" ? "number" : "text") + ", not " + JSON.stringify(value);
+  if (p.type === "number" ? !isInt32(value) : typeof value !== "string")
+    return name + " takes " + (p.type === "number" ? "a whole number" : "a text") + ", not " + JSON.stringify(value);
   var check = VALUE_CHECKS[name];
   if (check && !new RegExp(check.pattern).test(value)) return name + " " + check.says + ", not " + JSON.stringify(value);
   return null;

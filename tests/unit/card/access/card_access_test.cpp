@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "browser_memory.h"
 #include "card_fixture.h"
 #include "hex_bytes.h"
 #include "page_status.h"
@@ -289,10 +288,6 @@ TEST(ReaderType, AcceptsOneToThreeOnly) {
   EXPECT_EQ(status, 5042);
 }
 
-TEST(ComVersion, IsANewCopy) {
-  char* version = card_GetComVersion();
-  EXPECT_STREQ(version, "1,0,0,2");
-  NPN_MemFree(version);
-}
+TEST(ComVersion, Is1002) { EXPECT_STREQ(card_GetComVersion(), "1,0,0,2"); }
 
 }  // namespace

@@ -60,14 +60,10 @@ class PinPadTest : public CardTest {
 };
 
 CardApdu tacCommand() {
-  CardApdu command;
-  command.CLA.set("00");
-  command.INS.set("E2");
-  command.P1.set("10");
-  command.P2.set("80");
-  command.Lc.set("08");
-  command.Data.set("0102030405060708");
-  command.Le.set("00");
+  CardApdu command(0x00, 0xE2, 0x10, 0x80);
+  const uint8_t data[] = {1, 2, 3, 4, 5, 6, 7, 8};
+  command.setData(data);
+  command.Le = 0x00;
   return command;
 }
 

@@ -7,7 +7,6 @@
 #include "card_fixture.h"
 #include "Rijndael.h"
 #include "bank_side.h"
-#include "browser_memory.h"
 #include "card_operations.h"
 #include "page_status.h"
 
@@ -47,9 +46,7 @@ TEST_F(SessionKey, AcceptsAKeyFromTheServerAndMakesItCurrent) {
   EXPECT_EQ(page(card_calcSessionKey(&sessionCipher)), 0);
   EXPECT_EQ(cardContext.SessionKey, sessionKey);
   // The step hands back the session key's schedule for the MAC.
-  char* mac = card_SelfMAC(sessionCipher, "0123456789ABCDEF");
-  EXPECT_EQ(std::string(mac), macByOpenSsl(sessionKey, "0123456789ABCDEF"));
-  NPN_MemFree(mac);
+  EXPECT_EQ(card_SelfMAC(sessionCipher, "0123456789ABCDEF"), macByOpenSsl(sessionKey, "0123456789ABCDEF"));
 }
 
 TEST_F(SessionKey, RefusesBadKeys) {
@@ -164,15 +161,14 @@ TEST(SelfMac, PadsToWholeBlocksAndReturnsTheWholeCiphertext) {
     std::size_t hexLength;
   } cases[] = {{"", 0}, {std::string(16, 'x'), 32}, {std::string(17, 'x'), 64}, {std::string(10224, 'y'), 20448}};
   for (const auto& c : cases) {
-    char* mac = card_SelfMAC(cipher, c.text.c_str());
-    ASSERT_NE(mac, nullptr);
-    EXPECT_EQ(std::string(mac).size(), c.hexLength);
-    EXPECT_EQ(std::string(mac), macByOpenSsl(key, c.text));
-    NPN_MemFree(mac);
+    const std::optional<std::string> mac = card_SelfMAC(cipher, c.text.c_str());
+    ASSERT_TRUE(mac);
+    EXPECT_EQ(mac->size(), c.hexLength);
+    EXPECT_EQ(*mac, macByOpenSsl(key, c.text));
   }
-  EXPECT_EQ(card_SelfMAC(cipher, std::string(10225, 'y').c_str()), nullptr);
+  EXPECT_EQ(card_SelfMAC(cipher, std::string(10225, 'y').c_str()), std::nullopt);
   CRijndael none;
-  EXPECT_EQ(card_SelfMAC(none, "0123456789ABCDEF"), nullptr);
+  EXPECT_EQ(card_SelfMAC(none, "0123456789ABCDEF"), std::nullopt);
 }
 
 TEST_F(SessionKey, LoginTacIsTheMacOfCardNumberAccountsAndSessionKey) {
