@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "landlock_rules.h"
+#include "log.h"
 #include "seccomp_filter.h"
 
 namespace sandbox {
@@ -96,9 +96,9 @@ std::string describe(const State& s) {
   return line + (s.landlock && s.seccomp ? ": in force" : ": " + s.problem);
 }
 
-void report(const char* program, const State& s) {
+void report(const State& s) {
   if (s.landlock && s.seccomp) return;
-  std::fprintf(stderr, "%s: sandbox: %s\n", program, s.problem.c_str());
+  logs::warning("sandbox: " + s.problem);
 }
 
 }  // namespace sandbox

@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
   installDefaultStyle();
   // The display is open: from here on a message can make it read only what
   // drawing needs.
-  sandbox::report("kel-webatm-dialogs", sandbox::enter(sandbox::rendererRules()));
+  sandbox::report(sandbox::enter(sandbox::rendererRules()));
   Renderer renderer(fd);
   gtk_main();
   return 0;

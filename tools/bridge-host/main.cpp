@@ -150,8 +150,7 @@ int main(int argc, char** argv) {
   // The settings are read: from here on, the module's loading (for an
   // allowed page) and whatever a page makes it do are confined to what a card
   // session needs, the heartbeat's thread included.
-  sandbox::report("kelwebatm-bridge-host",
-                  sandbox::enter(sandbox::hostRules(moduleCandidates(modulePath), card_settings_path())));
+  sandbox::report(sandbox::enter(sandbox::hostRules(moduleCandidates(modulePath), card_settings_path())));
 
   int status = 0;
   {

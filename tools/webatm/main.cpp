@@ -267,7 +267,7 @@ int main(int argc, char** argv) {
   const Module module{mainFun, *catalog};
   // Everything is loaded and the settings are known: from here on, what the
   // module does is confined to what a card session needs.
-  sandbox::report("webatm", sandbox::enter(sandbox::hostRules({loadedPath}, card_settings_path())));
+  sandbox::report(sandbox::enter(sandbox::hostRules({loadedPath}, card_settings_path())));
   if (first < argc) {
     const int settings = checkSettings();
     return std::max(settings, static_cast<int>(run(module, std::vector<std::string>(argv + first, argv + argc), 0)));

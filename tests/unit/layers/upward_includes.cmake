@@ -9,6 +9,7 @@ set(rules
   "card/access|card/operations;dialogs;toolkit;plugin"
   "card/operations|plugin;toolkit"
   "plugin|toolkit;dialogs"
+  "sandbox|settings;card/access;card/operations;dialogs;toolkit;plugin"
 )
 set(found "")
 foreach(rule IN LISTS rules)
