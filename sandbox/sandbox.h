@@ -50,9 +50,8 @@ State enter(const Rules& rules);
 // One line: "Landlock ABI 6 (the kernel's 11), seccomp: in force".
 std::string describe(const State& state);
 
-// The program's one message about its sandbox, through the log seam (its
-// program's name first), and only when a part is not in force:
-// "PROGRAM: sandbox: ...".
+// The program's one message about its sandbox, through the log seam, and
+// only when a part is not in force: "sandbox: ...".
 void report(const State& state);
 
 }  // namespace sandbox

@@ -1,14 +1,16 @@
 cmake_minimum_required(VERSION 3.20)
 # Fails when a layer includes a header of a layer it may not call: the
 # dialogs know no card, the plug-in reaches windows only through the card
-# operations, card access reads no deployment setting, and nothing points up (see the contributors' picture
-# in README.md). A rule: the layer's folder, then the folders it may not reach.
+# operations, card access reads no deployment setting, and nothing points up
+# (see the contributors' picture in README.md). A rule: the layer's folder,
+# then the folders it may not reach.
 set(rules
   "dialogs|card/access;card/operations;plugin"
   "toolkit|dialogs;card/access;card/operations;plugin"
   "card/access|card/operations;dialogs;toolkit;plugin;settings"
   "card/operations|plugin;toolkit"
   "plugin|toolkit;dialogs"
+  "sandbox|settings;card/access;card/operations;dialogs;toolkit;plugin"
 )
 set(found "")
 foreach(rule IN LISTS rules)
