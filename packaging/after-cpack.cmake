@@ -15,7 +15,8 @@
 #   on the building machine, so the links into /usr in /etc count only where
 #   the package is installed already; it is counted again from the package's
 #   own tree as dpkg counts it (each file in KiB rounded up, a link or a
-#   folder 1).
+#   folder 1). The same for the debug package, whose Build-Ids CPack lists
+#   in the order the building machine's folder gives them: they are sorted.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   execute_process(COMMAND dpkg-parsechangelog -l "${CMAKE_CURRENT_LIST_DIR}/changelog" -S Timestamp
                   OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
@@ -81,6 +82,14 @@ function(debug_package_mended tree package)
   file(WRITE "${tree}/DEBIAN/md5sums" "${sums}")
   file(MAKE_DIRECTORY "${tree}/usr/share/doc")
   file(CREATE_LINK "${package}" "${tree}/usr/share/doc/${package}-dbgsym" SYMBOLIC)
+  file(READ "${tree}/DEBIAN/control" control)
+  if(control MATCHES "\nBuild-Ids: ([0-9a-f ]+)\n")
+    string(REPLACE " " ";" ids "${CMAKE_MATCH_1}")
+    list(SORT ids)
+    list(JOIN ids " " ids)
+    string(REGEX REPLACE "\nBuild-Ids: [0-9a-f ]+\n" "\nBuild-Ids: ${ids}\n" control "${control}")
+    file(WRITE "${tree}/DEBIAN/control" "${control}")
+  endif()
 endfunction()
 
 foreach(deb IN LISTS CPACK_PACKAGE_FILES)
@@ -94,7 +103,7 @@ foreach(deb IN LISTS CPACK_PACKAGE_FILES)
     debug_package_mended("${tree}" "${CPACK_PACKAGE_NAME}")
   else()
     without_ldconfig("${tree}")
-    installed_size_mended("${tree}")
   endif()
+  installed_size_mended("${tree}")
   rebuild("${deb}" "${tree}")
 endforeach()
