@@ -32,6 +32,7 @@ inline constexpr ErrorName kErrorNames[] = {
     {"bad-value", "the page library did not send a value the module would not take (its message says what the property takes)"},
     {"update-library", "the extension speaks a newer protocol than this page library: the bank updates the page library"},
     {"update-extension", "the extension speaks an older protocol than this page library: the customer updates the extension"},
+    {"update-host", "the card program speaks an older protocol than this page library: the customer updates the card program"},
 };
 
 }  // namespace bridge

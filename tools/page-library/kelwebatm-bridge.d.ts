@@ -232,9 +232,12 @@ export const Status: {
   readonly SCARD_E_NO_MEMORY: -2146435066;
   readonly SCARD_F_WAITED_TOO_LONG: -2146435065;
   readonly SCARD_E_INSUFFICIENT_BUFFER: -2146435064;
+  /** @deprecated the same code as NoSuchReader */
   readonly SCARD_E_UNKNOWN_READER: 5012;
   readonly SCARD_E_TIMEOUT: -2146435062;
+  /** @deprecated the same code as ReaderHeld */
   readonly SCARD_E_SHARING_VIOLATION: 5014;
+  /** @deprecated the same code as NoCard */
   readonly SCARD_E_NO_SMARTCARD: 5013;
   readonly SCARD_E_UNKNOWN_CARD: -2146435059;
   readonly SCARD_E_CANT_DISPOSE: -2146435058;
@@ -251,14 +254,103 @@ export const Status: {
   readonly SCARD_E_READER_UNSUPPORTED: -2146435046;
   readonly SCARD_E_DUPLICATE_READER: -2146435045;
   readonly SCARD_E_CARD_UNSUPPORTED: -2146435044;
+  /** @deprecated the same code as NoDriver */
   readonly SCARD_E_NO_SERVICE: 5001;
   readonly SCARD_E_SERVICE_STOPPED: -2146435042;
   readonly SCARD_E_UNSUPPORTED_FEATURE: -2146435041;
   readonly SCARD_W_UNRESPONSIVE_CARD: -2146434971;
   readonly SCARD_W_UNPOWERED_CARD: -2146434970;
+  /** @deprecated the same code as CardChanged */
   readonly SCARD_W_RESET_CARD: 5035;
+  /** @deprecated the same code as CardChanged */
   readonly SCARD_W_REMOVED_CARD: 5035;
 };
+
+/** Each code's own name. */
+export type StatusName =
+  | "Success"
+  | "UrlRefused"
+  | "NoCard"
+  | "NotConnected"
+  | "PinError"
+  | "CardLocked"
+  | "PinNotVerified"
+  | "NotBanksServer"
+  | "CardChanged"
+  | "UserCancel"
+  | "UserTimeout"
+  | "NoSuchAccount"
+  | "BadReaderName"
+  | "BadReaderType"
+  | "BadSessionKey"
+  | "BadFdId"
+  | "BadFdChkCode"
+  | "BadAccountNo"
+  | "BadPCode"
+  | "BadInBankNo"
+  | "BadInAccountNo"
+  | "BadAmount"
+  | "BadServerDateTime"
+  | "BadFeeType"
+  | "BadFeeName"
+  | "BadMerchantId"
+  | "KeyAuthError"
+  | "BadApplyValues"
+  | "NoContext"
+  | "BadTransactionType"
+  | "BadApplyKind"
+  | "PinTooLong"
+  | "NoDriver"
+  | "NoSuchReader"
+  | "ReaderHeld"
+  | "SCARD_F_INTERNAL_ERROR"
+  | "SCARD_E_CANCELLED"
+  | "SCARD_E_INVALID_HANDLE"
+  | "SCARD_E_INVALID_PARAMETER"
+  | "SCARD_E_INVALID_TARGET"
+  | "SCARD_E_NO_MEMORY"
+  | "SCARD_F_WAITED_TOO_LONG"
+  | "SCARD_E_INSUFFICIENT_BUFFER"
+  | "SCARD_E_TIMEOUT"
+  | "SCARD_E_UNKNOWN_CARD"
+  | "SCARD_E_CANT_DISPOSE"
+  | "SCARD_E_PROTO_MISMATCH"
+  | "SCARD_E_NOT_READY"
+  | "SCARD_E_INVALID_VALUE"
+  | "SCARD_E_SYSTEM_CANCELLED"
+  | "SCARD_F_COMM_ERROR"
+  | "SCARD_F_UNKNOWN_ERROR"
+  | "SCARD_E_INVALID_ATR"
+  | "SCARD_E_NOT_TRANSACTED"
+  | "SCARD_E_READER_UNAVAILABLE"
+  | "SCARD_E_PCI_TOO_SMALL"
+  | "SCARD_E_READER_UNSUPPORTED"
+  | "SCARD_E_DUPLICATE_READER"
+  | "SCARD_E_CARD_UNSUPPORTED"
+  | "SCARD_E_SERVICE_STOPPED"
+  | "SCARD_E_UNSUPPORTED_FEATURE"
+  | "SCARD_W_UNRESPONSIVE_CARD"
+  | "SCARD_W_UNPOWERED_CARD"
+  ;
+
+/** What describe() asks the customer to do. */
+export type CustomerAction =
+  | "none"  // nothing: it worked
+  | "retry"  // start again, if they wish
+  | "insert-card"  // put the chip card in the reader
+  | "check-card"  // check the card or the account chosen; a faulty card goes to the bank
+  | "check-reader"  // check the card reader: plugged in, the right one chosen
+  | "enter-pin"  // type the PIN again
+  | "close-other-program"  // close the other program that uses the card reader
+  | "wait"  // wait a moment, then try again
+  | "reload"  // reload the page and try again; call the bank if it stays
+  | "call-bank"  // call or visit the bank
+  | "use-bank-site"  // open the web ATM from the bank's own site
+  | "switch-extension-on"  // install or switch on the browser extension
+  | "install"  // install the card program (again)
+  | "update-extension"  // update the browser extension
+  | "update-program"  // update the card program
+  ;
 
 /** What a rejection's code says. */
 export type ErrorCode =
@@ -283,15 +375,17 @@ export type ErrorCode =
   | "bad-value"  // the page library did not send a value the module would not take (its message says what the property takes)
   | "update-library"  // the extension speaks a newer protocol than this page library: the bank updates the page library
   | "update-extension"  // the extension speaks an older protocol than this page library: the customer updates the extension
+  | "update-host"  // the card program speaks an older protocol than this page library: the customer updates the card program
   ;
 
-/** A request of a batch, with its arguments or value as the method or property takes them. */
+/** A request of a batch, with its arguments or value as the method or property takes them; one verb a slot. */
 export type CallRequest = {
-  [M in MethodName]: Parameters<Methods[M]> extends [] ? { call: M; args?: readonly [] } : { call: M; args: Readonly<Parameters<Methods[M]>> };
+  [M in MethodName]: (Parameters<Methods[M]> extends [] ? { call: M; args?: readonly [] } : { call: M; args: Readonly<Parameters<Methods[M]>> })
+    & { get?: never; set?: never; has?: never };
 }[MethodName];
-export type GetRequest = { [N in ReadableName]: { get: N } }[ReadableName];
-export type SetRequest = { [N in WritableName]: { set: N; value: Writable[N] } }[WritableName];
-export type HasRequest = { has: string };
+export type GetRequest = { [N in ReadableName]: { get: N; call?: never; set?: never; has?: never } }[ReadableName];
+export type SetRequest = { [N in WritableName]: { set: N; value: Writable[N]; call?: never; get?: never; has?: never } }[WritableName];
+export type HasRequest = { has: string; call?: never; get?: never; set?: never };
 export type Request = CallRequest | GetRequest | SetRequest | HasRequest;
 
 /** What a request answers. */
@@ -305,10 +399,40 @@ export type Answer<R> =
 /** One slot of a batch's answer: the request's answer, or its error. */
 export type Result<T> = { value: T } | { error: Error };
 
+/** Why a session ended: the page was left, the card program exited or fell silent, the browser dropped the extension's port. */
+export type CloseReason = "page-left" | "host-exited" | "host-silent" | "port-dropped";
+
+/** The part an update-* error asks to update. */
+export type Part = "library" | "extension" | "host";
+
 export class Error extends globalThis.Error {
   readonly name: "KelWebAtmError";
   readonly code: ErrorCode;
+  /** Set when the session ended (on close, and on the rejections of the requests it cut). */
+  readonly reason?: CloseReason;
+  /** update-*: the part to update, the versions and the protocols seen. */
+  readonly part?: Part;
+  readonly versions?: Versions;
+  readonly protocols?: { library: number; extension?: number | null; host?: number | null };
 }
+
+/** What to tell the customer of a status or an error: describe(). */
+export interface Description {
+  /** The status or error code asked about. */
+  code: number | string | null;
+  /** The status's own name or the error's code; "unknown" for a code that is neither. */
+  name: string;
+  action: CustomerAction;
+  /** The customer's text in the language asked for. */
+  text: string;
+}
+
+/** What to tell a status or an error to the customer with; lang "zh-TW" (default) or "en". */
+export function describe(codeOrError: number | string | Error | { code: number | string }, lang?: "zh-TW" | "en" | string): Description;
+/** A status's own name (Status's key without the older aliases), or null for a code the module does not answer. */
+export function statusName(code: number): StatusName | null;
+/** Every part's version, with a card or without; never rejects: error says why a part is null. */
+export function versions(options?: ConnectOptions): Promise<Versions & { error: Error | null }>;
 
 export interface ConnectOptions {
   /** How long to wait for the extension to answer, in ms (default 3000). */
@@ -333,7 +457,10 @@ export interface Card extends Methods {
   /** The status the last method answered, and the message ErrorInfo then held (same round trip). */
   readonly lastStatus: number | null;
   readonly lastMessage: string | null;
-  /** Called once when the card program stops or the session closes. */
+  /**
+   * Called once when the session ends while no request waits (a waiting request's rejection tells it
+   * instead, with the same error and reason); never for the page's own close() or reconnect().
+   */
   onclose: ((error: Error) => void) | null;
   addEventListener(type: "close", listener: (error: Error) => void): void;
   removeEventListener(type: "close", listener: (error: Error) => void): void;
@@ -346,7 +473,7 @@ export interface Card extends Methods {
   /** Several requests in one round trip; each result has its request's type. */
   batch<const R extends readonly Request[]>(requests: R): Promise<{ -readonly [K in keyof R]: Result<Answer<R[K]>> }>;
   close(): void;
-  /** A new card session (the card must be connected again). */
+  /** A new card session in this same object (the card must be connected again). */
   reconnect(): Promise<Card>;
 }
 

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "bridge_errors.h"
+#include "customer_texts.h"
 #include "method_table.h"
 #include "page_versions.h"
 #include "property_table.h"
@@ -45,13 +46,14 @@ const char* argumentType(const std::string& name) {
 }
 
 const char kCard[] = R"(
-/** A request of a batch, with its arguments or value as the method or property takes them. */
+/** A request of a batch, with its arguments or value as the method or property takes them; one verb a slot. */
 export type CallRequest = {
-  [M in MethodName]: Parameters<Methods[M]> extends [] ? { call: M; args?: readonly [] } : { call: M; args: Readonly<Parameters<Methods[M]>> };
+  [M in MethodName]: (Parameters<Methods[M]> extends [] ? { call: M; args?: readonly [] } : { call: M; args: Readonly<Parameters<Methods[M]>> })
+    & { get?: never; set?: never; has?: never };
 }[MethodName];
-export type GetRequest = { [N in ReadableName]: { get: N } }[ReadableName];
-export type SetRequest = { [N in WritableName]: { set: N; value: Writable[N] } }[WritableName];
-export type HasRequest = { has: string };
+export type GetRequest = { [N in ReadableName]: { get: N; call?: never; set?: never; has?: never } }[ReadableName];
+export type SetRequest = { [N in WritableName]: { set: N; value: Writable[N]; call?: never; get?: never; has?: never } }[WritableName];
+export type HasRequest = { has: string; call?: never; get?: never; set?: never };
 export type Request = CallRequest | GetRequest | SetRequest | HasRequest;
 
 /** What a request answers. */
@@ -65,10 +67,40 @@ export type Answer<R> =
 /** One slot of a batch's answer: the request's answer, or its error. */
 export type Result<T> = { value: T } | { error: Error };
 
+/** Why a session ended: the page was left, the card program exited or fell silent, the browser dropped the extension's port. */
+export type CloseReason = "page-left" | "host-exited" | "host-silent" | "port-dropped";
+
+/** The part an update-* error asks to update. */
+export type Part = "library" | "extension" | "host";
+
 export class Error extends globalThis.Error {
   readonly name: "KelWebAtmError";
   readonly code: ErrorCode;
+  /** Set when the session ended (on close, and on the rejections of the requests it cut). */
+  readonly reason?: CloseReason;
+  /** update-*: the part to update, the versions and the protocols seen. */
+  readonly part?: Part;
+  readonly versions?: Versions;
+  readonly protocols?: { library: number; extension?: number | null; host?: number | null };
 }
+
+/** What to tell the customer of a status or an error: describe(). */
+export interface Description {
+  /** The status or error code asked about. */
+  code: number | string | null;
+  /** The status's own name or the error's code; "unknown" for a code that is neither. */
+  name: string;
+  action: CustomerAction;
+  /** The customer's text in the language asked for. */
+  text: string;
+}
+
+/** What to tell a status or an error to the customer with; lang "zh-TW" (default) or "en". */
+export function describe(codeOrError: number | string | Error | { code: number | string }, lang?: "zh-TW" | "en" | string): Description;
+/** A status's own name (Status's key without the older aliases), or null for a code the module does not answer. */
+export function statusName(code: number): StatusName | null;
+/** Every part's version, with a card or without; never rejects: error says why a part is null. */
+export function versions(options?: ConnectOptions): Promise<Versions & { error: Error | null }>;
 
 export interface ConnectOptions {
   /** How long to wait for the extension to answer, in ms (default 3000). */
@@ -93,7 +125,10 @@ export interface Card extends Methods {
   /** The status the last method answered, and the message ErrorInfo then held (same round trip). */
   readonly lastStatus: number | null;
   readonly lastMessage: string | null;
-  /** Called once when the card program stops or the session closes. */
+  /**
+   * Called once when the session ends while no request waits (a waiting request's rejection tells it
+   * instead, with the same error and reason); never for the page's own close() or reconnect().
+   */
   onclose: ((error: Error) => void) | null;
   addEventListener(type: "close", listener: (error: Error) => void): void;
   removeEventListener(type: "close", listener: (error: Error) => void): void;
@@ -106,7 +141,7 @@ export interface Card extends Methods {
   /** Several requests in one round trip; each result has its request's type. */
   batch<const R extends readonly Request[]>(requests: R): Promise<{ -readonly [K in keyof R]: Result<Answer<R[K]>> }>;
   close(): void;
-  /** A new card session (the card must be connected again). */
+  /** A new card session in this same object (the card must be connected again). */
   reconnect(): Promise<Card>;
 }
 
@@ -139,10 +174,22 @@ void properties(std::ostream& out, Access direction, const char* interfaceName, 
 }
 
 void statuses(std::ostream& out) {
+  const std::vector<StatusName> names = status_names();
   out << "/** The statuses a method answers, by name (the PC/SC codes by the service's names). */\n"
          "export const Status: {\n";
-  for (const StatusName& s : status_names()) out << "  readonly " << s.name << ": " << s.received << ";\n";
-  out << "};\n\n";
+  for (const StatusName& s : names) {
+    if (s.alias)
+      for (const StatusName& own : names)
+        if (!own.alias && own.received == s.received) out << "  /** @deprecated the same code as " << own.name << " */\n";
+    out << "  readonly " << s.name << ": " << s.received << ";\n";
+  }
+  out << "};\n\n/** Each code's own name. */\nexport type StatusName =\n";
+  for (const StatusName& s : names)
+    if (!s.alias) out << "  | \"" << s.name << "\"\n";
+  out << "  ;\n\n/** What describe() asks the customer to do. */\nexport type CustomerAction =\n";
+  for (std::size_t i = 0; i < kCustomerActionCount; ++i)
+    out << "  | \"" << kCustomerActions[i].name << "\"  // " << kCustomerActions[i].meaning << "\n";
+  out << "  ;\n\n";
 }
 
 void errors(std::ostream& out) {

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "property_table.h"
+
 std::string page_library_classic(const std::string& source);
 std::string page_library_module(const std::string& source);
 std::string page_package_json();
@@ -20,3 +22,7 @@ struct ValueCheck {
 };
 extern const ValueCheck kValueChecks[];
 extern const std::size_t kValueCheckCount;
+
+// The longest text a writable text property keeps whole, from its writer in
+// the property table; -1 for a row the library does not measure.
+int property_capacity(const PropertyEntry& p);

@@ -12,6 +12,7 @@
 #include <cinttypes>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <set>
@@ -23,11 +24,13 @@
 #include "card_apply_rule.h"
 #include "card_status.h"
 #include "card_transaction.h"
+#include "customer_texts.h"
 #include "method_table.h"
 #include "page_declarations.h"
 #include "page_library.h"
 #include "page_versions.h"
 #include "property_table.h"
+#include "requests.h"
 #include "status_names.h"
 
 namespace {
@@ -280,6 +283,17 @@ void sealing(std::ostream& out) {
   }
   out << "| `DoApplyTAC` | its values text (third argument) whole, the `&` separators included | 1 to "
       << apply::kLongestValues << " | its labels (second argument) |\n";
+  out << "| `DoLoginTAC` | no TAC of the card: `SessionTAC` only (below) | none | nothing: it opens no window |\n";
+  out << "\nWhat the bank checks. After a transaction: `TAC` with the card's key over the sealed inputs, as "
+         "its own records have them (never as the page sends them back), `IccSeqNo` greater than the last it "
+         "saw of this card, `EncOutAccountNo` (the module's MAC, under the session key, of `AccountNo`) and "
+         "`SessionTAC` (the same MAC of the session key itself), which prove the answer came from the page "
+         "that holds this session's key; and itself whatever is shown but not sealed. After `DoLoginTAC`: "
+         "`SessionTAC` is the module's MAC, under the session key, of `CardNo`, `AccountNo0` to `AccountNo7` "
+         "(as `ReadBasicData` read them; an empty slot adds nothing) and the session key, joined without "
+         "separators; the bank recomputes it with the session key it sent and the card data the page reports, "
+         "which proves this card was read in this session. No PIN is asked: a login by card alone is no "
+         "proof of the customer; ask for `VerifyPIN` first where the bank needs one.\n";
   out << "\nBeside an account a window shows the first three characters of its bank's number: the card's "
          "`IssuerBankNo` for the payer's account, `InBankNo` for the payee's. Every sealed text a window "
          "shows is shown as it is sealed, a byte outside printable ASCII (and `\\`) as `\\xNN`; the "
@@ -336,17 +350,57 @@ void versions(std::ostream& out) {
       << kPageProtocol
       << "; the extension also speaks the older ones. A library newer than the extension rejects "
          "`connect()` with `update-extension` (the customer updates the extension), one older than the "
-         "extension speaks with `update-library` (the bank updates the page library); the message names both "
-         "versions. Neither starts a card host.\n\n";
+         "extension speaks with `update-library` (the bank updates the page library). Neither starts a card "
+         "host. The card host says its protocol ("
+      << bridge::kProtocol
+      << " for this library) when it is ready, and the library checks it the same way: an older host "
+         "rejects with `update-host` (the customer updates the card program), a newer one with "
+         "`update-library`; the session is closed. Each `update-*` error has the part to update as "
+         "`part` (\"library\", \"extension\" or \"host\"), every version it saw as `versions` and the "
+         "protocols as `protocols`, beside its message.\n\n"
+         "`await KelWebAtm.versions()` gives every part's version in one call, with a card in the reader or "
+         "none: it opens a session, reads the versions and closes it. It never rejects: a part it could not "
+         "reach is null, and its `error` says why (null when all answered).\n\n";
 }
+
+// The rejections' codes, as the reference and the library's README list them.
+std::string error_list() {
+  std::ostringstream out;
+  out << "| Code | When |\n|---|---|\n";
+  for (const auto& e : bridge::kErrorNames) out << "| `" << e.name << "` | " << cell(e.when) << " |\n";
+  return out.str();
+}
+
+const char kEnds[] = R"(### How a session ends
+
+A session ends by the page's own `close()` (or `reconnect()`), which tells
+nothing, or from outside, which is told once: each request still waiting
+rejects with the error, and then `close` does not fire; when no request
+waits, `close` fires (both `onclose` and the listeners) with it. Either way
+the error's `reason` says why:
+
+| `reason` | code | what happened |
+|---|---|---|
+| `page-left` | `closed` | the page was left or put in the back-forward cache |
+| `host-exited` | `host-exited` | the card program stopped |
+| `host-silent` | `timeout` | the card program gave no sign of life; the extension ended it |
+| `port-dropped` | `host-exited` or `no-extension` | the browser dropped the extension's port (switched off, updated, reloaded) |
+
+`host-exited` (or `host-silent`, `port-dropped`) while `DoTransferTAC` or
+another TAC method waits means the card may have sealed, and the bank's
+server may even have the seal, or not: before the page offers to repeat the
+transaction, the bank checks its own records (the card's `IccSeqNo`, the
+transaction's `FdId`) for it, never the page's word.
+
+)";
 
 void bridgeErrors(std::ostream& out) {
   out << "## The page library's errors\n\n"
          "Card statuses are values, as on the plug-in object. What cannot be a status rejects the Promise "
          "with a `KelWebAtm.Error`; its `code` is one of these, its `message` says more.\n\n"
-         "| Code | When |\n|---|---|\n";
-  for (const auto& e : bridge::kErrorNames) out << "| `" << e.name << "` | " << cell(e.when) << " |\n";
-  out << "\n`connect()` waits for the extension's answer up to its `timeout` (3000 ms by default; the hello "
+      << error_list();
+  out << "\n" << kEnds;
+  out << "`connect()` waits for the extension's answer up to its `timeout` (3000 ms by default; the hello "
          "is said again every 100 ms, as the extension may come late to the first page of a browser's start) "
          "before it rejects with `no-extension`.\n\n";
 }
@@ -384,10 +438,40 @@ void statuses(std::ostream& out) {
       std::snprintf(shown, sizeof shown, "%" PRId32 " (0x%08" PRIX32 ")", got, static_cast<uint32_t>(got));
     else
       std::snprintf(shown, sizeof shown, "%" PRId32, got);
-    out << "| " << shown << " | " << named(status_pcsc_name(row.code)) << " | " << cell(message(row)) << " | "
+    std::string name = named(status_pcsc_name(row.code));
+    if (const char* own = status_program_name(static_cast<uint32_t>(got)); own && got > 0)
+      name += " (deprecated: `" + std::string(own) + "`)";
+    out << "| " << shown << " | " << name << " | " << cell(message(row)) << " | "
         << cell(row.advice ? row.advice : "(below)") << " |\n";
   }
-  out << "\n(below): " << kPcscAdvice << "\n\nAny other code reads \"Other Error!\" with the code in hexadecimal.\n\n";
+  out << "\n(below): " << kPcscAdvice << "\n\nAny other code reads \"Other Error!\" with the code in hexadecimal.\n\n"
+         "Each code has one name: where the card service's name and the program's say the same code, the "
+         "program's is the code's own and the other a deprecated alias, kept for the pages that use it. "
+         "`KelWebAtm.statusName(code)` gives a code's own name (null for a code the module does not answer).\n\n";
+}
+
+// What a page tells its customer, written from the customer-text table.
+void customerTexts(std::ostream& out) {
+  out << "## What to tell the customer\n\n"
+         "The module's messages (`ErrorInfo`) are its fixed texts, for the page's developer and logs. What the "
+         "customer reads comes from `KelWebAtm.describe(codeOrError, lang)`: for a status (a number or its "
+         "name) or a rejection (its `KelWebAtm.Error` or its code) it gives `{code, name, action, text}`, the "
+         "text in Traditional Chinese (`lang` \"zh-TW\", the default) or English (\"en\"), and `action`, what "
+         "the customer is asked to do, as one word a page may act on. A card-service code without a row of its "
+         "own has `card-service`'s; any other code `unknown`'s.\n\n"
+         "| action | what the customer does |\n|---|---|\n";
+  for (std::size_t i = 0; i < kCustomerActionCount; ++i)
+    out << "| `" << kCustomerActions[i].name << "` | " << kCustomerActions[i].meaning << " |\n";
+  out << "\n| Status or error | action | 中文 | English |\n|---|---|---|---|\n";
+  const std::vector<StatusName> names = status_names();
+  for (std::size_t i = 0; i < kCustomerTextCount; ++i) {
+    const CustomerText& t = kCustomerTexts[i];
+    std::string key = std::string("`") + t.key + "`";
+    for (const StatusName& n : names)
+      if (!n.alias && n.name == t.key) key = std::to_string(n.received) + " " + key;
+    out << "| " << key << " | `" << t.action << "` | " << cell(t.zh) << " | " << cell(t.en) << " |\n";
+  }
+  out << "\n";
 }
 
 std::string document() {
@@ -397,6 +481,7 @@ std::string document() {
   properties(out);
   sealing(out);
   statuses(out);
+  customerTexts(out);
   bridgeErrors(out);
   versions(out);
   out << kExample;
@@ -422,6 +507,47 @@ struct Written {
   std::string text;
 };
 
+// The library's README with its list of errors written anew between its marks.
+const char kErrorsBegin[] = "<!-- The errors: written by tools/page-reference from the bridge's table. -->\n";
+const char kErrorsEnd[] = "<!-- End of the errors. -->\n";
+
+std::string readme(const std::string& root) {
+  std::ifstream file(root + "/tools/page-library/README.md", std::ios::binary);
+  std::stringstream current;
+  current << file.rdbuf();
+  const std::string text = current.str();
+  const std::size_t begin = text.find(kErrorsBegin);
+  const std::size_t end = text.find(kErrorsEnd);
+  if (!file || begin == std::string::npos || end == std::string::npos || end < begin) {
+    std::cerr << "page-reference: " << root << "/tools/page-library/README.md has no marks for its errors\n";
+    std::exit(2);
+  }
+  return text.substr(0, begin + std::strlen(kErrorsBegin)) + error_list() + text.substr(end);
+}
+
+// The package's LICENSE: the product's copyright and licence, as
+// packaging/copyright states them (npm's word for them is UNLICENSED).
+std::string license(const std::string& root) {
+  std::ifstream file(root + "/packaging/copyright", std::ios::binary);
+  std::string line, copyright, terms;
+  bool inLicense = false;
+  while (std::getline(file, line)) {
+    if (line.rfind("Copyright: ", 0) == 0 && copyright.empty()) copyright = line.substr(11);
+    if (line.rfind("License: ", 0) == 0) {
+      inLicense = terms.empty();
+      if (inLicense) terms = line.substr(9) + "\n\n";
+      continue;
+    }
+    if (inLicense && line.rfind(" ", 0) == 0) terms += line.substr(1) + "\n";
+    else inLicense = false;
+  }
+  if (copyright.empty() || terms.empty()) {
+    std::cerr << "page-reference: " << root << "/packaging/copyright has no Copyright and License\n";
+    std::exit(2);
+  }
+  return "kelwebatm-bridge, the KEL WebATM page library\nCopyright " + copyright + "\n\nLicense: " + terms;
+}
+
 std::vector<Written> tree(const std::string& root) {
   std::ifstream file(root + "/tools/page-library/src/library.js", std::ios::binary);
   std::stringstream source;
@@ -434,10 +560,13 @@ std::vector<Written> tree(const std::string& root) {
           {"tools/page-library/kelwebatm-bridge.d.ts", page_declarations()},
           {"tools/page-library/kelwebatm-bridge.js", page_library_classic(source.str())},
           {"tools/page-library/kelwebatm-bridge.mjs", page_library_module(source.str())},
-          {"tools/page-library/package.json", page_package_json()}};
+          {"tools/page-library/package.json", page_package_json()},
+          {"tools/page-library/README.md", readme(root)},
+          {"tools/page-library/LICENSE", license(root)}};
 }
 
 int main(int argc, char** argv) {
+  customer_texts_check();
   if (argc == 3 && (std::string(argv[1]) == "--write-tree" || std::string(argv[1]) == "--check-tree")) {
     const std::string root = argv[2];
     bool same = true;

@@ -88,6 +88,10 @@ std::vector<StatusName> status_names() {
     if (!name) unnamed(row.code);
     out.push_back({name, received(row)});
   }
+  // A code's name is the first one given: the program's, nearest its message.
+  for (std::size_t i = 0; i < out.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (out[j].received == out[i].received) out[i].alias = true;
   return out;
 }
 

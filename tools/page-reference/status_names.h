@@ -10,9 +10,11 @@
 struct StatusName {
   std::string name;
   int32_t received;  // what a method answers
+  bool alias = false;  // another name of a code named before it (kept for pages that use it)
 };
 
-// Every status the page can receive, named; exits with a message when a row
+// Every status the page can receive, named, a code's first name before its
+// aliases; exits with a message when a row
 // of the status table has no name here (a new row needs one).
 std::vector<StatusName> status_names();
 

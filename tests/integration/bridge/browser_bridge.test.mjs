@@ -314,7 +314,8 @@ test(`${KIND}: a card host killed mid-session gives a clear error, and a reconne
       const c = await KelWebAtm.connect();
       window.card = c;
       window.connectCard = eval(connect);
-      window.closedWith = new Promise((r) => (c.onclose = (e) => r(e.code)));
+      window.closedWith = null;
+      c.onclose = (e) => (window.closedWith = e.code);
       return window.connectCard(c, reader);
     }, [READER, CONNECT]);
     assert.equal(started, 0);
@@ -327,7 +328,7 @@ test(`${KIND}: a card host killed mid-session gives a clear error, and a reconne
     await page.evaluate(() => {
       window.inFlight = window.card.ReadBasicData().then(
         (s) => ({ status: s }),
-        (e) => ({ code: e.code, message: e.message }),
+        (e) => ({ code: e.code, reason: e.reason, message: e.message }),
       );
     });
     await new Promise((r) => setTimeout(r, 800));
@@ -336,7 +337,8 @@ test(`${KIND}: a card host killed mid-session gives a clear error, and a reconne
     assert.equal(lost.code, "host-exited", JSON.stringify(lost) + card.log());
     assert.match(lost.message, /^The KEL WebATM card program stopped: ./);
     if (KIND === "chromium") assert.match(lost.message, /Native host has exited\./);
-    assert.equal(await page.evaluate(() => window.closedWith), "host-exited");
+    assert.equal(lost.reason, "host-exited");
+    assert.equal(await page.evaluate(() => window.closedWith), null, "told once: by the read's rejection, not by close too");
     const afterwards = await page.evaluate(() => window.card.ConnectDriver().then(String, (e) => e.code));
     assert.equal(afterwards, "closed");
 

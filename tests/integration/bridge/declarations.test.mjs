@@ -55,10 +55,21 @@ const CASES = [
   ["only the close event", `card.addEventListener("open", () => {});`, false],
   ["the versions", `const v: string = version; const e: string | null = card.versions.extension;`, true],
   ["an error code the library does not give", `const c: ErrorCode = "no-such-code";`, false],
-  ["the update errors are codes", `const c: ErrorCode[] = ["update-library", "update-extension", "bad-value"];`, true],
+  ["the update errors are codes", `const c: ErrorCode[] = ["update-library", "update-extension", "update-host", "bad-value"];`, true],
+  ["a batch slot with a get and a set", `await card.batch([{ get: "CardNo", set: "PCode", value: "1" }]);`, false],
+  ["a batch slot with a call and a get", `await card.batch([{ call: "ReadBasicData", get: "CardNo" }]);`, false],
+  ["a close carries its reason", `card.onclose = (e) => { const r: CloseReason | undefined = e.reason; };`, true],
+  ["an update error names its part and versions",
+   `try { await connect(); } catch (e) { if (e instanceof KelWebAtmError && e.part) { const p: "library" | "extension" | "host" = e.part; e.versions?.host; } }`, true],
+  ["what to tell the customer", `const d = describe(await card.VerifyPIN("1"), "en"); const t: string = d.text; const a: CustomerAction = d.action;`, true],
+  ["describe takes an error", `try { await connect(); } catch (e) { if (e instanceof KelWebAtmError) describe(e).text; }`, true],
+  ["a code's one name", `const n: StatusName | null = statusName(5035);`, true],
+  ["an alias is no code's own name", `const n: StatusName = "SCARD_W_REMOVED_CARD";`, false],
+  ["every version without a card", `const v = await versions(); const m: string | null = v.module; v.error?.code;`, true],
 ];
 
-const PRELUDE = `import { connect, Status, version, type Card, type ErrorCode, type ReaderType, type Request } from "kelwebatm-bridge";
+const PRELUDE = `import { connect, describe, statusName, versions, Status, version, Error as KelWebAtmError, type Card,
+  type CloseReason, type CustomerAction, type ErrorCode, type ReaderType, type Request, type StatusName } from "kelwebatm-bridge";
 export async function page(): Promise<void> {
   const card: Card = await connect({ timeout: 3000 });
 `;

@@ -39,42 +39,50 @@ function frame() {
 }
 
 // The background as the content script sees it: a host that is ready at
-// once and answers each request from `answers`.
-function background(answers, sent) {
+// once (saying hostProtocol) and answers each request from `answers` (a
+// request it answers nothing stays waiting). relay.say(m) sends the page a
+// message of the relay's own; relay.drop() is the browser dropping the port.
+function background(answers, sent, relay, hostProtocol) {
   return {
     runtime: {
       getManifest: () => ({ version: "9.8.7" }),
       connect() {
         const on = [];
+        const dropped = [];
+        relay.say = (m) => on.forEach((f) => f(m));
+        relay.drop = () => dropped.forEach((f) => f());
         const port = {
           onMessage: { addListener: (f) => on.push(f) },
-          onDisconnect: { addListener() {} },
+          onDisconnect: { addListener: (f) => dropped.push(f) },
           disconnect() {},
           postMessage(m) {
             sent.push(m);
-            const reply = m.batch ? { value: m.batch.map(answers) } : answers(m);
+            const reply = m.batch ? (m.batch.every(answers) ? { value: m.batch.map(answers) } : null) : answers(m);
             if (reply) setTimeout(() => on.forEach((f) => f({ id: m.id, ...reply })), 0);
           },
         };
-        setTimeout(() => on.forEach((f) => f({ ready: { protocol: 1, host: "1.2.3", module: "4.5.6" } })), 0);
+        setTimeout(() => on.forEach((f) => f({ ready: { protocol: hostProtocol, host: "1.2.3", module: "4.5.6" } })), 0);
         return port;
       },
     },
   };
 }
 
-function card(answers = () => ({ value: 0 }), { library = LIBRARY, contentLate = 0 } = {}) {
+function card(answers = () => ({ value: 0 }), { library = LIBRARY, contentLate = 0, hostProtocol = 1 } = {}) {
   const window = frame();
   const sent = [];
+  const relay = {};
   const page = vm.createContext({ window, MessageChannel, setTimeout, clearTimeout, console, JSON, Math, Date });
   vm.runInContext(library, page);
-  const content = vm.createContext({ window, chrome: background(answers, sent), crypto, setTimeout, console, JSON });
+  const content = vm.createContext({ window, chrome: background(answers, sent, relay, hostProtocol), crypto, setTimeout, console, JSON });
   const startContent = () => vm.runInContext(CONTENT, content);
-  if (contentLate === Infinity) return { KelWebAtm: page.window.KelWebAtm, window, sent };
+  if (contentLate === Infinity) return { KelWebAtm: page.window.KelWebAtm, window, sent, relay };
   if (contentLate) setTimeout(startContent, contentLate);
   else startContent();
-  return { KelWebAtm: page.window.KelWebAtm, window, sent };
+  return { KelWebAtm: page.window.KelWebAtm, window, sent, relay };
 }
+
+const settle = () => new Promise((r) => setTimeout(r, 20));
 
 test("connect() gives every part's version; a method's status comes with its message in one request", async () => {
   const { KelWebAtm, sent } = card((m) => (m.call ? { value: KelWebAtm.Status.PinError } : { value: "PIN Error. (5031)" }));
@@ -95,9 +103,68 @@ test("a library and an extension of other protocols name the part to update", as
     [0, "update-library", /update the page library/],
   ]) {
     const { KelWebAtm, sent } = card(undefined, { library: LIBRARY.replace(/var PROTOCOL = \d+;/, `var PROTOCOL = ${protocol};`) });
-    await assert.rejects(KelWebAtm.connect(), (e) => e.code === code && names.test(e.message) && /9\.8\.7/.test(e.message));
+    await assert.rejects(KelWebAtm.connect(), (e) => e.code === code && names.test(e.message) && /9\.8\.7/.test(e.message) &&
+      e.part === code.slice(7) && e.versions.extension === "9.8.7" && e.protocols.extension === 2);
     assert.deepEqual(sent, [], "no card host for a library of another protocol");
   }
+});
+
+test("a card host of another protocol names the part to update, with the versions as fields", async () => {
+  for (const [hostProtocol, code, part] of [[0, "update-host", "host"], [null, "update-host", "host"], [2, "update-library", "library"]]) {
+    const { KelWebAtm } = card(undefined, { hostProtocol });
+    await assert.rejects(KelWebAtm.connect(), (e) => e.code === code && e.part === part &&
+      e.versions.host === "1.2.3" && e.versions.module === "4.5.6" && e.protocols.library === 1, `host protocol ${hostProtocol}`);
+    const v = await card(undefined, { hostProtocol }).KelWebAtm.versions();
+    assert.deepEqual([v.host, v.extension, v.error.code], ["1.2.3", "9.8.7", code], "versions() still tells them");
+  }
+  const all = await card().KelWebAtm.versions();
+  assert.deepEqual({ ...all }, { library: VERSION, extension: "9.8.7", host: "1.2.3", module: "4.5.6", error: null });
+  const none = await card(undefined, { contentLate: Infinity }).KelWebAtm.versions({ timeout: 200 });
+  assert.deepEqual([none.library, none.extension, none.host, none.error.code], [VERSION, null, null, "no-extension"]);
+});
+
+test("a session that ends from outside says why, once; the page's own close() says nothing", async () => {
+  // [what the relay says (or "drop": the browser drops the port), the reason]
+  for (const [end, reason] of [
+    [{ closed: { name: "closed", message: "The page was left" } }, "page-left"],
+    [{ closed: { name: "host-exited", message: "it exited" } }, "host-exited"],
+    [{ closed: { name: "timeout", message: "no sign of life" } }, "host-silent"],
+    ["drop", "port-dropped"],
+  ]) {
+    const ending = (relay) => (end === "drop" ? relay.drop() : relay.say(end));
+    // Idle: close tells it, to both listener forms, once.
+    const idle = card(() => ({ value: "x" }));
+    const c = await idle.KelWebAtm.connect();
+    const heard = [];
+    c.onclose = (e) => heard.push("onclose " + e.reason);
+    c.addEventListener("close", (e) => heard.push("listener " + e.reason));
+    ending(idle.relay);
+    await settle();
+    assert.deepEqual(heard, ["onclose " + reason, "listener " + reason], reason);
+    assert.equal(c.closed, true);
+
+    // A request waiting: its rejection tells it, and close does not.
+    const busy = card(() => null);
+    const b = await busy.KelWebAtm.connect();
+    const told = [];
+    b.onclose = (e) => told.push(e.reason);
+    const waiting = b.DoTransferTAC("");
+    await settle();
+    ending(busy.relay);
+    await assert.rejects(waiting, (e) => e.reason === reason);
+    await settle();
+    assert.deepEqual(told, [], reason + ": told once, by the rejection");
+  }
+  const own = card();
+  const c = await own.KelWebAtm.connect();
+  const heard = [];
+  c.onclose = () => heard.push("onclose");
+  c.addEventListener("close", () => heard.push("listener"));
+  c.close();
+  await settle();
+  assert.deepEqual(heard, []);
+  assert.equal(c.closed, true);
+  await assert.rejects(c.get("TAC"), { code: "closed" });
 });
 
 test("a content script that comes after connect() is waited for; none at all is no-extension after the timeout", async () => {
@@ -114,22 +181,56 @@ test("a content script that comes after connect() is waited for; none at all is 
   assert.ok(Date.now() - t0 < 2000);
 });
 
-test("values the module would not take are refused before they are sent", async () => {
+test("values the module would not take, cut or drop are refused before they are sent", async () => {
   const { KelWebAtm, sent } = card(() => ({ value: null }));
   const c = await KelWebAtm.connect();
-  for (const [name, value] of [["Amount", "12.5"], ["Amount", 1500], ["Amount", ""], ["ReaderType", "2"], ["ReaderType", 1.5]])
-    await assert.rejects(c.set(name, value), { code: "bad-value" }, `${name} = ${JSON.stringify(value)}`);
-  assert.equal(await c.set("Amount", "1500"), null);
-  const results = await c.batch([{ set: "Amount", value: "1.5" }, { get: "CardNo" }]);
-  assert.equal(results[0].error.code, "bad-value");
-  assert.deepEqual(JSON.parse(JSON.stringify(sent)), [
-    { id: 1, set: "Amount", value: "1500" },
-    { id: 2, batch: [{ get: "CardNo" }] },
-  ]);
+  for (const [name, value] of [
+    ["Amount", "12.5"], ["Amount", 1500], ["Amount", ""], ["ReaderType", "2"], ["ReaderType", 1.5],
+    ["ReaderName", "R".repeat(250)], ["ReaderName", "R".repeat(200)], ["ReaderName", "讀".repeat(67)],
+    ["ReaderName", "\ud800"], ["custId", "A".repeat(17)], ["CTelNo", "02123456789"], ["SessionKey", "0".repeat(200)],
+  ])
+    await assert.rejects(c.set(name, value), { code: "bad-value" }, `${name} = ${JSON.stringify(value).slice(0, 20)}`);
+  // The longest each keeps, and a key index passed on as it is.
+  for (const [name, value] of [["Amount", "1500"], ["ReaderName", "R".repeat(199)], ["ReaderName", "讀".repeat(66)],
+                               ["custId", "A".repeat(16)], ["CTelNo", "0212345678"], ["nono", "1".repeat(300)]])
+    assert.equal(await c.set(name, value), null, name);
+  assert.equal(sent.length, 6);
+  const results = await c.batch([{ set: "Amount", value: "1.5" }, { get: "CardNo" }, { get: "CardNo", set: "PCode", value: "1" },
+                                 { call: "ReadBasicData", get: "TAC" }, {}, null]);
+  assert.deepEqual(results.map((r) => r.error && r.error.code), ["bad-value", undefined, "bad-value", "bad-value", "bad-value", "bad-value"]);
+  assert.match(results[2].error.message, /get and set/);
+  assert.deepEqual(JSON.parse(JSON.stringify(sent.slice(6))), [{ id: 7, batch: [{ get: "CardNo" }] }]);
   c.close();
 });
 
-test("the relay hears only this frame's own messages of its session; close reaches both listener forms", async () => {
+test("describe() tells the customer about every status and error; statusName() gives a code's one name", () => {
+  const { KelWebAtm } = card(undefined, { contentLate: Infinity });
+  // [asked, lang, name, action, a piece of the text]
+  for (const [asked, lang, name, action, text] of [
+    [5013, undefined, "NoCard", "insert-card", /晶片金融卡/],
+    [5013, "en", "NoCard", "insert-card", /Insert your chip card/],
+    ["SCARD_E_NO_SMARTCARD", "en", "NoCard", "insert-card", /Insert/],
+    [KelWebAtm.Status.SCARD_W_REMOVED_CARD, "zh-TW", "CardChanged", "insert-card", /拔出/],
+    [5031, "zh-TW", "PinError", "enter-pin", /密碼/],
+    [5037, "en", "UserTimeout", "retry", /nothing was done/],
+    [-2146435053, "en", "SCARD_F_COMM_ERROR", "check-card", /cannot be read/],
+    [-2146435071, "zh-TW", "SCARD_F_INTERNAL_ERROR", "check-reader", /讀卡機/],
+    [12345, "en", "unknown", "reload", /call your bank/],
+    [{ code: "no-extension" }, "en", "no-extension", "switch-extension-on", /switched off/],
+    [new KelWebAtm.Error("host-exited", "x"), "en", "host-exited", "check-card", /before doing it again/],
+    ["update-host", "zh-TW", "update-host", "update-program", /讀卡程式/],
+  ]) {
+    const d = KelWebAtm.describe(asked, lang);
+    assert.deepEqual([d.name, d.action], [name, action], JSON.stringify(asked));
+    assert.match(d.text, text, JSON.stringify(asked));
+  }
+  assert.deepEqual([5035, 5013, 0, -2146435062, 1].map(KelWebAtm.statusName), ["CardChanged", "NoCard", "Success", "SCARD_E_TIMEOUT", null]);
+  // Every code has one own name, and every own name a code.
+  const codes = new Set(Object.values(KelWebAtm.Status));
+  for (const code of codes) assert.equal(KelWebAtm.Status[KelWebAtm.statusName(code)], code);
+});
+
+test("the relay hears only this frame's own messages of its session", async () => {
   const { KelWebAtm, window, sent } = card(() => ({ value: "x" }));
   let session = null;
   window.addEventListener("message", (e) => e.data.type === "kelwebatm-bridge-reply" && (session = e.data.session));
@@ -142,9 +243,5 @@ test("the relay hears only this frame's own messages of its session; close reach
   window.postMessage({ type: "kelwebatm-bridge-request", session: "guess", text: JSON.stringify({ id: 9, get: "TAC" }) }, "*");
   await new Promise((r) => setTimeout(r, 50));
   assert.equal(sent.length, 1);
-  const heard = [];
-  c.onclose = (e) => heard.push("onclose " + e.code);
-  c.addEventListener("close", (e) => heard.push("listener " + e.code));
   c.close();
-  assert.deepEqual(heard, ["onclose closed", "listener closed"]);
 });

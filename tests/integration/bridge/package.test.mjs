@@ -57,7 +57,15 @@ test("npm pack, install into a scratch project, compile an ES-module transfer pa
     const tarball = path.join(work, packed[0].filename);
     assert.equal(packed[0].version, packageJson.version);
     const files = packed[0].files.map((f) => f.path).sort();
-    assert.deepEqual(files, ["README.md", "kelwebatm-bridge.d.ts", "kelwebatm-bridge.js", "kelwebatm-bridge.mjs", "package.json"]);
+    assert.deepEqual(files, ["CHANGELOG.md", "LICENSE", "README.md", "kelwebatm-bridge.d.ts", "kelwebatm-bridge.js",
+                             "kelwebatm-bridge.mjs", "package.json"]);
+    // The product's terms, as packaging/copyright says them; the module alone may be dropped by a bundler.
+    const copyright = fs.readFileSync(path.resolve(here, "../../../packaging/copyright"), "utf8");
+    assert.equal(packageJson.license, "UNLICENSED");
+    assert.match(copyright, /^License: all-rights-reserved$/m);
+    assert.match(fs.readFileSync(path.join(library, "LICENSE"), "utf8"), /All rights are reserved/);
+    assert.deepEqual(packageJson.sideEffects, ["./kelwebatm-bridge.js"]);
+    assert.ok(packageJson.engines.node);
 
     const project = path.join(work, "bank-site");
     fs.mkdirSync(project);
@@ -74,8 +82,9 @@ test("npm pack, install into a scratch project, compile an ES-module transfer pa
 
     // The installed module loads by its name and says its version and statuses.
     const said = run(process.execPath, ["--input-type=module", "-e",
-      `import * as K from "kelwebatm-bridge"; console.log(JSON.stringify([K.version, K.Status.PinError, K.methods.length]));`], project);
-    assert.deepEqual(JSON.parse(said), [packageJson.version, 5031, 28]);
+      `import * as K from "kelwebatm-bridge"; console.log(JSON.stringify([K.version, K.Status.PinError, K.methods.length,
+        K.statusName(5035), K.describe(5013, "en").action]));`], project);
+    assert.deepEqual(JSON.parse(said), [packageJson.version, 5031, 28, "CardChanged", "insert-card"]);
   } finally {
     fs.rmSync(work, { recursive: true, force: true });
   }

@@ -1,6 +1,6 @@
 // The page library's one source. tools/page-reference puts the module's
-// tables in front of it (VERSION, PROTOCOL, METHODS, PROPERTIES, STATUS,
-// VALUE_CHECKS) and wraps it twice: kelwebatm-bridge.js (a classic script
+// tables in front of it (VERSION, PROTOCOL, HOST_PROTOCOL, METHODS,
+// PROPERTIES, VALUE_CHECKS, STATUS, STATUS_NAMES, CUSTOMER_TEXTS) and wraps it twice: kelwebatm-bridge.js (a classic script
 // defining the global KelWebAtm) and kelwebatm-bridge.mjs (an ES module).
 // Written for old engines too (no arrow functions, no async): the classic
 // build also runs in browsers that still load the plug-in.
@@ -23,12 +23,13 @@ var TEXTS = {
   "closed": "The card session is closed; reconnect first."
 };
 
-function KelWebAtmError(code, message) {
+function KelWebAtmError(code, message, fields) {
   var e = new Error(message);
   this.name = "KelWebAtmError";
   this.code = code;
   this.message = message;
   this.stack = e.stack;
+  if (fields) for (var k in fields) if (Object.prototype.hasOwnProperty.call(fields, k)) this[k] = fields[k];
 }
 KelWebAtmError.prototype = Object.create(Error.prototype);
 KelWebAtmError.prototype.constructor = KelWebAtmError;
@@ -38,6 +39,21 @@ function errorOf(wire) {
   var message = wire && typeof wire.message === "string" ? wire.message : code;
   if (TEXTS[code] && code !== "closed") message = TEXTS[code] + (message && message !== code ? ": " + message : ".");
   return new KelWebAtmError(code, message);
+}
+
+// Why a session ended, by the code the extension closed it with: the page
+// was left (or put in the back-forward cache), the card program exited or
+// fell silent, or the browser dropped the extension's port (the extension
+// was switched off, updated or reloaded).
+var CLOSE_REASONS = { closed: "page-left", "host-exited": "host-exited", timeout: "host-silent", "no-extension": "port-dropped" };
+// What the content script says when the browser drops its port to the relay.
+var PORT_DROPPED = "the extension closed the card session";
+
+function closeReasonOf(wire) {
+  if (wire && typeof wire.reason === "string") return wire.reason;
+  var code = wire && wire.name;
+  if (code === "host-exited" && wire.message === PORT_DROPPED) return "port-dropped";
+  return CLOSE_REASONS[code] || "host-exited";
 }
 
 function methodNamed(name) {
@@ -55,27 +71,61 @@ function isInt32(value) {
   return typeof value === "number" && Math.floor(value) === value && value >= -2147483648 && value <= 2147483647;
 }
 
-// What the module would take silently and then ignore or refuse later: a
-// value of the wrong type, or one of the property's form.
+// The bytes a text takes as the module gets it (UTF-8); -1 for a text with
+// a lone surrogate, which has none.
+function utf8Length(text) {
+  try { return unescape(encodeURIComponent(text)).length; } catch (e) { return -1; }
+}
+
+// What the module would take silently and then ignore, cut or refuse later:
+// a value of the wrong type, longer than the property keeps, or not of its
+// form.
 function valueProblem(name, value) {
   var p = PROPERTIES[name];
   if (!p) return null;
   if (p.type === "number" ? !isInt32(value) : typeof value !== "string")
     return name + " takes " + (p.type === "number" ? "a whole number" : "a text") + ", not " + JSON.stringify(value);
+  if (p.most !== undefined) {
+    var bytes = utf8Length(value);
+    if (bytes < 0) return name + " takes a text of whole characters (this one has a lone surrogate)";
+    if (bytes > p.most) return name + " keeps at most " + p.most + " bytes (UTF-8), not " + bytes;
+  }
   var check = VALUE_CHECKS[name];
   if (check && !new RegExp(check.pattern).test(value)) return name + " " + check.says + ", not " + JSON.stringify(value);
   return null;
 }
 
-// The protocol the extension says against ours: who must update.
-function protocolProblem(theirs, extensionVersion) {
-  if (theirs === PROTOCOL) return null;
-  var extension = "the KEL WebATM extension" + (extensionVersion ? " (" + extensionVersion + ")" : "");
-  if (typeof theirs !== "number" || theirs > PROTOCOL)
-    return new KelWebAtmError("update-library", "this page's KEL WebATM page library (" + VERSION + ", protocol " + PROTOCOL +
-      ") is older than " + extension + " (protocol " + theirs + "): the bank must update the page library");
-  return new KelWebAtmError("update-extension", extension + " speaks protocol " + theirs + ", older than this page's library (" +
-    VERSION + ", protocol " + PROTOCOL + "): update the extension");
+// A batch slot is one request: exactly one of call, get, set, has.
+var VERBS = ["call", "get", "set", "has"];
+function slotProblem(op) {
+  if (!op || typeof op !== "object") return "a batch slot is a request object, not " + JSON.stringify(op);
+  var verbs = VERBS.filter(function (v) { return op[v] !== undefined; });
+  if (verbs.length === 1) return null;
+  return "a batch slot is one of " + VERBS.join(", ") + (verbs.length ? "; this one has " + verbs.join(" and ") : "");
+}
+
+function copyOf(versions) {
+  return { library: versions.library, extension: versions.extension, host: versions.host, module: versions.module };
+}
+
+// The protocol another part says against ours: who must update. part is
+// "extension" or "host"; the error names the part to update and carries
+// every version known, and both protocols, as fields.
+function protocolProblem(part, theirs, ours, versions) {
+  if (theirs === ours) return null;
+  var who = part === "host" ? "the KEL WebATM card program" : "the KEL WebATM extension";
+  var named = who + (versions[part] ? " (" + versions[part] + ")" : "");
+  var fields = { versions: copyOf(versions), protocols: { library: ours } };
+  fields.protocols[part] = typeof theirs === "number" ? theirs : null;
+  if (typeof theirs === "number" && theirs > ours) {
+    fields.part = "library";
+    return new KelWebAtmError("update-library", "this page's KEL WebATM page library (" + VERSION + ", protocol " + ours +
+      ") is older than " + named + " (protocol " + theirs + "): the bank must update the page library", fields);
+  }
+  fields.part = part;
+  return new KelWebAtmError("update-" + part, named + " speaks protocol " + (typeof theirs === "number" ? theirs : "(none)") +
+    ", older than this page's library (" + VERSION + ", protocol " + ours + "): update " +
+    (part === "host" ? "the card program" : "the extension"), fields);
 }
 
 // --- the extension's channel --------------------------------------------
@@ -121,7 +171,10 @@ function openBridge(waitMs) {
       window.removeEventListener("message", onReply);
       reject(error);
     }
-    function finish(error) {
+    // The session's end is told once: to the requests still waiting, by
+    // their rejection; when none waits, by close. The page's own close()
+    // tells nothing.
+    function finish(error, reason) {
       if (link.closed) return;
       link.closed = true;
       state = "gone";
@@ -129,17 +182,25 @@ function openBridge(waitMs) {
       closeChannels();
       var pending = link.pending;
       link.pending = {};
-      Object.keys(pending).forEach(function (id) { pending[id].reject(error); });
-      if (typeof link.onclose === "function") link.onclose(error);
+      var waiting = Object.keys(pending);
+      if (reason) error.reason = reason;
+      waiting.forEach(function (id) { pending[id].reject(error); });
+      if (reason && !waiting.length && typeof link.onclose === "function") link.onclose(error);
     }
 
     function receive(m) {
       if (!m || typeof m !== "object") return;
       if (state === "starting") {
         if (m.ready) {
-          state = "ready";
           link.versions.host = typeof m.ready.host === "string" ? m.ready.host : null;
           link.versions.module = typeof m.ready.module === "string" ? m.ready.module : null;
+          var problem = protocolProblem("host", m.ready.protocol, HOST_PROTOCOL, link.versions);
+          if (problem) {
+            send(JSON.stringify({ close: true }));
+            fail(problem);
+            return;
+          }
+          state = "ready";
           resolve(link);
         } else if (m.error || m.closed) {
           fail(errorOf(m.error || m.closed));
@@ -148,7 +209,7 @@ function openBridge(waitMs) {
       }
       if (state !== "ready") return;
       if (m.closed) {
-        finish(errorOf(m.closed));
+        finish(errorOf(m.closed), closeReasonOf(m.closed));
         return;
       }
       var waiter = m.id !== undefined && m.id !== null ? link.pending[m.id] : null;
@@ -177,7 +238,7 @@ function openBridge(waitMs) {
           channels = [channel];
           link.versions = { library: VERSION, extension: typeof m.hello.extension === "string" ? m.hello.extension : null,
                             host: null, module: null };
-          var problem = protocolProblem(m.hello.protocol, link.versions.extension);
+          var problem = protocolProblem("extension", m.hello.protocol, PROTOCOL, link.versions);
           if (problem) {
             channel.port1.postMessage(JSON.stringify({ close: true }));
             fail(problem);
@@ -225,7 +286,7 @@ function openBridge(waitMs) {
     link.close = function () {
       if (link.closed) return;
       try { send(JSON.stringify({ close: true })); } catch (e) { /* already gone */ }
-      finish(new KelWebAtmError("closed", TEXTS.closed));
+      finish(new KelWebAtmError("closed", TEXTS.closed), null);
     };
 
     hello();
@@ -321,7 +382,8 @@ Card.prototype._attach = function (link) {
 
 Object.defineProperty(Card.prototype, "closed", { get: function () { return this._link.closed; } });
 
-// "close": once, when the card program stops or the session closes.
+// "close": once, when the session ends while no request waits (a waiting
+// request's rejection tells it instead); never for the page's own close().
 Card.prototype.addEventListener = function (type, listener) {
   if (type === "close" && typeof listener === "function" && this._listeners.indexOf(listener) < 0)
     this._listeners.push(listener);
@@ -342,7 +404,7 @@ Card.prototype.has = function (name) { return this._link.request({ has: name });
 // Each result is {value: ...} or {error: KelWebAtm.Error}, in order.
 Card.prototype.batch = function (ops) {
   var problems = ops.map(function (op) {
-    return op && op.set !== undefined ? valueProblem(op.set, op.value) : null;
+    return slotProblem(op) || (op.set !== undefined ? valueProblem(op.set, op.value) : null);
   });
   var sent = [];
   ops.forEach(function (op, i) {
@@ -402,23 +464,67 @@ METHODS.forEach(function (method) {
   };
 });
 
+// What a page tells its customer of a status (a number, or its name) or of
+// a rejection (its KelWebAtm.Error, or its code): {code, name, action, text}.
+// lang: "zh-TW" (the default) or "en".
+function describe(what, lang) {
+  var code = what && typeof what === "object" ? what.code : what;
+  var key = "unknown";
+  if (typeof code === "number") key = STATUS_NAMES[String(code)] || (code < 0 ? "card-service" : "unknown");
+  else if (typeof code === "string" && CUSTOMER_TEXTS[code] && !STATUS.hasOwnProperty(code)) key = code;
+  else if (typeof code === "string" && STATUS.hasOwnProperty(code)) key = STATUS_NAMES[String(STATUS[code])];
+  var row = CUSTOMER_TEXTS[key] || (key.indexOf("SCARD_") === 0 ? CUSTOMER_TEXTS["card-service"] : CUSTOMER_TEXTS.unknown);
+  var english = typeof lang === "string" && /^en\b/i.test(lang);
+  return { code: code === undefined ? null : code, name: key, action: row.action, text: english ? row.en : row.zh };
+}
+
+// A status's own name, or null for a code the module does not answer.
+function statusName(code) {
+  return STATUS_NAMES.hasOwnProperty(String(code)) ? STATUS_NAMES[String(code)] : null;
+}
+
 function openLink(options) {
   if (pluginListed() && options.plugin !== false) return openPlugin(options.timeout);
   return openBridge(options.timeout);
 }
 
+function withDefaults(options) {
+  var o = { timeout: DEFAULT_WAIT_MS, plugin: true };
+  if (options) for (var k in options) if (Object.prototype.hasOwnProperty.call(options, k)) o[k] = options[k];
+  return o;
+}
+
 // options.timeout: how long to wait for the extension to answer, in ms
 // (default DEFAULT_WAIT_MS); options.plugin: false to never use a plug-in.
 function connect(options) {
-  var o = { timeout: DEFAULT_WAIT_MS, plugin: true };
-  if (options) for (var k in options) if (Object.prototype.hasOwnProperty.call(options, k)) o[k] = options[k];
+  var o = withDefaults(options);
   return openLink(o).then(function (link) { return new Card(link, o); });
+}
+
+// Every part's version, card or none: a session opened and closed at once.
+// Never rejects: a part that could not be reached is null, and error says
+// why (an update-* error's versions are the ones it saw).
+function versions(options) {
+  return openLink(withDefaults(options)).then(function (link) {
+    var v = copyOf(link.versions);
+    link.onclose = null;
+    link.close();
+    v.error = null;
+    return v;
+  }, function (e) {
+    var v = e && e.versions ? copyOf(e.versions) : { library: VERSION, extension: null, host: null, module: null };
+    v.error = e;
+    return v;
+  });
 }
 
 var KelWebAtm = {
   version: VERSION,
   protocol: PROTOCOL,
   connect: connect,
+  versions: versions,
+  describe: describe,
+  statusName: statusName,
   Error: KelWebAtmError,
   Status: STATUS,
   methods: METHODS.map(function (m) { return m.name; })
