@@ -330,9 +330,39 @@ covers both:
 | `atm.Amount = "1500"` | `await card.set("Amount", "1500")`; a value the module would not take rejects (`bad-value`) |
 | `atm.TAC` | `await card.get("TAC")`; several in one round trip: `await card.getAll(["TAC", "IccSeqNo"])` |
 | several steps | `await card.batch([{ call: "ReadBasicData" }, { get: "CardNo" }])`: one round trip, a result per request |
+| a method's arguments in a batch | `{ call: "SetReaderType", args: ["2"] }`: `args` holds them in order, as texts (a number goes as its decimal text); a slot is exactly one of `call`, `get`, `set`, `has` |
 | a status number | the same number; `KelWebAtm.Status` names each (below) |
 | a script error (a write-only property read, a refused page) | a rejection with a `KelWebAtm.Error` whose `code` is `refused` |
 | `GetComVersion()` | the same "1,0,0,2"; the product's versions are in `KelWebAtm.version` and `card.versions` |
+| the message for the customer | `KelWebAtm.describe(status, "zh-TW").text` (below: "What to tell the customer") |
+
+The PIN on a PIN-pad reader (`SetReaderType("2")` or `"3"`): the customer
+types it on the reader's own pad and confirms there; give the method an
+empty text (`VerifyPIN("")`, `DoTransferTAC("")`). The PIN a page gives is
+used only on an ordinary reader (type 1).
+
+### In TypeScript
+
+`kelwebatm-bridge.d.ts` declares both forms (`import * as KelWebAtm from
+"kelwebatm-bridge"`, or the global `KelWebAtm` with `/// <reference
+path="kelwebatm-bridge.d.ts" />`). Its types, by name: `Card`, `Methods`,
+`MethodName`, `Readable`, `ReadableName`, `Writable`, `WritableName`,
+`Request` (`CallRequest`, `GetRequest`, `SetRequest`, `HasRequest`),
+`Answer`, `Result`, `Versions`, `ConnectOptions`, `ErrorCode`,
+`CloseReason`, `Part`, `StatusName`, `Description`, `CustomerAction`,
+`ReaderType`, and the class `Error`. A batch slot mixing two verbs, a
+method's wrong arguments and a value of the wrong type do not compile.
+
+Every method answers a Promise. One left unawaited (`card.DoTransferTAC("")`
+alone on a line, `card.set(...)` without `await`) loses its rejection, and a
+Promise handed on where a value is wanted (to `JSON.stringify`, into a
+template) is no value: `tsc --strict` sees neither. Lint the pages with
+typescript-eslint's `@typescript-eslint/no-floating-promises` and
+`@typescript-eslint/no-misused-promises` (and `restrict-template-expressions`).
+
+`tools/page-library/example/transfer.ts` is a whole transfer page in
+TypeScript, written from this reference: it compiles with `tsc --strict`,
+and the tests run it against the virtual card in Chromium and Firefox.
 
 )";
 

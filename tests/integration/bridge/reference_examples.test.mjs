@@ -1,12 +1,17 @@
 // The page reference's two worked examples (docs/page-interface.md), each
 // run as it stands against the virtual card on the PIN-pad reader: the
 // plug-in object's in QtWebKit, the page library's in Chromium and Firefox
-// through the extension and the card host. The page around them plays the
+// through the extension and the card host; and the library's TypeScript
+// example page (tools/page-library/example), compiled with tsc --strict,
+// in both browsers too. The page around them plays the
 // bank's page (the server's key index and session key, the customer's PIN,
 // the server's end); the test then checks the seals as the bank would.
-// $BRIDGE_BUILD: the build folder; $KELWEBATM_CONFIG: the demo settings.
+// $BRIDGE_BUILD: the build folder; $KELWEBATM_CONFIG: the demo settings;
+// $TYPESCRIPT: the typescript package's folder.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
+import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 
@@ -100,10 +105,26 @@ test("the plug-in object's example, in QtWebKit", async () => {
   }
 });
 
-for (const kind of ["chromium", "firefox"]) {
-  test(`the page library's example, in ${kind} through the extension`, async () => {
+// The TypeScript example page, as tsc --strict writes it.
+function compiledExample() {
+  const out = fs.mkdtempSync(path.join(os.tmpdir(), "transfer-ts-"));
+  try {
+    execFileSync(process.execPath, [path.join(process.env.TYPESCRIPT, "bin/tsc"), "--strict", "--noEmitOnError",
+      "--target", "es2017", "--lib", "es2017,dom", "--outDir", out, path.join(repo, "tools/page-library/example/transfer.ts")]);
+    return fs.readFileSync(path.join(out, "transfer.js"), "utf8");
+  } finally {
+    fs.rmSync(out, { recursive: true, force: true });
+  }
+}
+const TS_EXAMPLE = `<script src="kelwebatm-bridge.js"></script>\n<script>${compiledExample()}</script>`;
+
+for (const [kind, name, body] of [
+  ["chromium", "the page library's example", LIBRARY_EXAMPLE], ["firefox", "the page library's example", LIBRARY_EXAMPLE],
+  ["chromium", "the TypeScript example page", TS_EXAMPLE], ["firefox", "the TypeScript example page", TS_EXAMPLE],
+]) {
+  test(`${name}, in ${kind} through the extension`, async () => {
     const sites = { [DEMO_ORIGIN]: { "/kelwebatm-bridge.js": demoFiles()["/kelwebatm-bridge.js"],
-                                     "/example.html": { body: page(LIBRARY_EXAMPLE) } } };
+                                     "/example.html": { body: page(body) } } };
     const browser = await launchBrowser(kind, { hostPath: built.host, sites });
     try {
       const result = await withCard(async () => {
