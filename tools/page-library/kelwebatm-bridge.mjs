@@ -290,7 +290,7 @@ const KelWebAtm = (function (global) {
   };
   // What the customer is told of each status (by its name) and each error (by its code).
   var CUSTOMER_TEXTS = {
-    "Success": { action: "none", zh: "交易已完成。", en: "Done." },
+    "Success": { action: "none", zh: "已完成。", en: "Done." },
     "NoDriver": { action: "check-reader", zh: "電腦的晶片卡服務沒有執行。請確認讀卡機已接上電腦，重新開機後再試。", en: "The computer's smart-card service is not running. Check that the card reader is plugged in, restart the computer and try again." },
     "UrlRefused": { action: "use-bank-site", zh: "本網頁不能使用晶片金融卡。請直接從銀行的網站進入網路ATM。", en: "This page may not use your chip card. Open the web ATM from your bank's own website." },
     "NoContext": { action: "reload", zh: "網頁操作發生錯誤，交易未進行。請重新整理網頁後再試；若仍無法使用，請與銀行聯絡。", en: "The page made a mistake; nothing was done. Reload the page and try again; if it happens again, call your bank." },

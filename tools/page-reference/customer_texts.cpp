@@ -47,7 +47,7 @@ namespace {
 
 const CustomerText kCustomerTexts[] = {
     // The statuses a method answers, by their names in Status.
-    {"Success", "none", "交易已完成。", "Done."},
+    {"Success", "none", "已完成。", "Done."},
     {"NoDriver", "check-reader", "電腦的晶片卡服務沒有執行。請確認讀卡機已接上電腦，重新開機後再試。",
      "The computer's smart-card service is not running. Check that the card reader is plugged in, restart the computer and try again."},
     {"UrlRefused", REFUSED_SITE},

@@ -133,7 +133,7 @@ export interface Card extends Methods {
   addEventListener(type: "close", listener: (error: Error) => void): void;
   removeEventListener(type: "close", listener: (error: Error) => void): void;
   get<N extends ReadableName>(name: N): Promise<Readable[N]>;
-  /** Rejects with "bad-value" for a value the module would not take. */
+  /** Rejects with "bad-value" for a value the module would not take, or would cut or drop (too long in UTF-8). */
   set<N extends WritableName>(name: N, value: Writable[N]): Promise<null>;
   has(name: string): Promise<{ method: boolean; property: boolean }>;
   /** Several reads in one round trip; rejects with the first failure. */
