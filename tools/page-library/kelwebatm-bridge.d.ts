@@ -373,7 +373,7 @@ export type ErrorCode =
   | "not-open"  // a request came before the page was open
   | "already-open"  // the page was opened twice
   | "bad-value"  // the page library did not send a value the module would not take (its message says what the property takes)
-  | "update-library"  // the extension speaks a newer protocol than this page library: the bank updates the page library
+  | "update-library"  // the extension or the card program speaks a newer protocol than this page library: the bank updates the page library
   | "update-extension"  // the extension speaks an older protocol than this page library: the customer updates the extension
   | "update-host"  // the card program speaks an older protocol than this page library: the customer updates the card program
   ;

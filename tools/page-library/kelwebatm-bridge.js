@@ -346,7 +346,7 @@
     "no-module": { action: "install", zh: "KEL WebATM 讀卡程式不完整，無法啟動。請重新安裝讀卡程式。", en: "The KEL WebATM card program is incomplete and cannot start. Install it again." },
     "refused": { action: "use-bank-site", zh: "本網頁不能使用晶片金融卡。請直接從銀行的網站進入網路ATM。", en: "This page may not use your chip card. Open the web ATM from your bank's own website." },
     "busy": { action: "reload", zh: "本網頁已在使用晶片金融卡。請重新整理網頁後再試。", en: "This page is using the chip card already. Reload the page and try again." },
-    "host-exited": { action: "check-card", zh: "讀卡程式已停止，交易可能已完成也可能未完成。請先查詢交易結果，不要重複交易，再重新整理網頁。", en: "The card program stopped; the transaction may or may not have gone through. Check its result before doing it again, then reload the page." },
+    "host-exited": { action: "reload", zh: "讀卡程式已停止，交易可能已完成也可能未完成。請先查詢交易結果，不要重複交易，再重新整理網頁。", en: "The card program stopped; the transaction may or may not have gone through. Check its result before doing it again, then reload the page." },
     "timeout": { action: "reload", zh: "讀卡程式沒有回應。請重新整理網頁後再試。", en: "The card program did not answer. Reload the page and try again." },
     "closed": { action: "reload", zh: "與晶片金融卡的連線已結束。請重新整理網頁後再試。", en: "The connection to the chip card has ended. Reload the page and try again." },
     "unknown-method": { action: "reload", zh: "網頁操作發生錯誤，交易未進行。請重新整理網頁後再試；若仍無法使用，請與銀行聯絡。", en: "The page made a mistake; nothing was done. Reload the page and try again; if it happens again, call your bank." },

@@ -138,7 +138,7 @@ const CustomerText kCustomerTexts[] = {
     {"refused", REFUSED_SITE},
     {"busy", "reload", "本網頁已在使用晶片金融卡。請重新整理網頁後再試。",
      "This page is using the chip card already. Reload the page and try again."},
-    {"host-exited", "check-card", "讀卡程式已停止，交易可能已完成也可能未完成。請先查詢交易結果，不要重複交易，再重新整理網頁。",
+    {"host-exited", "reload", "讀卡程式已停止，交易可能已完成也可能未完成。請先查詢交易結果，不要重複交易，再重新整理網頁。",
      "The card program stopped; the transaction may or may not have gone through. Check its result before doing it again, then reload the page."},
     {"timeout", "reload", "讀卡程式沒有回應。請重新整理網頁後再試。",
      "The card program did not answer. Reload the page and try again."},

@@ -217,7 +217,7 @@ test("describe() tells the customer about every status and error; statusName() g
     [-2146435071, "zh-TW", "SCARD_F_INTERNAL_ERROR", "check-reader", /讀卡機/],
     [12345, "en", "unknown", "reload", /call your bank/],
     [{ code: "no-extension" }, "en", "no-extension", "switch-extension-on", /switched off/],
-    [new KelWebAtm.Error("host-exited", "x"), "en", "host-exited", "check-card", /before doing it again/],
+    [new KelWebAtm.Error("host-exited", "x"), "en", "host-exited", "reload", /before doing it again/],
     ["update-host", "zh-TW", "update-host", "update-program", /讀卡程式/],
   ]) {
     const d = KelWebAtm.describe(asked, lang);
