@@ -234,15 +234,19 @@ void methods(std::ostream& out) {
 
 void properties(std::ostream& out) {
   out << "## Properties\n\n"
-         "| Property | Type | Page | Command vector |\n|---|---|---|---|\n";
+         "| Property | Type | Page | Command vector | Longest written (bytes) |\n|---|---|---|---|---|\n";
   for (const auto& p : kProperties) {
     if (p.page == kNoAccess && p.vector == kNoAccess) continue;
     const std::string vectorName = p.vector == kNoAccess ? "" : std::string(" as `") + p.vector_name() + "`";
     out << "| `" << p.name << "` | " << (p.value.type == PropertyType::Int ? "number" : "text") << " | "
         << (p.page == kNoAccess ? std::string("(not on the page)") : access(p.page)) << " | "
-        << (p.vector == kNoAccess ? std::string("(none)") : access(p.vector) + vectorName) << " |\n";
+        << (p.vector == kNoAccess ? std::string("(none)") : access(p.vector) + vectorName) << " | ";
+    if (const int most = property_capacity(p); most >= 0) out << most;
+    out << " |\n";
   }
-  out << "\nA write-only property reads as nothing; a read-only one ignores writes.\n\n";
+  out << "\nA write-only property reads as nothing; a read-only one ignores writes. Longest written: the "
+         "longest text (in UTF-8 bytes) the property keeps whole; the page library refuses a longer one "
+         "(`bad-value`), which the plug-in object would drop or cut without a word.\n\n";
 }
 
 // What the card seals of each transaction, and what its windows show beside
