@@ -303,7 +303,8 @@ async function relay(page, pageGone) {
     release(slot);
     return refuse(page, "busy", "this page holds a card session already");
   }
-  if (origin !== top && !foreignStartAllowed(tab)) {
+  // A frame found allowed is not held back by its tab's refusals either.
+  if (origin !== top && slot !== null && !foreignStartAllowed(tab)) {
     release(slot);
     return refuse(page, "refused", TEXTS.refused);
   }

@@ -149,6 +149,16 @@ test("a frame gets a session only when its top-level page is allowed too, and on
   const before = b.hosts.length;
   assert.equal(b.word(await b.hello("https://login.bank.example", 4, 9)), "refused");
   assert.equal(b.hosts.length, before);
+
+  // The bank's page with a foreign frame refused: its own frame, found
+  // allowed before, starts a host each time it asks.
+  b.tops.set(5, BANK);
+  assert.equal(b.word(await b.hello("https://ads.example", 5, 3)), "refused");
+  for (let i = 0; i < 3; i++) {
+    const again = await b.hello("https://login.bank.example", 5, 4);
+    assert.equal(b.word(again), "ready", "time " + i);
+    again.onDisconnect.fire();
+  }
 });
 
 test("refusals and a missing set-up are kept for a minute, then the host is asked again", async () => {
