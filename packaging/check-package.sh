@@ -14,7 +14,11 @@
 #   looks for extensions installed outside its store (Chromium, Google Chrome
 #   and Microsoft Edge: a file named by the ID pointing at the CRX; Firefox:
 #   the add-on in the system's add-on folder);
-# - webatm doctor points to example settings that are there.
+# - webatm doctor points to example settings that are there;
+# - a package whose extension has the development identity of the tree (its
+#   CRX's key or its add-on's Firefox ID) is marked as a development build in
+#   its version (~dev), its description and doctor's first line, and one
+#   without it is marked nowhere; the extension's version is digits and dots.
 # Exits non-zero when any check fails.
 set -u
 
@@ -193,5 +197,34 @@ if [ -n "$example" ] && [ -f "$example" ] && owned "$example"; then
 else
   problem "webatm doctor names no installed example settings (it said: ${example:-nothing})"
 fi
+
+# The development identity as the source tree has it, against what the
+# package installs and what it says of itself.
+marks=$(node - "$(dirname "$0")/../tools/extension/manifest.json" "$crx_facts" "$xpi_facts" "$version" \
+  "$(dpkg-deb --field "$deb" Description)" \
+  "$(KELWEBATM_CONFIG=/nonexistent/kel-webatm/plugin.conf webatm doctor 2> /dev/null | head -n 1)" << 'EOF'
+const fs = require("fs");
+const crypto = require("crypto");
+const [source, crxFacts, xpiFacts, version, description, doctor] = process.argv.slice(2);
+const tree = JSON.parse(fs.readFileSync(source, "utf8"));
+const digest = crypto.createHash("sha256").update(Buffer.from(tree.key, "base64")).digest("hex").slice(0, 32);
+const developmentId = [...digest].map((c) => "abcdefghijklmnop"[parseInt(c, 16)]).join("");
+const crx = JSON.parse(crxFacts);
+const xpi = JSON.parse(xpiFacts).manifest;
+const development = crx.id === developmentId ||
+  xpi.browser_specific_settings.gecko.id === tree.browser_specific_settings.gecko.id;
+const marked = { version: version.endsWith("~dev"), description: description.includes("DEVELOPMENT BUILD"),
+                 doctor: doctor.includes("development build") };
+const wrong = Object.keys(marked).filter((k) => marked[k] !== development).map((k) => "the " + k);
+for (const [name, v] of [["CRX", crx.manifest.version], ["add-on", xpi.version]])
+  if (!/^[0-9]+(\.[0-9]+)*$/.test(v) || v !== version.replace(/~dev$/, "")) wrong.push(`the ${name}'s version ${v}`);
+console.log((wrong.length ? "wrong " : "right ") + (development ? "development" : "release") + " " + wrong.join(", "));
+EOF
+) || marks="wrong: the identities could not be read"
+case "$marks" in
+  "right development"*) ok "a development build (the tree's own extension identity), marked so in its version $version, its description and doctor's first line" ;;
+  "right release"*) ok "a release (an extension identity of its own), marked nowhere as a development build" ;;
+  *) problem "the development build's marks disagree with its extension's identity: ${marks#wrong }" ;;
+esac
 
 exit $failed

@@ -23,8 +23,12 @@ mkdir "$work/src"
   echo "FAILED  cannot copy the sources into $work/src"
   exit 1
 }
-echo "building the package again in $work/src"
-if ! "$work/src/run" package > "$work/build.log" 2>&1; then
+# A release is built again as a release, with the identity the caller gives
+# (KELWEBATM_EXTENSION_KEY, KELWEBATM_FIREFOX_EXTENSION_ID), as ./run package --release takes it.
+kind=()
+case "$(dpkg-deb --field "$1" Version)" in *~dev) ;; *) kind=(--release) ;; esac
+echo "building the package again in $work/src ${kind[*]}"
+if ! "$work/src/run" package "${kind[@]}" > "$work/build.log" 2>&1; then
   tail -40 "$work/build.log"
   echo "FAILED  the second build (its log is above)"
   exit 1

@@ -10,10 +10,20 @@
 // computer) is kept for a minute and starts no host meanwhile; then the host
 // is asked again, so that mended settings work without a browser restart.
 // Once a tab has had a refusal, origins other than its top-level page's
-// start at most one more host a minute in it, however many frames ask. The
-// kept verdicts and tabs are few (a fixed cap, oldest out first) and live in
-// session storage, which outlives a stopped service worker.
+// start at most one more host a minute in it, however many frames ask.
+// Across all tabs, top-level pages and popups, the origins of one site
+// (public-suffixes.js) without an allowed verdict start one host at a time,
+// and none for a minute after the site's refusal; at most MAX_OPENING such
+// hosts are being answered at once, whatever the number of sites. An origin
+// the host said ready to is remembered as allowed and never held back by
+// these. The kept verdicts and tabs are few (a fixed cap: expired ones out
+// first; a host starts only while its verdict has room, so a flood never
+// pushes a kept refusal out) and live in session storage, which outlives a
+// stopped service worker.
 "use strict";
+
+// Firefox loads it before this script (the manifest's background scripts).
+if (typeof registrableDomain !== "function") importScripts("public-suffixes.js");
 
 const api = globalThis.browser ?? globalThis.chrome;
 const HOST = "kel.webatm.bridge";
@@ -34,6 +44,12 @@ const VERDICT_MS = 60000;
 const FOREIGN_START_MS = 60000;
 const MAX_VERDICTS = 64;
 const MAX_TABS = 64;
+// An allowed verdict only spares a host start the limits below (the host
+// still decides), so it may be kept long; only allowed origins make one.
+const ALLOWED_MS = 12 * 3600000;
+const MAX_ALLOWED = 64;
+// Hosts of origins without an allowed verdict that may be answering at once.
+const MAX_OPENING = 4;
 // No usable settings is the computer's, not an origin's.
 const EVERY_ORIGIN = "*";
 // While the host owes an answer it says it is alive every 5 s, even with a
@@ -83,17 +99,20 @@ function closed(name, message) {
 
 // --- what the relay keeps ----------------------------------------------------
 
-// verdict key -> {name, until}; tab id -> {foreignAt: when a frame last
-// started a host after the tab's first refusal}. Maps keep insertion order:
-// the first entry is the oldest.
+// verdict key -> {name, until, site}; tab id -> {foreignAt: when a frame last
+// started a host after the tab's first refusal}; verdict key -> until, for
+// what the host said ready to. Maps keep insertion order: the first entry
+// is the oldest.
 const verdicts = new Map();
 const tabs = new Map();
+const allowed = new Map();
 const sessionStore = api.storage && api.storage.session;
 const stateLoaded = (async () => {
   try {
     const stored = sessionStore ? (await sessionStore.get(STATE_KEY))[STATE_KEY] : null;
     for (const [key, value] of (stored && stored.verdicts) || []) verdicts.set(key, value);
     for (const [key, value] of (stored && stored.tabs) || []) tabs.set(key, value);
+    for (const [key, value] of (stored && stored.allowed) || []) allowed.set(key, value);
   } catch (e) {
     // No session storage: what is kept lives as long as this worker.
   }
@@ -105,11 +124,18 @@ function keep(map, key, value, cap) {
   while (map.size > cap) map.delete(map.keys().next().value);
 }
 
-function persist() {
+function dropExpired() {
   const now = Date.now();
   for (const [key, v] of verdicts) if (v.until <= now) verdicts.delete(key);
+  for (const [key, until] of allowed) if (until <= now) allowed.delete(key);
+}
+
+function persist() {
+  dropExpired();
   if (sessionStore)
-    sessionStore.set({ [STATE_KEY]: { verdicts: [...verdicts], tabs: [...tabs] } }).catch(() => {});
+    sessionStore
+      .set({ [STATE_KEY]: { verdicts: [...verdicts], tabs: [...tabs], allowed: [...allowed] } })
+      .catch(() => {});
 }
 
 // A frame's verdict depends on its top-level page too.
@@ -135,10 +161,85 @@ function verdictFor(origin, top) {
 }
 
 function remember(name, origin, top, tab) {
-  keep(verdicts, name === "no-settings" ? EVERY_ORIGIN : verdictKey(origin, top), { name, until: Date.now() + VERDICT_MS },
-    MAX_VERDICTS);
+  const key = name === "no-settings" ? EVERY_ORIGIN : verdictKey(origin, top);
+  allowed.delete(verdictKey(origin, top));
+  dropExpired();
+  keep(verdicts, key, { name, until: Date.now() + VERDICT_MS, site: siteKey(origin, top) }, MAX_VERDICTS);
   if (tab !== null && !tabs.has(tab)) keep(tabs, tab, { foreignAt: 0 }, MAX_TABS);
   persist();
+}
+
+function rememberAllowed(origin, top) {
+  keep(allowed, verdictKey(origin, top), Date.now() + ALLOWED_MS, MAX_ALLOWED);
+  persist();
+}
+
+function isAllowed(origin, top) {
+  const until = allowed.get(verdictKey(origin, top));
+  return until !== undefined && until > Date.now();
+}
+
+// The site a host start counts against: the origin's registrable domain, and
+// for a frame its top-level page's too, so that a foreign frame's refusal
+// does not hold back the framing site's own pages, nor theirs its.
+function siteOf(origin) {
+  try {
+    return registrableDomain(new URL(origin).hostname);
+  } catch (e) {
+    return origin;
+  }
+}
+function siteKey(origin, top) {
+  const own = siteOf(origin);
+  const topSite = siteOf(top);
+  return own === topSite ? own : own + " in " + topSite;
+}
+
+function siteRefused(site) {
+  const now = Date.now();
+  for (const v of verdicts.values()) if (v.name === "refused" && v.site === site && v.until > now) return true;
+  return false;
+}
+
+// --- host starts of origins without an allowed verdict -------------------------
+
+// The sites whose host is being answered now; `released` settles when one is.
+const opening = new Set();
+let released = signal();
+function signal() {
+  let fire;
+  const p = new Promise((r) => (fire = r));
+  p.fire = fire;
+  return p;
+}
+function release(site) {
+  if (site === null || !opening.delete(site)) return;
+  const was = released;
+  released = signal();
+  was.fire();
+}
+
+// Waits until a host may start for origin in top. With an allowed verdict at
+// once; else once its site has no kept refusal and no host being answered,
+// fewer than MAX_OPENING hosts are, and the verdicts have room for what the
+// host will say. {slot: the site held (null: none)}, or {held: the kept
+// verdict's name}, or {} when the page went meanwhile.
+async function startSlot(origin, top, pageGone) {
+  for (;;) {
+    const kept = verdictFor(origin, top);
+    if (kept) return { held: kept };
+    if (isAllowed(origin, top)) return { slot: null };
+    const site = siteKey(origin, top);
+    if (siteRefused(site)) return { held: "refused" };
+    dropExpired();
+    if (verdicts.size + opening.size >= MAX_VERDICTS) return { held: "refused" };
+    if (!opening.has(site) && opening.size < MAX_OPENING) {
+      opening.add(site);
+      return { slot: site };
+    }
+    await released;
+    if (pageGone()) return {};
+  }
 }
 
 // Whether a frame of another origin than its top-level page's may start a
@@ -194,19 +295,35 @@ async function relay(page, pageGone) {
   const kept = verdictFor(origin, top);
   if (kept) return refuse(page, kept, TEXTS[kept]);
   if (key && sessions.has(key)) return refuse(page, "busy", "this page holds a card session already");
-  if (origin !== top && !foreignStartAllowed(tab)) return refuse(page, "refused", TEXTS.refused);
+  const { slot, held } = await startSlot(origin, top, pageGone);
+  if (held) return refuse(page, held, TEXTS[held]);
+  if (slot === undefined) return;
+  // Waiting for a slot, another hello of this page may have started a host.
+  if (key && sessions.has(key)) {
+    release(slot);
+    return refuse(page, "busy", "this page holds a card session already");
+  }
+  // A frame found allowed is not held back by its tab's refusals either.
+  if (origin !== top && slot !== null && !foreignStartAllowed(tab)) {
+    release(slot);
+    return refuse(page, "refused", TEXTS.refused);
+  }
 
   let host;
   try {
     host = api.runtime.connectNative(HOST);
   } catch (e) {
+    release(slot);
     return refuse(page, "no-host", "the card host cannot be started: " + e.message);
   }
   let settleOpening;
   const session = { origin, settled: false, opening: new Promise((r) => (settleOpening = r)) };
+  let heldSite = slot;
   const settle = () => {
     session.settled = true;
     settleOpening();
+    release(heldSite);
+    heldSite = null;
   };
   if (key) sessions.set(key, session);
   let ready = false;
@@ -238,6 +355,7 @@ async function relay(page, pageGone) {
     watch();
     if (!ready && message && message.ready) {
       ready = true;
+      rememberAllowed(origin, top);
       settle();
     } else if (!ready && message && message.error && TEXTS[message.error.name]) {
       // The host's verdict on this page (refused) or on this computer

@@ -267,10 +267,18 @@ void checkDisplay(Report& r) {
   r.ok("display: " + d);
 }
 
+// Not a problem on a developer's machine, but a customer's must not run it.
+void noteDevelopmentBuild(Report& r) {
+  if constexpr (KELWEBATM_DEVELOPMENT_BUILD != 0)
+    r.out << "note    development build: its extension's signing key or Firefox add-on ID is the source tree's, "
+             "which anyone can use; customers need the bank's release package\n";
+}
+
 }  // namespace
 
 int webatm_doctor(const std::string& modulePath, const std::string& moduleProblem, std::ostream& out) {
   Report r{out};
+  noteDevelopmentBuild(r);
   checkSettings(r);
   checkOriginRule(r);
   checkPinPadReaders(r);

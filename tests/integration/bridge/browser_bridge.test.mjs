@@ -137,6 +137,18 @@ const sites = {
 for (let i = 0; i < SUBDOMAIN_FRAMES; i++)
   sites[`https://s${i}.evil.example`] = { "/kelwebatm-bridge.js": LIBRARY, "/frame.html": html(FRAME_SCRIPT) };
 
+// Top-level pages of a flood, each of an origin of its own: 70 sub-domains of
+// one foreign site, and 70 foreign sites. Each tries the card once.
+const FLOOD_PAGES = 70;
+const FLOOD_PAGE = html(`window.result = KelWebAtm.connect().then(() => "connected", (e) => e.code);`);
+const floods = {
+  subdomains: Array.from({ length: FLOOD_PAGES }, (_, i) => `https://p${i}.popups.example`),
+  sites: Array.from({ length: FLOOD_PAGES }, (_, i) => `https://popup${i}.example`),
+};
+sites["https://opener.example"] = { "/opener.html": html(`window.openAll = (urls) => urls.forEach((u) => open(u, "_blank"));`) };
+for (const origin of [...floods.subdomains, ...floods.sites])
+  sites[origin] = { "/kelwebatm-bridge.js": LIBRARY, "/page.html": FLOOD_PAGE };
+
 let browser;
 const env = { KELWEBATM_CONFIG: process.env.KELWEBATM_CONFIG };
 
@@ -516,7 +528,7 @@ async function frameResults(page, count) {
   return page.evaluate(() => window.frameResults);
 }
 
-test(`${KIND}: a foreign page with ${SUBDOMAIN_FRAMES} frames of distinct sub-domains starts two hosts at most; the bank's page beside it is not held up`, async (t) => {
+test(`${KIND}: a foreign page with ${SUBDOMAIN_FRAMES} frames of distinct sub-domains starts one host at most; the bank's page beside it is not held up`, async (t) => {
   const before = browser.hostStarts().length;
   const page = await browser.newPage();
   await page.goto("https://www.evil.example/frames.html");
@@ -524,7 +536,7 @@ test(`${KIND}: a foreign page with ${SUBDOMAIN_FRAMES} frames of distinct sub-do
   assert.equal(results.length, SUBDOMAIN_FRAMES);
   assert.deepEqual([...new Set(results)], ["refused: " + REFUSED]);
   const started = browser.hostStarts().length - before;
-  assert.ok(started <= 2, `${started} hosts for ${SUBDOMAIN_FRAMES} frames`);
+  assert.ok(started <= 1, `${started} hosts for ${SUBDOMAIN_FRAMES} frames`);
   t.diagnostic(`${started} hosts for ${SUBDOMAIN_FRAMES} frames`);
 
   const bank = await browser.newPage();
@@ -601,4 +613,73 @@ test(`${KIND}: a page that is left lets its card go: the next page of the tab ge
     else assert.deepEqual(back, { closed: true, onclose: "closed", call: "closed", again: 0 });
     await page.close();
   }, { pinpad: false });
+});
+
+// What each page of a flood got, and the most card hosts of this browser
+// running at once meanwhile. Chromium: popups a foreign page opens. Firefox:
+// tabs the test opens (its driver serves the sites to pages it made only).
+async function flood(origins) {
+  const earlier = new Set(browser.hostPids());
+  let most = 0;
+  let watching = true;
+  const watch = (async () => {
+    while (watching) {
+      most = Math.max(most, browser.hostPids().filter((p) => !earlier.has(p)).length);
+      await new Promise((r) => setTimeout(r, 5));
+    }
+  })();
+  const urls = origins.map((o) => o + "/page.html");
+  let results;
+  if (KIND === "chromium") {
+    const opener = await browser.newPage();
+    await opener.goto("https://opener.example/opener.html");
+    await opener.evaluate((u) => window.openAll(u), urls);
+    const context = opener.page.context();
+    let popups = [];
+    for (let i = 0; i < 600 && popups.length < urls.length; i++) {
+      await new Promise((r) => setTimeout(r, 100));
+      popups = context.pages().filter((p) => urls.includes(p.url()));
+    }
+    const answer = (p) => p.waitForFunction(() => window.result).then(() => p.evaluate(() => window.result));
+    results = await Promise.all(popups.map(answer));
+    await Promise.all(popups.map((p) => p.close()));
+    await opener.close();
+  } else {
+    const pages = await Promise.all(urls.map(async (u) => {
+      const page = await browser.newPage();
+      await page.goto(u);
+      return page;
+    }));
+    results = await Promise.all(pages.map((p) => p.evaluate(() => window.result)));
+    await Promise.all(pages.map((p) => p.close()));
+  }
+  watching = false;
+  await watch;
+  return { results, most };
+}
+
+// Last in this file: the second flood fills the relay's verdicts for a minute.
+test(`${KIND}: ${FLOOD_PAGES} top-level pages of one site's sub-domains start one host, of ${FLOOD_PAGES} sites few at once; the bank's page is not held up`, async (t) => {
+  // The bank's page in a tab of its own: its card session opens.
+  const bankConnects = async () => {
+    const bank = await browser.newPage();
+    await bank.goto(`${DEMO_ORIGIN}/session.html`);
+    const word = await bank.evaluate(() => KelWebAtm.connect().then((c) => (c.close(), "connected"), (e) => e.code));
+    await bank.close();
+    return word;
+  };
+  assert.equal(await bankConnects(), "connected");
+
+  for (const [name, origins, most] of [["subdomains", floods.subdomains, 1], ["sites", floods.sites, 4]]) {
+    const before = browser.hostStarts().length;
+    const got = await flood(origins);
+    const started = browser.hostStarts().length - before;
+    t.diagnostic(`${name}: ${started} hosts started, at most ${got.most} running at once`);
+    assert.equal(got.results.length, FLOOD_PAGES, name);
+    assert.deepEqual([...new Set(got.results)], ["refused"], name);
+    if (name === "subdomains") assert.equal(started, 1, name);
+    else assert.ok(started <= 64, `${name}: ${started} hosts`);
+    assert.ok(got.most <= most, `${name}: ${got.most} hosts at once`);
+    assert.equal(await bankConnects(), "connected", `the bank's page after the ${name}`);
+  }
 });

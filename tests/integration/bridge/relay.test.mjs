@@ -11,7 +11,9 @@ import { fileURLToPath } from "node:url";
 import vm from "node:vm";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const SOURCE = fs.readFileSync(path.join(here, "../../../tools/extension/background.js"), "utf8");
+const EXTENSION = path.join(here, "../../../tools/extension");
+const SOURCE = fs.readFileSync(path.join(EXTENSION, "background.js"), "utf8");
+const SUFFIXES = fs.readFileSync(path.join(EXTENSION, "public-suffixes.js"), "utf8");
 const BANK = "https://webatm.bank.example";
 
 function listeners() {
@@ -26,9 +28,11 @@ function port(name, sender) {
   return p;
 }
 
-// A browser: tabs with their top-level origin, a clock, the hosts started.
-function browser({ allowed = (o) => o === BANK || o.endsWith(".bank.example"), settings = () => true } = {}) {
-  const b = { now: 1_000_000, hosts: [], tops: new Map(), stored: {} };
+// A browser: tabs with their top-level origin, a clock, the hosts started
+// (answering after answerMs, if given; the most ever unanswered at once).
+function browser({ allowed = (o) => o === BANK || o.endsWith(".bank.example"), settings = () => true, answerMs } = {}) {
+  const b = { now: 1_000_000, hosts: [], tops: new Map(), stored: {}, unanswered: 0, mostUnanswered: 0 };
+  const later = (f) => (answerMs === undefined ? queueMicrotask(f) : setTimeout(f, answerMs));
   const onConnect = listeners();
   const api = {
     runtime: {
@@ -37,13 +41,18 @@ function browser({ allowed = (o) => o === BANK || o.endsWith(".bank.example"), s
       connectNative() {
         const host = port("host", null);
         b.hosts.push(host);
+        b.mostUnanswered = Math.max(b.mostUnanswered, ++b.unanswered);
+        const answer = (m) => {
+          b.unanswered--;
+          host.onMessage.fire(m);
+        };
         // The real host: no usable settings is said at once; else the open is answered.
-        if (!settings()) queueMicrotask(() => host.onMessage.fire({ error: { name: "no-settings", message: "x" } }));
+        if (!settings()) later(() => answer({ error: { name: "no-settings", message: "x" } }));
         host.postMessage = (m) => {
           host.got.push(JSON.parse(JSON.stringify(m)));
           if (!m.open) return;
           const ok = allowed(m.open.origin) && allowed(m.open.top);
-          queueMicrotask(() => host.onMessage.fire(ok ? { ready: { protocol: 1 } } : { error: { name: "refused", message: "x" } }));
+          later(() => answer(ok ? { ready: { protocol: 1 } } : { error: { name: "refused", message: "x" } }));
         };
         return host;
       },
@@ -71,28 +80,32 @@ function browser({ allowed = (o) => o === BANK || o.endsWith(".bank.example"), s
     setTimeout: (f, ms) => setTimeout(f, ms).unref(),
     clearTimeout: (t) => clearTimeout(t),
   };
-  vm.runInNewContext(SOURCE, { chrome: api, Date: FakeDate, URL, console, queueMicrotask, ...timers });
+  const context = vm.createContext({ chrome: api, Date: FakeDate, URL, console, queueMicrotask, ...timers });
+  vm.runInContext(SUFFIXES, context);
+  vm.runInContext(SOURCE, context);
   // A hello from a frame (frameId 0: the top-level page) of a tab; resolves
   // with the port once the relay has said its first word.
   b.hello = async (origin, tab, frameId = 0) => {
     if (frameId === 0) b.tops.set(tab, origin);
     const page = port("kelwebatm-page", { origin, url: origin + "/", tab: { id: tab }, frameId });
     onConnect.fire(page);
-    for (let i = 0; i < 200 && !page.got.length; i++) await new Promise((r) => setImmediate(r));
+    for (let i = 0; i < 3000 && !page.got.length; i++)
+      await new Promise((r) => (answerMs === undefined ? setImmediate(r) : setTimeout(r, 1)));
     return page;
   };
   b.word = (page) => (page.got[0].ready ? "ready" : page.got[0].closed.name);
   b.minutes = (m) => (b.now += m * 60000);
+  b.site = (host) => vm.runInContext(`registrableDomain(${JSON.stringify(host)})`, context);
   return b;
 }
 
-test("a tab's frames of foreign sub-domains start two hosts in all, then one a minute; the allowed pages are not held up", async () => {
+test("a tab's frames of foreign sub-domains start one host, then one a minute; the allowed pages are not held up", async () => {
   const b = browser();
   b.tops.set(1, "https://www.evil.example");
   const frames = Array.from({ length: 50 }, (_, i) => `https://s${i}.evil.example`);
   const pages = await Promise.all(frames.map((origin) => b.hello(origin, 1, 7)));
   assert.deepEqual([...new Set(pages.map(b.word))], ["refused"]);
-  assert.equal(b.hosts.length, 2, "the first refusal, and one more in that minute");
+  assert.equal(b.hosts.length, 1, "one for the site, whose refusal holds the others back");
   assert.match(pages[0].got[0].closed.message, /^KEL WebATM: this page may not use the card\. .*reload the page/);
   for (const p of pages) assert.deepEqual(p.got, [pages[0].got[0]], "nothing more than refused");
   // The opens named the frame and its tab's top-level page.
@@ -105,14 +118,14 @@ test("a tab's frames of foreign sub-domains start two hosts in all, then one a m
   const top = await b.hello(BANK, 1);
   assert.equal(b.word(top), "ready");
   top.onDisconnect.fire();
-  assert.equal(b.hosts.length, 4);
+  assert.equal(b.hosts.length, 3);
 
   // A minute on, the tab's frames may start one more host.
   b.tops.set(1, "https://www.evil.example");
   b.minutes(1);
   const later = await Promise.all(["https://t1.evil.example", "https://t2.evil.example"].map((o) => b.hello(o, 1, 3)));
   assert.deepEqual(later.map(b.word), ["refused", "refused"]);
-  assert.equal(b.hosts.length, 5);
+  assert.equal(b.hosts.length, 4);
 });
 
 test("a frame gets a session only when its top-level page is allowed too, and one whose top is unknown gets none", async () => {
@@ -136,6 +149,16 @@ test("a frame gets a session only when its top-level page is allowed too, and on
   const before = b.hosts.length;
   assert.equal(b.word(await b.hello("https://login.bank.example", 4, 9)), "refused");
   assert.equal(b.hosts.length, before);
+
+  // The bank's page with a foreign frame refused: its own frame, found
+  // allowed before, starts a host each time it asks.
+  b.tops.set(5, BANK);
+  assert.equal(b.word(await b.hello("https://ads.example", 5, 3)), "refused");
+  for (let i = 0; i < 3; i++) {
+    const again = await b.hello("https://login.bank.example", 5, 4);
+    assert.equal(b.word(again), "ready", "time " + i);
+    again.onDisconnect.fire();
+  }
 });
 
 test("refusals and a missing set-up are kept for a minute, then the host is asked again", async () => {
@@ -170,13 +193,68 @@ test("refusals and a missing set-up are kept for a minute, then the host is aske
   }
 });
 
-test("what the relay keeps has a fixed size, however many origins and tabs are refused", async () => {
-  const b = browser();
-  for (let i = 0; i < 300; i++) await b.hello(`https://s${i}.evil.example`, 100 + i);
-  assert.equal(b.hosts.length, 300);
+test("a flood of distinct sites keeps what the relay keeps at a fixed size, pushes no kept refusal out, and runs few hosts at once", async () => {
+  const b = browser({ answerMs: 3 });
+  const flood = await Promise.all(Array.from({ length: 300 }, (_, i) => b.hello(`https://s${i}.evil${i}.example`, 100 + i)));
+  assert.deepEqual([...new Set(flood.map(b.word))], ["refused"]);
+  assert.equal(b.hosts.length, 64, "as many as there is room to keep what they say");
+  assert.equal(b.mostUnanswered, 4);
   const kept = b.stored.relayState;
   assert.ok(kept.verdicts.length <= 64 && kept.tabs.length <= 64, JSON.stringify(kept).length + " characters kept");
-  // The latest are the ones kept.
-  assert.equal(b.word(await b.hello("https://s299.evil.example", 999)), "refused");
-  assert.equal(b.hosts.length, 300);
+  // The first refusal is still kept: no host for it, nor for a new site while the room is full.
+  assert.equal(b.word(await b.hello(b.hosts[0].got[0].open.origin, 999)), "refused");
+  assert.equal(b.word(await b.hello("https://new.example", 998)), "refused");
+  assert.equal(b.hosts.length, 64);
+  // A minute on the expired ones go first: the bank, a new site, the first again.
+  b.minutes(1);
+  assert.equal(b.word(await b.hello(BANK, 997)), "ready");
+  assert.equal(b.word(await b.hello("https://new.example", 996)), "refused");
+  assert.equal(b.word(await b.hello(b.hosts[0].got[0].open.origin, 995)), "refused");
+  assert.equal(b.hosts.length, 67);
+});
+
+test("top-level pages of one site's sub-domains start one host a minute together; an origin found allowed is never held back", async () => {
+  const b = browser({ allowed: (o) => o === BANK });
+  // 70 popups of distinct sub-domains, each a tab of its own.
+  const popups = await Promise.all(Array.from({ length: 70 }, (_, i) => b.hello(`https://p${i}.evil.example`, 10 + i)));
+  assert.deepEqual([...new Set(popups.map(b.word))], ["refused"]);
+  assert.equal(b.hosts.length, 1);
+
+  // The bank: its page found allowed, then its www refused; the allowed page
+  // still starts at once, a sub-domain never asked waits out the minute.
+  const cases = [
+    // [minutes on, origin, word, hosts started by then]
+    [0, BANK, "ready", 2],
+    [0, "https://www.bank.example", "refused", 3],
+    [0, BANK, "ready", 4],
+    [0.5, "https://login.bank.example", "refused", 4],
+    [0.6, BANK, "ready", 5],
+    [0, "https://q1.evil.example", "refused", 6],
+    [0.5, "https://login.bank.example", "refused", 7],
+  ];
+  let tab = 100;
+  for (const [minutes, origin, word, hosts] of cases) {
+    b.minutes(minutes);
+    const page = await b.hello(origin, tab++);
+    assert.equal(b.word(page), word, JSON.stringify([minutes, origin]));
+    page.onDisconnect.fire();
+    assert.equal(b.hosts.length, hosts, JSON.stringify([minutes, origin]));
+  }
+});
+
+test("a site is the registrable domain by the suffixes kept in the tree", () => {
+  const b = browser();
+  const cases = [
+    ["webatm.bank.example", "bank.example"],
+    ["a.b.bank.com.tw", "bank.com.tw"],
+    ["bank.co.uk", "bank.co.uk"],
+    ["com.tw", "com.tw"],
+    ["someone.github.io", "someone.github.io"],
+    ["x.someone.github.io", "someone.github.io"],
+    ["example", "example"],
+    ["localhost", "localhost"],
+    ["127.0.0.1", "127.0.0.1"],
+    ["[::1]", "[::1]"],
+  ];
+  for (const [host, site] of cases) assert.equal(b.site(host), site, host);
 });

@@ -164,6 +164,8 @@ TEST(WebatmRefusalTest, DoctorPointsOnlyToFilesThatAreThere) {
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_TRUE(has(r.out, "the form of each setting: ")) << r.out;
   EXPECT_TRUE(has(r.out, "pcscd")) << r.out;
+  // A build with the tree's own extension identity says so first.
+  EXPECT_EQ(r.out.rfind("note    development build: ", 0) == 0, DEVELOPMENT_BUILD != 0) << r.out;
   std::istringstream lines(r.out);
   int hints = 0;
   for (std::string line; std::getline(lines, line);) {
