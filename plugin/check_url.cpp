@@ -105,3 +105,33 @@ bool CheckURL(const char* pageUrl, const Settings& settings) {
 }
 
 bool CheckURL(const char* pageUrl) { return CheckURL(pageUrl, card_settings()); }
+
+namespace {
+// host is domain or a sub-domain of it (never for an address literal).
+bool within(std::string_view host, std::string_view domain) {
+  if (domain.empty() || domain.find(':') != std::string_view::npos) return false;
+  return host == domain || (host.size() > domain.size() + 1 && host.ends_with(domain) &&
+                            host[host.size() - domain.size() - 1] == '.');
+}
+}  // namespace
+
+bool CheckSite(const char* pageUrl, const char* site, const Settings& settings) {
+  ParsedUrl url;
+  if (!pageUrl || !site || !parse(pageUrl, &url)) return false;
+  const std::string domain = card_normal_host(site);
+  if (!wholeLabels(domain) || !within(url.host, domain)) return false;
+  if (settings.allow_origin) {
+    std::string_view rest = *settings.allow_origin;
+    while (!rest.empty()) {
+      const auto comma = rest.find(',');
+      ParsedUrl allowed;
+      if (parse(rest.substr(0, comma), &allowed) && within(allowed.host, domain)) return true;
+      if (comma == std::string_view::npos) break;
+      rest.remove_prefix(comma + 1);
+    }
+    return false;
+  }
+  if (!settings.allow_domain) return false;
+  const std::string allowed = card_normal_host(*settings.allow_domain);
+  return wholeLabels(allowed) && (within(allowed, domain) || within(domain, allowed));
+}

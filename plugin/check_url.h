@@ -20,3 +20,8 @@ struct Settings;
 bool CheckURL(const char* pageUrl, const Settings& settings);
 // CheckURL against the settings in use.
 bool CheckURL(const char* pageUrl);
+// Whether the rule in force lets some page of site pass, where site is the
+// host of pageUrl or a domain it is under (its registrable domain, as the
+// extension reckons it): a refusal of pageUrl then says nothing of the site's
+// other pages.
+bool CheckSite(const char* pageUrl, const char* site, const Settings& settings);

@@ -146,6 +146,9 @@ int main(int argc, char** argv) {
   // a page framed by one) before the module is asked; the module still
   // checks every call.
   auto allowed = [&settings](const std::string& origin) { return CheckURL(origin.c_str(), settings); };
+  auto siteAllowed = [&settings](const std::string& origin, const std::string& site) {
+    return CheckSite(origin.c_str(), site.c_str(), settings);
+  };
 
   // The settings are read: from here on, the module's loading (for an
   // allowed page) and whatever a page makes it do are confined to what a card
@@ -154,7 +157,7 @@ int main(int argc, char** argv) {
 
   int status = 0;
   {
-    bridge::Conversation conversation(loadModule, allowed);
+    bridge::Conversation conversation(loadModule, allowed, siteAllowed);
     bridge::Heartbeat heartbeat(channel);
     for (;;) {
       bridge::Frame frame = channel.read(bridge::kMaxRequestBytes);

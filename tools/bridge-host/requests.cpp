@@ -100,7 +100,13 @@ json Conversation::open(const json& request) {
   if (!top) return failure("bad-request", "open's top is the top-level page's origin");
   if (!allowed_(*origin) || !allowed_(*top)) {
     refused_ = true;
-    return failure("refused", kRefusedPage);
+    json reply = failure("refused", kRefusedPage);
+    // For the extension, which holds back a site's hosts after a refusal:
+    // a site with allowed pages is the bank's, whose other pages it must not
+    // hold back. The page is told nothing of it.
+    if (siteAllowed_ && open.contains("site") && open["site"].is_string())
+      reply["error"]["siteAllowed"] = siteAllowed_(*origin, open["site"].get<std::string>());
+    return reply;
   }
   std::string error;
   const PluginModule* module = module_(&error);

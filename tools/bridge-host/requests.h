@@ -30,6 +30,8 @@ inline constexpr std::size_t kMaxOriginBytes = 2048;
 
 // Whether the settings let this origin use the card.
 using OriginCheck = std::function<bool(const std::string& origin)>;
+// Whether the settings let some page of site (a domain origin is under) use the card.
+using SiteCheck = std::function<bool(const std::string& origin, const std::string& site)>;
 // The module, loaded when an allowed page opens; nullptr with the reason.
 using ModuleSource = std::function<const PluginModule*(std::string* error)>;
 
@@ -47,7 +49,8 @@ inline constexpr const char* kNoModulePage = "the card program cannot load the c
 
 class Conversation {
  public:
-  Conversation(ModuleSource module, OriginCheck allowed) : module_(std::move(module)), allowed_(std::move(allowed)) {}
+  Conversation(ModuleSource module, OriginCheck allowed, SiteCheck siteAllowed = {})
+      : module_(std::move(module)), allowed_(std::move(allowed)), siteAllowed_(std::move(siteAllowed)) {}
   Conversation(const PluginModule& module, OriginCheck allowed)
       : Conversation([&module](std::string*) { return &module; }, std::move(allowed)) {}
 
@@ -69,6 +72,7 @@ class Conversation {
 
   ModuleSource module_;
   OriginCheck allowed_;
+  SiteCheck siteAllowed_;
   bool refused_ = false;
   std::string moduleError_;
   std::unique_ptr<PageInstance> page_;

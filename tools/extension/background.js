@@ -16,7 +16,8 @@
 // and none for a minute after the site's refusal; at most MAX_OPENING such
 // hosts are being answered at once, whatever the number of sites. An origin
 // the host said ready to is remembered as allowed and never held back by
-// these. The kept verdicts and tabs are few (a fixed cap: expired ones out
+// these, nor is any origin by the refusal of another of a site the host
+// said has allowed pages. The kept verdicts and tabs are few (a fixed cap: expired ones out
 // first; a host starts only while its verdict has room, so a flood never
 // pushes a kept refusal out) and live in session storage, which outlives a
 // stopped service worker.
@@ -160,11 +161,15 @@ function verdictFor(origin, top) {
     (keptVerdict(origin) === "refused" || keptVerdict(top) === "refused" ? "refused" : null);
 }
 
-function remember(name, origin, top, tab) {
+// A refusal holds back its site's other origins, unless the host said the
+// site has allowed pages (siteAllowed: the bank's own site, whose sub-domains
+// no one else can make): then it holds back this origin only.
+function remember(name, origin, top, tab, siteAllowed = false) {
   const key = name === "no-settings" ? EVERY_ORIGIN : verdictKey(origin, top);
   allowed.delete(verdictKey(origin, top));
   dropExpired();
-  keep(verdicts, key, { name, until: Date.now() + VERDICT_MS, site: siteKey(origin, top) }, MAX_VERDICTS);
+  const site = siteAllowed ? null : siteKey(origin, top);
+  keep(verdicts, key, { name, until: Date.now() + VERDICT_MS, site }, MAX_VERDICTS);
   if (tab !== null && !tabs.has(tab)) keep(tabs, tab, { foreignAt: 0 }, MAX_TABS);
   persist();
 }
@@ -361,7 +366,7 @@ async function relay(page, pageGone) {
       // The host's verdict on this page (refused) or on this computer
       // (no-settings): kept for a minute, and the page told what to do.
       const name = message.error.name;
-      remember(name, origin, top, tab);
+      remember(name, origin, top, tab, message.error.siteAllowed === true);
       open = false;
       end();
       refuse(page, name, TEXTS[name]);
@@ -404,5 +409,5 @@ async function relay(page, pageGone) {
     return;
   }
   watch();
-  host.postMessage({ open: { origin, top } });
+  host.postMessage({ open: { origin, top, site: siteOf(origin) } });
 }

@@ -200,6 +200,23 @@ test("a page of another origin, or framed by one, is refused at open, and the ho
     assert.deepEqual(await host.exited, { code: 0, signal: null }, JSON.stringify(open));
     assert.match(host.stderr(), /not the allowed domain/);
   }
+  // The extension learns whether the refused page's site has allowed pages
+  // (then it holds back that origin alone); a site the origin is not under is no answer.
+  const sites = [
+    [{ origin: "http://webatm.bank.example", site: "bank.example" }, true],
+    [{ origin: "https://evil.example", site: "evil.example" }, false],
+    [{ origin: "https://bank.example.evil.example", site: "evil.example" }, false],
+    [{ origin: "https://evil.example", site: "bank.example" }, false],
+    [{ origin: "https://evilbank.example", site: "bank.example" }, false],
+    [{ origin: "https://evil.example", site: 7 }, undefined],
+  ];
+  for (const [open, siteAllowed] of sites) {
+    const host = startHost();
+    const reply = await host.ask({ open });
+    assert.equal(reply.error.name, "refused", JSON.stringify(open));
+    assert.equal(reply.error.siteAllowed, siteAllowed, JSON.stringify(open));
+    await host.exited;
+  }
   const sub = await openPage("https://login.bank.example");
   assert.deepEqual(await sub.ask({ id: 1, call: "GetComVersion" }), { id: 1, value: "1,0,0,2" });
   await sub.end();

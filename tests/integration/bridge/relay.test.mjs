@@ -30,7 +30,12 @@ function port(name, sender) {
 
 // A browser: tabs with their top-level origin, a clock, the hosts started
 // (answering after answerMs, if given; the most ever unanswered at once).
-function browser({ allowed = (o) => o === BANK || o.endsWith(".bank.example"), settings = () => true, answerMs } = {}) {
+function browser({
+  allowed = (o) => o === BANK || o.endsWith(".bank.example"),
+  siteAllowed = (site) => site === "bank.example",
+  settings = () => true,
+  answerMs,
+} = {}) {
   const b = { now: 1_000_000, hosts: [], tops: new Map(), stored: {}, unanswered: 0, mostUnanswered: 0 };
   const later = (f) => (answerMs === undefined ? queueMicrotask(f) : setTimeout(f, answerMs));
   const onConnect = listeners();
@@ -52,7 +57,8 @@ function browser({ allowed = (o) => o === BANK || o.endsWith(".bank.example"), s
           host.got.push(JSON.parse(JSON.stringify(m)));
           if (!m.open) return;
           const ok = allowed(m.open.origin) && allowed(m.open.top);
-          later(() => answer(ok ? { ready: { protocol: 1 } } : { error: { name: "refused", message: "x" } }));
+          const refused = { name: "refused", message: "x", siteAllowed: siteAllowed(m.open.site) };
+          later(() => answer(ok ? { ready: { protocol: 1 } } : { error: refused }));
         };
         return host;
       },
@@ -109,7 +115,7 @@ test("a tab's frames of foreign sub-domains start one host, then one a minute; t
   assert.match(pages[0].got[0].closed.message, /^KEL WebATM: this page may not use the card\. .*reload the page/);
   for (const p of pages) assert.deepEqual(p.got, [pages[0].got[0]], "nothing more than refused");
   // The opens named the frame and its tab's top-level page.
-  assert.deepEqual(b.hosts[0].got[0], { open: { origin: frames[0], top: "https://www.evil.example" } });
+  assert.deepEqual(b.hosts[0].got[0], { open: { origin: frames[0], top: "https://www.evil.example", site: "evil.example" } });
 
   // The bank's page in another tab, and the bank's page as the top-level page of this tab.
   const other = await b.hello(BANK, 2);
@@ -133,7 +139,7 @@ test("a frame gets a session only when its top-level page is allowed too, and on
   b.tops.set(1, "https://evil.example");
   const framedByEvil = await b.hello(BANK, 1, 5);
   assert.equal(b.word(framedByEvil), "refused");
-  assert.deepEqual(b.hosts[0].got[0], { open: { origin: BANK, top: "https://evil.example" } });
+  assert.deepEqual(b.hosts[0].got[0], { open: { origin: BANK, top: "https://evil.example", site: "bank.example" } });
 
   b.tops.set(2, BANK);
   const ownFrame = await b.hello("https://login.bank.example", 2, 5);
@@ -214,23 +220,26 @@ test("a flood of distinct sites keeps what the relay keeps at a fixed size, push
 });
 
 test("top-level pages of one site's sub-domains start one host a minute together; an origin found allowed is never held back", async () => {
-  const b = browser({ allowed: (o) => o === BANK });
+  const b = browser({ allowed: (o) => o === BANK || o === "https://pay.bank.example" });
   // 70 popups of distinct sub-domains, each a tab of its own.
   const popups = await Promise.all(Array.from({ length: 70 }, (_, i) => b.hello(`https://p${i}.evil.example`, 10 + i)));
   assert.deepEqual([...new Set(popups.map(b.word))], ["refused"]);
   assert.equal(b.hosts.length, 1);
 
-  // The bank: its page found allowed, then its www refused; the allowed page
-  // still starts at once, a sub-domain never asked waits out the minute.
+  // The bank: its www refused; the host said the site has allowed pages, so
+  // the refusal holds back www alone: the allowed pages start at once, one
+  // never asked before too, and another refused sub-domain is asked itself.
   const cases = [
     // [minutes on, origin, word, hosts started by then]
-    [0, BANK, "ready", 2],
-    [0, "https://www.bank.example", "refused", 3],
-    [0, BANK, "ready", 4],
-    [0.5, "https://login.bank.example", "refused", 4],
-    [0.6, BANK, "ready", 5],
-    [0, "https://q1.evil.example", "refused", 6],
-    [0.5, "https://login.bank.example", "refused", 7],
+    [0, "https://www.bank.example", "refused", 2],
+    [0, BANK, "ready", 3],
+    [0, "https://pay.bank.example", "ready", 4],
+    [0, "https://www.bank.example", "refused", 4],
+    [0.5, "https://login.bank.example", "refused", 5],
+    [0, "https://login.bank.example", "refused", 5],
+    [0, "https://q1.evil.example", "refused", 5],
+    [0.6, "https://www.bank.example", "refused", 6],
+    [0.6, "https://q1.evil.example", "refused", 7],
   ];
   let tab = 100;
   for (const [minutes, origin, word, hosts] of cases) {

@@ -110,4 +110,37 @@ TEST(CheckOrigin, OnlyTheListedOriginsPass) {
   EXPECT_FALSE(CheckURL("https://webatm.bank.example/", settings));
 }
 
+TEST(CheckSite, TellsWhetherTheRefusedPagesSiteHasAllowedPages) {
+  struct SiteCase {
+    const char* domain;   // allow_domain, or nullptr
+    const char* origins;  // allow_origin, or nullptr
+    const char* page;
+    const char* site;
+    bool hasAllowed;
+  };
+  const SiteCase cases[] = {
+      {"bank.example", nullptr, "https://www.bank.example", "bank.example", true},
+      {"webatm.bank.example", nullptr, "https://www.bank.example", "bank.example", true},
+      {"webatm.bank.example", nullptr, "http://webatm.bank.example", "bank.example", true},
+      {"bank.example", nullptr, "https://evil.example", "evil.example", false},
+      {"bank.example", nullptr, "https://evilbank.example", "evilbank.example", false},
+      {"bank.example", nullptr, "https://bank.example.evil.example", "evil.example", false},
+      // the site must be the page's own: a claimed one it is not under says nothing
+      {"bank.example", nullptr, "https://evil.example", "bank.example", false},
+      {"bank.example", nullptr, "https://www.bank.example", "", false},
+      {"bank.example", nullptr, "https://www.bank.example", "example", true},
+      {nullptr, "https://webatm.bank.example,https://pay.other.example:8443", "https://www.bank.example", "bank.example", true},
+      {nullptr, "https://webatm.bank.example,https://pay.other.example:8443", "https://x.other.example", "other.example", true},
+      {nullptr, "https://webatm.bank.example", "https://www.evil.example", "evil.example", false},
+      {nullptr, "", "https://www.bank.example", "bank.example", false},
+      {nullptr, nullptr, "https://www.bank.example", "bank.example", false},
+  };
+  for (const auto& c : cases) {
+    Settings settings;
+    if (c.domain) settings.allow_domain = c.domain;
+    if (c.origins) settings.allow_origin = c.origins;
+    EXPECT_EQ(CheckSite(c.page, c.site, settings), c.hasAllowed) << c.page << " in " << c.site;
+  }
+}
+
 }  // namespace
