@@ -67,7 +67,7 @@
     aAuthInAccountNo6: { type: "text", read: true, write: true },
     aAuthInAccountNo7: { type: "text", read: true, write: true },
     SessionKey: { type: "text", read: false, write: true },
-    nono: { type: "text", read: false, write: true },
+    nono: { type: "text", read: false, write: true, everyWrite: true },
     PCode: { type: "text", read: false, write: true },
     FdId: { type: "text", read: false, write: true },
     FdChkCode: { type: "text", read: false, write: true },
@@ -284,7 +284,8 @@
   // value of the wrong type, or one of the property's form.
   function valueProblem(name, value) {
     var p = PROPERTIES[name];
-    if (!p) return null;
+    // Every write of such a property reaches the module, which wipes what it held.
+    if (!p || p.everyWrite) return null;
     if (p.type === "number" ? !isInt32(value) : typeof value !== "string")
       return name + " takes " + (p.type === "number" ? "a whole number" : "a text") + ", not " + JSON.stringify(value);
     var check = VALUE_CHECKS[name];

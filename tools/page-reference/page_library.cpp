@@ -56,7 +56,7 @@ std::string tables() {
     if (p.page == kNoAccess) continue;
     out << "  " << p.name << ": { type: " << (p.value.type == PropertyType::Int ? "\"number\"" : "\"text\"")
         << ", read: " << ((p.page & kRead) ? "true" : "false") << ", write: " << ((p.page & kWrite) ? "true" : "false")
-        << " },\n";
+        << (p.value.everyWrite ? ", everyWrite: true" : "") << " },\n";
   }
   out << "};\nvar VALUE_CHECKS = {\n";
   for (std::size_t i = 0; i < kValueCheckCount; ++i)

@@ -122,9 +122,14 @@ test("values the module would not take are refused before they are sent", async 
   assert.equal(await c.set("Amount", "1500"), null);
   const results = await c.batch([{ set: "Amount", value: "1.5" }, { get: "CardNo" }]);
   assert.equal(results[0].error.code, "bad-value");
+  // The key index is never held back: any write wipes the key the module held.
+  assert.equal(await c.set("nono", 5), null);
+  assert.equal(await c.set("nono", null), null);
   assert.deepEqual(JSON.parse(JSON.stringify(sent)), [
     { id: 1, set: "Amount", value: "1500" },
     { id: 2, batch: [{ get: "CardNo" }] },
+    { id: 3, set: "nono", value: 5 },
+    { id: 4, set: "nono", value: null },
   ]);
   c.close();
 });

@@ -59,7 +59,8 @@ function isInt32(value) {
 // value of the wrong type, or one of the property's form.
 function valueProblem(name, value) {
   var p = PROPERTIES[name];
-  if (!p) return null;
+  // Every write of such a property reaches the module, which wipes what it held.
+  if (!p || p.everyWrite) return null;
   if (p.type === "number" ? !isInt32(value) : typeof value !== "string")
     return name + " takes " + (p.type === "number" ? "a whole number" : "a text") + ", not " + JSON.stringify(value);
   var check = VALUE_CHECKS[name];
