@@ -120,6 +120,16 @@ void DialogWindow::addControl(int index, const std::string& kind, double x, doub
     gtk_editable_set_editable(GTK_EDITABLE(c.widget), FALSE);
     gtk_widget_set_can_focus(c.widget, FALSE);
     gtk_entry_set_width_chars(GTK_ENTRY(c.widget), 0);
+    // Left to right whatever the desktop's language; the module lets no
+    // character of a right-to-left script into a value.
+    gtk_widget_set_direction(c.widget, GTK_TEXT_DIR_LTR);
+    // Advances as the font has them, not rounded up to whole pixels by the
+    // desktop's hinting: a column is half the size whatever the settings.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    gtk_widget_set_font_options(c.widget, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(gtk_widget_get_pango_context(c.widget), FALSE);
   } else {
     // No bezel, no background, not editable.
     c.widget = newLabel();
@@ -184,7 +194,7 @@ void DialogWindow::refit() {
     Control& c = *order[i];
     if (!c.stateSet) continue;
     const double limit = textRightLimit(boxes, i, contentWidth_);
-    const FontFamilies families = fontFamilies(c.state.font);
+    const FontFamilies families = c.kind == "value" ? columnFamilies() : fontFamilies(c.state.font);
     const double base = c.state.size > 0 ? c.state.size : kDefaultFontSize;
     // A label's text starts at its frame's left edge: ink that reaches left
     // of it (some CJK glyphs do, by a pixel) is moved in by padding.
