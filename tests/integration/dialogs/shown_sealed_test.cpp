@@ -205,6 +205,32 @@ void expectWithinColumns(const std::vector<DrawnValue>& shown) {
     }
 }
 
+// Whatever a value field is handed, past the module's checks, it draws left
+// to right: from its left edge, where a right-to-left text would begin at
+// its right.
+TEST_F(ShownSealed, AValueFieldDrawsLeftToRightWhateverItHolds) {
+  for (const char* held : {"\u05D0 1", "\u0664\u0660\u0660", "\u202E12", "1,000 / 9,000"}) {
+    SCOPED_TRACE(held);
+    tk::Window window("DoApplyTACDlg", {100, 100, 300, 100});
+    window.setTitle("left to right");
+    window.addLabelField({10, 40, 100, 20}, "金額");
+    tk::TextField* field = window.addValueField({120, 40, 170, 20}, held);
+    std::optional<tk::DrawnText> drawn;
+    auto probe = tk::scheduledTimer(0.05, [&](tk::Timer& t) {
+      if (!backend->lastShowLatency()) return;
+      t.invalidate();
+      if (auto texts = backend->drawnTexts(window, 5))
+        for (const tk::DrawnText& d : *texts)
+          if (window.controlAt(d.control) == field) drawn = d;
+      tk::stopModal();
+    });
+    tk::runModalForWindow(window);
+    window.orderOut();
+    ASSERT_TRUE(drawn);
+    EXPECT_LE(drawn->text.x - 120, 6) << "drawn from " << drawn->text.x << ": from the right";
+  }
+}
+
 // Shown, not sealed: never refused, the characters outside the shown ones
 // as their bytes.
 TEST_F(ShownSealed, TextsShownButNotSealedShowOtherCharactersAsTheirBytes) {
