@@ -70,7 +70,11 @@ void readValue(const char* name, char* out) {
 
 void writeValue(const char* name, const NPVariant* args, uint32_t argCount) {
   const PropertyEntry* entry = property_find_vector(name, kWrite);
-  if (!entry || argCount < 1) return;
+  if (!entry) return;
+  if (argCount < 1) {
+    if (entry->value.everyWrite) entry->value.write(nullptr);  // a set without a value replaces it too
+    return;
+  }
   ArgumentTexts text;
   if (!text.convert(args, 1)) return;
   if (entry->value.type == PropertyType::Int) {

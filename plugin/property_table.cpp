@@ -60,6 +60,9 @@ constexpr PropertyValue readBy(PropertyValue value, int32_t (*readInt)()) {
 constexpr PropertyValue writeOnly(bool (*write)(const char*)) {
   return {PropertyType::Text, nullptr, write, nullptr, nullptr};
 }
+constexpr PropertyValue replacedByEveryWrite(bool (*write)(const char*)) {
+  return {PropertyType::Text, nullptr, write, nullptr, nullptr, true};
+}
 
 constexpr Access none = kNoAccess, R = kRead, W = kWrite, RW = kReadWrite;
 
@@ -94,7 +97,7 @@ constexpr PropertyEntry kProperties[kPropertyRowCount] = {
     {"aAuthInAccountNo7", RW, RW, textField<&CardContext::aAuthInAccountNo, 7>()},
     // Write only: the transaction inputs.
     {"SessionKey", W, W, writeOnly(card_put_SessionKey)},  // into EncryptedSessionKey
-    {"nono", W, W, writeOnly(card_put_nono)},  // the key index; sets ATM_MasterKey
+    {"nono", W, W, replacedByEveryWrite(card_put_nono)},  // the key index; sets or wipes ATM_MasterKey
     {"PCode", W, W, textField<&CardContext::PCode>()},
     {"FdId", W, W, textField<&CardContext::FdId>()},
     {"FdChkCode", W, W, textField<&CardContext::FdChkCode>()},

@@ -18,6 +18,9 @@ struct PropertyValue {
   bool (*write)(const char* text);  // whether the text was stored
   int32_t (*readInt)();
   void (*writeInt)(int32_t value);
+  // Every write replaces the value: one that is not a whole text (another
+  // type, or a text with a NUL inside) is written as nullptr, never ignored.
+  bool everyWrite = false;
 };
 
 struct PropertyEntry {

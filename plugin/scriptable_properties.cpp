@@ -33,6 +33,13 @@ bool intOf(const NPVariant& value, int32_t* out) {
   return false;
 }
 
+// A string variant whose every byte reaches the writer: no NUL inside.
+bool wholeText(const NPVariant* value) {
+  if (!variant_is_text(value, 1, 0)) return false;
+  const NPString& text = value->value.stringValue;
+  return text.UTF8Length == 0 || !std::memchr(text.UTF8Characters, '\0', text.UTF8Length);
+}
+
 }  // namespace
 
 bool scriptableHasProperty(NPObject*, NPIdentifier name) { return script_property_index(name) >= 0; }
@@ -75,6 +82,11 @@ bool scriptableSetProperty(NPObject* npobj, NPIdentifier name, const NPVariant* 
   if (entry->value.type == PropertyType::Int) {
     int32_t number = 0;
     if (value && intOf(*value, &number)) entry->value.writeInt(number);
+    return true;
+  }
+  if (entry->value.everyWrite && !wholeText(value)) {
+    // A key must not outlive a write that meant to replace it.
+    entry->value.write(nullptr);
     return true;
   }
   if (!variant_is_text(value, 1, 0)) return true;

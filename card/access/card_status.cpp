@@ -128,10 +128,15 @@ constexpr StatusRow kProgramRows[] = {
      "Set MerchantId to exactly 30 characters."},
     {code(kStatusKeyAuthError), " C4 Key Auth Error", Format::Dec, kSame, kSame,
      "The card refused Key: call DoActiveTAC for a new RandomNo and set the server's new answer as Key."},
-    {code(kStatusBadApplyValues), "DoApplyTAC values are not valid.", Format::Dec, kSame, kSame,
-     "DoApplyTAC shows, and seals, at most three values (its values text split at runs of '&'), each of at most 24 "
-     "columns as the window shows it (a Chinese character takes two, a control or direction character four for "
-     "each of its bytes): send fewer or shorter values."},
+    {code(kStatusBadApplyValues),
+     "DoApplyTAC values: 1 to 3 values split at each '&', each not empty, of at most 24 columns and of printable "
+     "ASCII, CJK, kana, bopomofo, Hangul or full-width forms only.",
+     Format::Dec, kSame, kSame,
+     "DoApplyTAC shows, and seals, at most three values, its values text split at every single '&'; each value is "
+     "1 to 24 columns (an ASCII character takes one, any other two) of printable ASCII, CJK ideographs, kana, "
+     "bopomofo, Hangul syllables or the full-width forms U+FF01 to U+FF5E. Anything else (an empty value, a run of "
+     "'&', right-to-left letters, combining, format or filler characters, half-width forms, other scripts' digits) "
+     "is refused before the window opens: send the values in those characters only."},
     // Codes without a message of their own: they read "Other Error!" with the code in hex.
     {code(kStatusNoContext), "Other Error!", Format::Hex, kSame, kSame, "Call ConnectDriver first."},
     {code(kStatusBadTransactionType), "Other Error!", Format::Hex, kSame, kSame,

@@ -1,4 +1,4 @@
-// The application confirmation: labels and values, each text split at runs of
+// The application confirmation: labels split at runs of '&', values at every
 // '&', shown in DoApplyTACDlg (card_apply_rule.h); on confirmation TAC is the
 // MAC of the whole values text, separators included.
 #include <algorithm>
@@ -20,7 +20,7 @@
 
 namespace {
 
-// The pieces of text: every run of '&' separates; empty pieces are skipped.
+// The labels: every run of '&' separates; empty pieces are skipped.
 std::vector<std::string_view> piecesOf(std::string_view text) {
   std::vector<std::string_view> pieces;
   while (true) {
@@ -33,11 +33,24 @@ std::vector<std::string_view> piecesOf(std::string_view text) {
   }
 }
 
-// Every value is shown whole, as it is sealed.
+// The values text split at every '&': a run of them would make an empty
+// field of the sealed text that the window cannot show in its row.
+std::vector<std::string_view> fieldsOf(std::string_view text) {
+  std::vector<std::string_view> fields;
+  while (true) {
+    const std::size_t end = text.find('&');
+    fields.push_back(text.substr(0, end));
+    if (end == std::string_view::npos) return fields;
+    text.remove_prefix(end + 1);
+  }
+}
+
+// Every value is shown whole, as it is sealed, in a row of its own.
 bool valuesShownWhole(const std::vector<std::string_view>& values) {
   if (values.size() > static_cast<std::size_t>(apply::kShownPieces)) return false;
   for (std::string_view value : values)
-    if (card_TextColumns(card_VisibleText(value)) > apply::kShownPieceColumns) return false;
+    if (value.empty() || !card_ShownCharacters(value) || card_TextColumns(value) > apply::kShownPieceColumns)
+      return false;
   return true;
 }
 
@@ -50,7 +63,7 @@ CardOutcome card_DoApplyTAC(const char*, const char* labels, const char* values,
   if (!labels || !values || !fourth) return CardOutcome::program(kStatusPinTooLong);
   // Refused before the window: its TAC could not be given back whole.
   if (!card_MacFits(cardContext.TAC, std::strlen(values))) return kMacDoesNotFit;
-  const std::vector<std::string_view> shownValues = piecesOf(values);
+  const std::vector<std::string_view> shownValues = fieldsOf(values);
   if (!valuesShownWhole(shownValues)) return CardOutcome::program(kStatusBadApplyValues);
 
   DoApplyTACDlg dialog;
@@ -61,7 +74,7 @@ CardOutcome card_DoApplyTAC(const char*, const char* labels, const char* values,
   for (std::size_t i = 0; i < shownLabels.size() && i < static_cast<std::size_t>(apply::kShownPieces); ++i)
     dialog.setFieldMsg(1 + 2 * static_cast<int>(i), card_VisibleText(shownLabels[i]));
   for (std::size_t i = 0; i < shownValues.size(); ++i)
-    dialog.setFieldMsg(2 + 2 * static_cast<int>(i), card_VisibleText(shownValues[i]));
+    dialog.setFieldMsg(2 + 2 * static_cast<int>(i), shownValues[i]);
   const WindowAnswer answer = card_WindowAnswer(WindowPath::Apply, dialog.runModal());
   if (answer.then != WindowThen::GoOn) return answer.outcome;
   return card_PutMac(cardContext.TAC, sessionCipher, values);

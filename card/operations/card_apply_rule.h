@@ -1,8 +1,9 @@
 // What the application confirmation (DoApplyTAC) shows and seals: the values
-// text split at runs of '&' fills the window's three value fields, and TAC is
+// text split at every '&' fills the window's three value fields, and TAC is
 // the session-key MAC of the whole values text. So that what is shown is what
-// is sealed, values of more pieces, or of a piece longer than its field
-// shows at the window's own size, are refused before the window opens.
+// is sealed, values of more fields, an empty field, a character outside the
+// shown ones (card_ShownCharacters) or a field wider than its value field
+// shows at the window's own size are refused before the window opens.
 #pragma once
 
 #include <cstddef>
@@ -12,10 +13,9 @@
 namespace apply {
 
 inline constexpr int kShownPieces = 3;
-// Columns of a piece as shown (card_VisibleText, card_TextColumns: a Chinese
-// character takes two, an escaped byte the four of its \xNN): a value field
-// is 180 pixels wide, and the window's 13-pixel font puts about 25 digits or
-// 13 Chinese characters in it.
+// Columns of a value (card_TextColumns: an ASCII character takes one, any
+// other shown character two): a value field is 180 pixels wide, and its
+// 13-pixel column font puts 26 columns of 6.5 pixels in it, inside its bezel.
 inline constexpr std::size_t kShownPieceColumns = 24;
 // The longest values text whose MAC (twice its padded length) fits TAC.
 inline constexpr std::size_t kLongestValues = decltype(CardContext::TAC)::capacity / 2 / 16 * 16;

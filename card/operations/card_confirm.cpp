@@ -27,7 +27,7 @@ std::string shownText(Shown value) {
     case Shown::PayeeAccount: return card_AccountDisplay(c.InBankNo.view(), c.InAccountNo.view());
     case Shown::Date: return card_DateDisplay(c.ServerDateTime.view());
     case Shown::Amount: return card_AmountDisplay(c.Amount.view());
-    case Shown::FeeName: return std::string(c.FeeName.view());
+    case Shown::FeeName: return card_VisibleText(c.FeeName.view());  // shown, not sealed
     case Shown::FeeType: return card_SealedText(c.FeeType.view());
     case Shown::InAccountNo: return card_SealedText(c.InAccountNo.view());
     case Shown::MerchantId: return card_SealedText(c.MerchantId.view());
@@ -171,7 +171,7 @@ CardOutcome card_ConfirmOnPinPad(const Transaction& t, const char* pin, const Ca
     const ShortWindow& s = t.shortWindows[kind];
     window = makeShortWindow(s.window);
     if (s.titleFromDispTitle && cardContext.DispTitle.size() >= 3)
-      window->settitleMsg(cardContext.DispTitle.view());
+      window->settitleMsg(card_VisibleText(cardContext.DispTitle.view()));
     else
       window->settitleMsg(s.title);
     if (s.field4) window->setFieldMsg(4, s.field4);

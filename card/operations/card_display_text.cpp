@@ -1,5 +1,7 @@
 #include "card_display_text.h"
 
+#include <iterator>
+
 #include "hex.h"
 
 namespace {
@@ -11,14 +13,15 @@ void escapeBytes(std::string& shown, std::string_view bytes) {
   }
 }
 
-bool printableAscii(char c) { return c >= 0x20 && c < 0x7F && c != '\\'; }
-
 // The length of the well-formed UTF-8 character at the front of text, 0 when none.
 std::size_t characterLength(std::string_view text, char32_t* code) {
   const auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   std::size_t length = 0;
   char32_t value = 0, least = 0;
-  if (b(0) >= 0xC2 && b(0) <= 0xDF) {
+  if (b(0) < 0x80) {
+    *code = b(0);
+    return 1;
+  } else if (b(0) >= 0xC2 && b(0) <= 0xDF) {
     length = 2, value = b(0) & 0x1F, least = 0x80;
   } else if (b(0) >= 0xE0 && b(0) <= 0xEF) {
     length = 3, value = b(0) & 0x0F, least = 0x800;
@@ -37,40 +40,21 @@ std::size_t characterLength(std::string_view text, char32_t* code) {
   return length;
 }
 
-// C1 controls, and the characters that hide, break or turn the text around them.
-bool controlOrDirection(char32_t c) {
-  return (c >= 0x80 && c <= 0x9F) || c == 0xAD || c == 0x061C || c == 0x180E || (c >= 0x200B && c <= 0x200F) ||
-         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF ||
-         (c >= 0xFFF9 && c <= 0xFFFB) || (c >= 0xE0000 && c <= 0xE007F);
+// The columns of a shown character, 0 for any other.
+std::size_t shownColumns(char32_t c) {
+  for (std::size_t i = 0; i < kShownRangeCount; ++i)
+    if (c >= kShownRanges[i].first && c <= kShownRanges[i].last) return kShownRanges[i].columns;
+  return 0;
 }
 
-bool wide(char32_t c) {
-  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
-         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-         (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
-}
-
-}  // namespace
-
-std::string card_SealedText(std::string_view text) {
-  std::string shown;
-  for (char c : text) {
-    if (printableAscii(c))
-      shown += c;
-    else
-      escapeBytes(shown, std::string_view(&c, 1));
-  }
-  return shown;
-}
-
-std::string card_VisibleText(std::string_view text) {
+// text with each character for which keep is false as the \xNN of its bytes.
+template <typename Keep>
+std::string escaped(std::string_view text, Keep keep) {
   std::string shown;
   while (!text.empty()) {
     char32_t code = 0;
-    std::size_t length = printableAscii(text[0]) ? 1 : characterLength(text, &code);
-    if (length == 1) {
-      shown += text[0];
-    } else if (length > 1 && !controlOrDirection(code)) {
+    std::size_t length = characterLength(text, &code);
+    if (length > 0 && keep(code)) {
       shown += text.substr(0, length);
     } else {
       length = length ? length : 1;
@@ -81,12 +65,48 @@ std::string card_VisibleText(std::string_view text) {
   return shown;
 }
 
+}  // namespace
+
+// Ranges end where the windows' font (WenQuanYi Zen Hei Mono) ends them: a
+// character it lacks would draw as a box of another width. The compatibility
+// ideographs are left out, since normalising turns them into others.
+const ShownRange kShownRanges[] = {
+    {0x0020, 0x007E, 1, "printable ASCII"},
+    {0x3041, 0x3096, 2, "hiragana"},
+    {0x309B, 0x309F, 2, "kana marks (spacing)"},
+    {0x30A0, 0x30FE, 2, "katakana"},
+    {0x3105, 0x312D, 2, "bopomofo"},
+    {0x3400, 0x4DB5, 2, "CJK ideographs, extension A"},
+    {0x4E00, 0x9FCB, 2, "CJK ideographs"},
+    {0xAC00, 0xD7A3, 2, "Hangul syllables"},
+    {0xFF01, 0xFF5E, 2, "full-width ASCII forms"},
+};
+const std::size_t kShownRangeCount = std::size(kShownRanges);
+
+bool card_ShownCharacters(std::string_view text) {
+  while (!text.empty()) {
+    char32_t code = 0;
+    const std::size_t length = characterLength(text, &code);
+    if (length == 0 || shownColumns(code) == 0) return false;
+    text.remove_prefix(length);
+  }
+  return true;
+}
+
+std::string card_SealedText(std::string_view text) {
+  return escaped(text, [](char32_t c) { return shownColumns(c) > 0; });
+}
+
+std::string card_VisibleText(std::string_view text) {
+  return escaped(text, [](char32_t c) { return c != '\\' && shownColumns(c) > 0; });
+}
+
 std::size_t card_TextColumns(std::string_view shown) {
   std::size_t columns = 0;
   while (!shown.empty()) {
     char32_t code = 0;
     const std::size_t length = characterLength(shown, &code);
-    columns += length > 1 && wide(code) ? 2 : 1;
+    columns += length > 0 && shownColumns(code) > 0 ? shownColumns(code) : 1;
     shown.remove_prefix(length ? length : 1);
   }
   return columns;

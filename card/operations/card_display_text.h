@@ -5,18 +5,33 @@
 #include <string>
 #include <string_view>
 
-// A sealed text as a window shows it: printable ASCII as it is, every other
-// byte (and '\\') as \xNN, so that no control or direction character shows
-// the customer something else than the card seals.
+// The characters a window shows as they are (kShownRanges, card_display_text.cpp):
+// printable ASCII, CJK ideographs, kana, bopomofo, Hangul syllables and the
+// full-width ASCII forms, as far as the windows' font draws them. Each draws
+// left to right in its East Asian width, so what a field shows of it does
+// not depend on the customer's fonts or the characters beside it.
+struct ShownRange {
+  char32_t first, last;
+  std::size_t columns;  // 1 narrow, 2 wide
+  const char* name;     // for the page reference
+};
+extern const ShownRange kShownRanges[];
+extern const std::size_t kShownRangeCount;
+
+// Whether text is well-formed UTF-8 of shown characters only: what a value
+// the card seals or the customer confirms must be.
+bool card_ShownCharacters(std::string_view text);
+// A sealed value as a window shows it: the text as it is when it is of
+// shown characters only (card_ShownCharacters, as the checks before every
+// window make it); otherwise each byte of a character outside them as \xNN.
 std::string card_SealedText(std::string_view text);
-// A free text of the page's as a window shows it (the application's labels
-// and values): its UTF-8 characters as they are, so that names and other
-// Chinese texts read as typed, but each control, invisible or direction
-// character, each byte of no UTF-8 character, and '\\' as \xNN per byte, so
-// that nothing hides or reorders what is sealed.
+// A text shown but not sealed (a label, FeeName, the title) as a window shows
+// it: shown characters as they are, but '\\' and each byte of any other
+// character, or of no UTF-8 character, as \xNN, so that nothing hides or
+// reorders what is beside it. Never refused.
 std::string card_VisibleText(std::string_view text);
-// The columns that text (as card_VisibleText gives it) takes on screen: two
-// for an East Asian wide character, one for any other.
+// The columns text takes on screen: per shown character its width, per
+// other byte one (an escaped text is ASCII).
 std::size_t card_TextColumns(std::string_view shown);
 // The first three characters of the bank number, "/", the whole account.
 std::string card_AccountDisplay(std::string_view bankNo, std::string_view accountNo);

@@ -5,6 +5,7 @@
 #include "DoInputDlg.h"
 #include "Rijndael.h"
 #include "card_context.h"
+#include "card_display_text.h"
 #include "card_mac_field.h"
 #include "card_operations.h"
 #include "card_setup.h"
@@ -26,6 +27,8 @@ CardOutcome card_DoInput() {
     cardContext.ValueTAC.clear();
     return key;
   }
+  // The keypad types digits only; anything else would be sealed unseen.
+  if (!card_ShownCharacters(input)) return CardOutcome::program(kStatusPinTooLong);
   // Both fields or neither: a refused MAC leaves Value as it was too.
   Text255 mac;
   const CardOutcome sealed = card_PutMac(mac, sessionCipher, input.c_str());

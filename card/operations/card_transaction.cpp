@@ -5,6 +5,7 @@
 #include "card_access.h"
 #include "card_commands.h"
 #include "card_confirm.h"
+#include "card_display_text.h"
 #include "card_operations.h"
 #include "card_pin.h"
 #include "card_reader_check.h"
@@ -60,7 +61,10 @@ CardOutcome runRule(const InputRule& rule) {
   const Text256& text = inputText(rule.input);
   bool ok = false;
   switch (rule.kind) {
-    case InputRule::Kind::Length: ok = text.size() == rule.length; break;
+    case InputRule::Kind::Length:
+      // Sealed and shown: only what every window draws as it is.
+      ok = text.size() == rule.length && card_ShownCharacters(text.view());
+      break;
     case InputRule::Kind::Amount: ok = card_AmountValid(); break;
     case InputRule::Kind::NotEmpty: ok = !text.empty(); break;
   }

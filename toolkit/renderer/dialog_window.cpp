@@ -8,6 +8,7 @@
 #include "style.h"
 #include "text_fit.h"
 #include "text_measure.h"
+#include "value_text.h"
 #include "window_names.h"
 
 namespace {
@@ -120,6 +121,16 @@ void DialogWindow::addControl(int index, const std::string& kind, double x, doub
     gtk_editable_set_editable(GTK_EDITABLE(c.widget), FALSE);
     gtk_widget_set_can_focus(c.widget, FALSE);
     gtk_entry_set_width_chars(GTK_ENTRY(c.widget), 0);
+    // Left to right whatever the desktop's language (and, through
+    // leftToRightText, whatever the field holds).
+    gtk_widget_set_direction(c.widget, GTK_TEXT_DIR_LTR);
+    // Advances as the font has them, not rounded up to whole pixels by the
+    // desktop's hinting: a column is half the size whatever the settings.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    gtk_widget_set_font_options(c.widget, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(gtk_widget_get_pango_context(c.widget), FALSE);
   } else {
     // No bezel, no background, not editable.
     c.widget = newLabel();
@@ -150,7 +161,7 @@ void DialogWindow::setState(int index, const ControlState& state) {
     if (first || state.text != c.state.text)
       gtk_button_set_label(GTK_BUTTON(c.widget), state.text.empty() ? nullptr : state.text.c_str());
   } else if (c.kind == "value") {
-    gtk_entry_set_text(GTK_ENTRY(c.widget), state.text.c_str());
+    gtk_entry_set_text(GTK_ENTRY(c.widget), leftToRightText(state.text).c_str());
   } else {
     gtk_label_set_text(GTK_LABEL(c.widget), state.text.c_str());
   }
@@ -184,13 +195,17 @@ void DialogWindow::refit() {
     Control& c = *order[i];
     if (!c.stateSet) continue;
     const double limit = textRightLimit(boxes, i, contentWidth_);
-    const FontFamilies families = fontFamilies(c.state.font);
+    // A value field of the design's system font draws in the column face; a
+    // named face (Courier) is monospaced already.
+    const FontFamilies families =
+        c.kind == "value" && c.state.font.empty() ? columnFamilies() : fontFamilies(c.state.font);
     const double base = c.state.size > 0 ? c.state.size : kDefaultFontSize;
     // A label's text starts at its frame's left edge: ink that reaches left
     // of it (some CJK glyphs do, by a pixel) is moved in by padding.
     const bool label = c.kind == "label";
+    const std::string drawnText = c.kind == "value" ? leftToRightText(c.state.text) : c.state.text;
     auto reach = [&](double s) {
-      TextSpan span = textSpan(c.widget, families.pango, s, c.state.text);
+      TextSpan span = textSpan(c.widget, families.pango, s, drawnText);
       return label ? TextSpan{std::ceil(span.overhang), span.right} : span;
     };
     double size = base;

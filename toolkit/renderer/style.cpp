@@ -27,6 +27,8 @@ constexpr FaceRow kFaces[] = {
 };
 // Chinese text in every face (fonts-wqy-zenhei).
 constexpr const char* kCjkFamily = "WenQuanYi Zen Hei";
+// Its face of the same package with half-width ASCII.
+constexpr const char* kColumnFamily = "WenQuanYi Zen Hei Mono";
 
 // Controls keep to their frames: no minimum sizes, thin padding.
 constexpr const char* kControlCss =
@@ -72,6 +74,10 @@ FontFamilies fontFamilies(const std::string& face) {
   families.pango += row->generic;
   families.css += row->generic;
   return families;
+}
+
+FontFamilies columnFamilies() {
+  return {std::string(kColumnFamily) + ",monospace", quoted(kColumnFamily) + ", monospace"};
 }
 
 void installDefaultStyle() {

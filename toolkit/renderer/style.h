@@ -18,6 +18,11 @@ struct FontFamilies {
   std::string css;    // "\"A\", \"B\", C" for CSS font-family
 };
 FontFamilies fontFamilies(const std::string& face);
+// The families a value field of the system font draws in: a face
+// whose ASCII takes half the width of its CJK, kana, bopomofo, Hangul and
+// full-width forms, so that a value's columns (one narrow, two wide) are its
+// width, whatever the desktop's fonts.
+FontFamilies columnFamilies();
 
 // Once, after gtk_init.
 void installDefaultStyle();

@@ -252,7 +252,8 @@
       if (record) log("  TACLog" + i + " = " + record);
       if (i === 0) show("TACLog0", record);
     }
-    var values = "ATM-APPLY-01&&" + (read("AccountNo0") || "");
+    var account = read("AccountNo0");
+    var values = "ATM-APPLY-01" + (account ? "&" + account : "");  // one '&' between values, none empty
     log("請在視窗中確認申辦資料 / confirm the application in the window");
     var r = step("DoApplyTAC", function () { return atm.DoApplyTAC("", "申辦業務&&帳號", values, ""); });
     if (!r.ok) return "failed";

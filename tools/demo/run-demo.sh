@@ -232,7 +232,7 @@ if [ -n "$tac" ] && [ -n "${plain:-}" ]; then
   apply_tac=$(awk '/^DoApplyTAC -> 0/ { on = 1; next } on && $1 == "TAC" && $2 == "=" { print $3; exit }' "$work/page.log")
   if [ -n "$apply_tac" ]; then
     first_account=$(awk '$1 == "AccountNo0" && $2 == "=" { print $3; exit }' "$work/page.log")
-    if [ "$apply_tac" = "$(mac "ATM-APPLY-01&&$first_account")" ]; then
+    if [ "$apply_tac" = "$(mac "ATM-APPLY-01${first_account:+&$first_account}")" ]; then
       echo "run-demo: bank side: the application's TAC checks"
     else
       echo "run-demo: bank side: the application's TAC does NOT check"; status=1

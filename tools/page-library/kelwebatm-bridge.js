@@ -67,7 +67,7 @@
     aAuthInAccountNo6: { type: "text", read: true, write: true, most: 199 },
     aAuthInAccountNo7: { type: "text", read: true, write: true, most: 199 },
     SessionKey: { type: "text", read: false, write: true, most: 199 },
-    nono: { type: "text", read: false, write: true },
+    nono: { type: "text", read: false, write: true, everyWrite: true },
     PCode: { type: "text", read: false, write: true, most: 199 },
     FdId: { type: "text", read: false, write: true, most: 199 },
     FdChkCode: { type: "text", read: false, write: true, most: 199 },
@@ -448,7 +448,8 @@
   // form.
   function valueProblem(name, value) {
     var p = PROPERTIES[name];
-    if (!p) return null;
+    // Every write of such a property reaches the module, which wipes what it held.
+    if (!p || p.everyWrite) return null;
     if (p.type === "number" ? !isInt32(value) : typeof value !== "string")
       return name + " takes " + (p.type === "number" ? "a whole number" : "a text") + ", not " + JSON.stringify(value);
     if (p.most !== undefined) {

@@ -80,6 +80,7 @@ std::string tables() {
     out << "  " << p.name << ": { type: " << (p.value.type == PropertyType::Int ? "\"number\"" : "\"text\"")
         << ", read: " << ((p.page & kRead) ? "true" : "false") << ", write: " << ((p.page & kWrite) ? "true" : "false");
     if (const int most = property_capacity(p); most >= 0) out << ", most: " << most;
+    if (p.value.everyWrite) out << ", everyWrite: true";
     out << " },\n";
   }
   out << "};\nvar VALUE_CHECKS = {\n";

@@ -22,6 +22,7 @@
 
 #include "bridge_errors.h"
 #include "card_apply_rule.h"
+#include "card_display_text.h"
 #include "card_status.h"
 #include "card_transaction.h"
 #include "customer_texts.h"
@@ -299,18 +300,34 @@ void sealing(std::ostream& out) {
          "which proves this card was read in this session. No PIN is asked: a login by card alone is no "
          "proof of the customer; ask for `VerifyPIN` first where the bank needs one.\n";
   out << "\nBeside an account a window shows the first three characters of its bank's number: the card's "
-         "`IssuerBankNo` for the payer's account, `InBankNo` for the payee's. Every sealed text a window "
-         "shows is shown as it is sealed, a byte outside printable ASCII (and `\\`) as `\\xNN`; the "
-         "amount as its whole units from the sealed digits, without "
+         "`IssuerBankNo` for the payer's account, `InBankNo` for the payee's. A text that a window shows and "
+         "that is sealed (every input above but `FeeName`, `DoApplyTAC`'s values, `DoInput`'s typed digits) "
+         "holds only the characters below, which every window draws as they are, left to right, each in the "
+         "columns given; anything else is refused with the input's own code before any window or command. The "
+         "amount shows as its whole units from the sealed digits, without "
          "the zeros in front and with a \",\" before every group of three (\"00429496879600\" shows "
          "\"4,294,968,796\").\n\n"
+         "| characters | code points | columns |\n| --- | --- | --- |\n";
+  for (std::size_t i = 0; i < kShownRangeCount; ++i) {
+    char range[32];
+    std::snprintf(range, sizeof range, "U+%04X to U+%04X", static_cast<unsigned>(kShownRanges[i].first),
+                  static_cast<unsigned>(kShownRanges[i].last));
+    out << "| " << kShownRanges[i].name << " | " << range << " | " << kShownRanges[i].columns << " |\n";
+  }
+  out << "\nTexts a window shows but that are not sealed (`FeeName`, `DoApplyTAC`'s labels, `DispTitle`) are "
+         "never refused: they show these characters as they are, and `\\` and each byte of any other character "
+         "(control, format, combining, right-to-left, filler, half-width, other scripts) as `\\xNN`, four "
+         "columns each.\n\n"
          "`DoApplyTAC`'s `TAC` is not the card's: it is the module's MAC, under the session key, of the values "
-         "text its window showed the customer. The window shows the values text split at runs of `&`, at most "
-      << apply::kShownPieces << " values of at most " << apply::kShownPieceColumns
-      << " columns each as shown (a Chinese character takes two); values of more or longer pieces are refused ("
-      << kStatusBadApplyValues << ") before the window opens, so nothing is sealed that was not shown. Labels and "
-         "values show their characters as they are, but each control, invisible or direction character (and `\\`) "
-         "as `\\xNN` for each of its bytes, four columns each.\n\n";
+         "text its window showed the customer. The window shows the values text split at every `&`, at most "
+      << apply::kShownPieces << " values of 1 to " << apply::kShownPieceColumns
+      << " columns each; values of more fields, an empty field (a run of `&`, or one at either end), a longer "
+         "field or another character are refused ("
+      << kStatusBadApplyValues << ") before the window opens, so nothing is sealed that was not shown. Its "
+         "labels are split at runs of `&`, empty ones skipped.\n\n"
+         "Every write of `nono` replaces the master key: a value that is not a text of exactly 48 digits (a "
+         "number, `null`, `true`, a text with a NUL inside) leaves none, so the next session-key step answers "
+      << kStatusNotBanksServer << ".\n\n";
 }
 
 const char kLibrary[] = R"(## Two interfaces

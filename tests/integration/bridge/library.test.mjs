@@ -200,6 +200,10 @@ test("values the module would not take, cut or drop are refused before they are 
   assert.deepEqual(results.map((r) => r.error && r.error.code), ["bad-value", undefined, "bad-value", "bad-value", "bad-value", "bad-value"]);
   assert.match(results[2].error.message, /get and set/);
   assert.deepEqual(JSON.parse(JSON.stringify(sent.slice(6))), [{ id: 7, batch: [{ get: "CardNo" }] }]);
+  // The key index is never held back, nor is a non-text: any write wipes the key the module held.
+  assert.equal(await c.set("nono", 5), null);
+  assert.equal(await c.set("nono", null), null);
+  assert.deepEqual(JSON.parse(JSON.stringify(sent.slice(7))), [{ id: 8, set: "nono", value: 5 }, { id: 9, set: "nono", value: null }]);
   c.close();
 });
 

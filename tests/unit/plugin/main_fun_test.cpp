@@ -173,6 +173,15 @@ TEST_F(MainFunTest, SetsTheFieldsThatHaveNoProperty) {
   EXPECT_EQ(run({"get", "EncTAC"}), "ABCD");
 }
 
+// A set of the key index without a value, or with no index, wipes the key held before.
+TEST_F(MainFunTest, EverySetOfTheKeyIndexReplacesTheMasterKey) {
+  for (const auto& v : {std::vector<std::string>{"set", "nono"}, {"set", "nono", "12"}}) {
+    cardContext.ATM_MasterKey.set("0123456789ABCDEF");
+    run(v);
+    EXPECT_TRUE(cardContext.ATM_MasterKey.empty()) << v.size();
+  }
+}
+
 TEST_F(MainFunTest, ShortVectorRunsNothing) {
   for (const auto& v : {std::vector<std::string>{"mth", "SetReaderType"}, {"mth", "ChangePIN", "1234"},
                         {"mth", "GetAtmCode", "a", "b"}}) {

@@ -1,10 +1,13 @@
 // Property reads and writes through the class operations.
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "expected_names.h"
 #include "plugin_fixture.h"
+#include "bank_side.h"
 #include "property_table.h"
 
 namespace {
@@ -128,6 +131,29 @@ TEST_F(PropertyTest, NonTextValueForATextPropertyIsIgnored) {
   }
   EXPECT_EQ(cardContext.ReaderName.view(), "Reader A");
   EXPECT_TRUE(cardContext.Amount.empty());
+}
+
+// Every write of the key index replaces the master key: a well-formed index
+// sets it, and anything else, of another type or with a NUL inside, wipes it.
+TEST_F(PropertyTest, EveryKeyIndexWriteReplacesTheMasterKey) {
+  const Settings* suiteSettings = &card_settings();
+  auto pool = std::make_unique<bank_side::Settings>();
+  const std::vector<int> indexes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  const std::string nono = bank_side::nonoOf(indexes);
+  const std::string withNul = nono + std::string(1, '\0') + "anything";
+  NPVariant null, yes, cut;
+  null.type = NPVariantType_Null;
+  yes.type = NPVariantType_Bool;
+  yes.value.boolValue = true;
+  STRINGN_TO_NPVARIANT(withNul.data(), static_cast<uint32_t>(withNul.size()), cut);
+  for (NPVariant v : {int32(5), number(1.5), null, yes, cut, text("123")}) {
+    ASSERT_TRUE(set("nono", nono));
+    ASSERT_EQ(cardContext.ATM_MasterKey.size(), 16u);
+    EXPECT_TRUE(set("nono", v));
+    EXPECT_TRUE(cardContext.ATM_MasterKey.empty()) << "variant type " << v.type;
+  }
+  pool.reset();
+  useSettings(suiteSettings);
 }
 
 TEST_F(PropertyTest, InitialCardSlotsAndCounts) {

@@ -82,7 +82,8 @@ function utf8Length(text) {
 // form.
 function valueProblem(name, value) {
   var p = PROPERTIES[name];
-  if (!p) return null;
+  // Every write of such a property reaches the module, which wipes what it held.
+  if (!p || p.everyWrite) return null;
   if (p.type === "number" ? !isInt32(value) : typeof value !== "string")
     return name + " takes " + (p.type === "number" ? "a whole number" : "a text") + ", not " + JSON.stringify(value);
   if (p.most !== undefined) {

@@ -202,7 +202,7 @@ TEST_F(SetupThroughPcscd, ServiceApplicationOnEachReadersRoad) {
 }
 
 TEST_F(SetupThroughPcscd, ApplicationAndInputAreSealedAsTheBankChecksThem) {
-  const std::string values = "&&王小明&&&&500,000&&20240501";
+  const std::string values = "王小明&500,000&20240501";
   ui->pressButton(2, "確認");
   int64_t status = page(card_DoApplyTAC("", "姓名&&金額&&日期&&其他", values.c_str(), ""));
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();

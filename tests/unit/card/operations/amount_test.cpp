@@ -79,18 +79,35 @@ TEST_F(TransactionTest, TheWindowShowsTheAmountThatIsSigned) {
   }
 }
 
-// A page's control or direction character in a sealed field is shown as its
-// byte, never acted on: the customer reads what the card seals.
-TEST_F(TransactionTest, SealedTextsWithOtherThanPrintableCharactersShowTheirBytes) {
-  cardContext.InAccountNo.set("\xE2\x80\xAE" "3210987654321");  // right-to-left override, then 13 digits
-  cardContext.ServerDateTime.set("2024013123595\n");
+// A sealed field holds only characters every window shows as they are: any
+// other ends the transaction with the field's own code before any window;
+// FeeName is shown, not sealed, and shows such characters as their bytes.
+TEST_F(TransactionTest, SealedFieldsTakeOnlyShownCharactersFeeNameShowsTheirBytes) {
+  struct Case {
+    Text256 CardContext::*field;
+    const char* written;
+    int64_t status;
+  } cases[] = {
+      {&CardContext::InAccountNo, "\xE2\x80\xAE" "3210987654321", 5050},  // right-to-left override, 13 digits
+      {&CardContext::InAccountNo, "\xD7\x90" "00401111222233", 5050},     // a Hebrew letter, 14 digits
+      {&CardContext::InAccountNo, "\xD9\xA4\xD9\xA0\xD9\xA0" "0401111222", 5050},  // Arabic-Indic digits
+      {&CardContext::ServerDateTime, "2024013123595\n", 5052},
+  };
   setReaderType(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    const Text256 before = cardContext.*c.field;
+    (cardContext.*c.field).set(c.written);
+    EXPECT_EQ(page(card_DoTransferTAC(kPin)), c.status);
+    EXPECT_TRUE(ui->windows().empty());
+    cardContext.*c.field = before;
+  }
+  cardContext.FeeName.set("\xE2\x80\xAE" "00001 帳戶\n");
   ui->pressButton(1, "取消");
-  int64_t status = page(card_DoTransferTAC(kPin));
-  EXPECT_EQ(status, 5036);
-  EXPECT_EQ(ui->lastWindow().controls.at(3).text, "123/\\xE2\\x80\\xAE3210987654321");
-  EXPECT_EQ(ui->lastWindow().controls.at(5).text, "2024013123595\\x0A");
-  EXPECT_EQ(card_SealedText("A\\B\x01~ "), "A\\x5CB\\x01~ ");
+  EXPECT_EQ(page(card_DoPayFeeTAC(kPin)), 5036);
+  EXPECT_EQ(ui->lastWindow().controls.at(3).text, "\\xE2\\x80\\xAE00001 帳戶\\x0A");
+  EXPECT_EQ(card_VisibleText("A\\B\x01~ "), "A\\x5CB\\x01~ ");
+  EXPECT_EQ(card_SealedText("A\\B~ 王"), "A\\B~ 王");
 }
 
 }  // namespace

@@ -48,40 +48,42 @@ class ApplyAndInput : public SetupTest {
   }
 };
 
-TEST_F(ApplyAndInput, RunsOfAmpersandsSeparateAndOnlyThreePiecesAreShown) {
+// Labels are split at runs of '&' (empty ones skipped); values at every
+// '&', so that field n of the sealed text is the value on row n.
+TEST_F(ApplyAndInput, LabelsSplitAtRunsValuesAtEachAmpersand) {
   struct Case {
-    const char* text;
-    std::array<const char*, 3> shown;
+    const char* labels;
+    const char* values;
+    std::array<const char*, 3> shownLabels, shownValues;
   } cases[] = {
-      {"A&&B&&C", {"A", "B", "C"}},
-      {"&Name&&Amount&&&&Date&", {"Name", "Amount", "Date"}},
-      {"&&&&申辦&&&&業務", {"申辦", "業務", ""}},
-      {"A&B", {"A", "B", ""}},
-      {"", {"", "", ""}},
-      {"&&&&", {"", "", ""}},
+      {"A&&B&&C", "1&2&3", {"A", "B", "C"}, {"1", "2", "3"}},
+      {"&Name&&Amount&&&&Date&", "x", {"Name", "Amount", "Date"}, {"x", "", ""}},
+      {"&&&&申辦&&&&業務", "申辦&業務", {"申辦", "業務", ""}, {"申辦", "業務", ""}},
+      {"", "A", {"", "", ""}, {"A", "", ""}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.values);
     ui->pressButton(clocks::currentClock().now() + 1, "確認");
-    EXPECT_EQ(apply(c.text, c.text), 0);
+    EXPECT_EQ(apply(c.labels, c.values), 0);
     const auto& w = ui->lastWindow();
     EXPECT_EQ(w.className, "DoApplyTACDlg");
     EXPECT_EQ(w.title, "請確認");
     for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(w.controls.at(2 * i).text, c.shown[i]);      // labels: lines 1, 3, 5
-      EXPECT_EQ(w.controls.at(2 * i + 1).text, c.shown[i]);  // values: lines 2, 4, 6
+      EXPECT_EQ(w.controls.at(2 * i).text, c.shownLabels[i]);      // labels: lines 1, 3, 5
+      EXPECT_EQ(w.controls.at(2 * i + 1).text, c.shownValues[i]);  // values: lines 2, 4, 6
     }
     // The MAC of the whole values text, separators included, not of its pieces.
-    EXPECT_EQ(cardContext.TAC, macOf(c.text));
+    EXPECT_EQ(cardContext.TAC, macOf(c.values));
   }
   ui->pressButton(clocks::currentClock().now() + 1, "確認");
-  EXPECT_EQ(apply("A&&B&&C&&Fourth", "1&&2&&3"), 0);  // a fourth label is neither shown nor sealed
+  EXPECT_EQ(apply("A&&B&&C&&Fourth", "1&2&3"), 0);  // a fourth label is neither shown nor sealed
   for (const auto& control : ui->lastWindow().controls) EXPECT_EQ(control.text.find("Fourth"), std::string::npos);
 }
 
-// What the window shows is what is sealed: values of more pieces than it
-// shows, or of a piece wider than its field, are refused before it opens;
-// characters that would hide or turn the text are shown as their bytes.
+// What the window shows is what is sealed: values of more fields than it
+// shows, an empty field, a field wider than its value field or a character
+// outside the shown ones are refused before it opens; labels are never
+// refused, their other characters show as their bytes.
 TEST_F(ApplyAndInput, ApplyShowsWhatItSeals) {
   const std::string rlo = "\u202E", chinese12 = "王小明王小明王小明王小明";
   struct Case {
@@ -90,14 +92,19 @@ TEST_F(ApplyAndInput, ApplyShowsWhatItSeals) {
     std::array<std::string, 3> shownValues;
     std::string shownLabel0;
   } cases[] = {
-      {"A&&B&&C", "1&&2&&3&&and also transfer 999999 to 0099", 5073, {}, ""},
+      {"A&&B&&C", "1&2&3&and also transfer 999999 to 0099", 5073, {}, ""},
+      {"A", "1&&2", 5073, {}, ""},
+      {"A", "&1000&&0040111122223333", 5073, {}, ""},
+      {"A", "1000&", 5073, {}, ""},
+      {"A", "", 5073, {}, ""},
       {"A", std::string(25, '9'), 5073, {}, ""},
       {"A", chinese12 + "王", 5073, {}, ""},
-      {"A", rlo + std::string(13, '1'), 5073, {}, ""},  // the override shows as 12 columns
+      {"A", chinese12 + "9", 5073, {}, ""},
+      {"A", rlo + "1", 5073, {}, ""},
+      {"A", "\xff", 5073, {}, ""},
       {"A", std::string(24, '9'), 0, {std::string(24, '9'), "", ""}, "A"},
-      {"姓名&&金額", chinese12 + "&&500,000", 0, {chinese12, "500,000", ""}, "姓名"},
-      {"A" + rlo + "B", "1" + rlo + "0005&&x\\y&&\xff", 0, {"1\\xE2\\x80\\xAE0005", "x\\x5Cy", "\\xFF"},
-       "A\\xE2\\x80\\xAEB"},
+      {"姓名&&金額", chinese12 + "&500,000", 0, {chinese12, "500,000", ""}, "姓名"},
+      {"A" + rlo + "B\n\\", "x\\y&ＡＢ１&카드かカ", 0, {"x\\y", "ＡＢ１", "카드かカ"}, "A\\xE2\\x80\\xAEB\\x0A\\x5C"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.values);
@@ -106,7 +113,7 @@ TEST_F(ApplyAndInput, ApplyShowsWhatItSeals) {
     if (c.status == 0) ui->pressButton(clocks::currentClock().now() + 1, "確認");
     EXPECT_EQ(apply(c.labels.c_str(), c.values.c_str()), c.status);
     if (c.status != 0) {
-      EXPECT_STREQ(cardContext.strError.c_str(), "DoApplyTAC values are not valid. (5073)");
+      EXPECT_EQ(cardContext.strError.view().substr(0, 19), "DoApplyTAC values: ");
       EXPECT_EQ(ui->windows().size(), windows);
       EXPECT_EQ(cardContext.TAC, "EARLIER");
       continue;
@@ -150,10 +157,10 @@ TEST_F(ApplyAndInput, ApplyRefusesMissingTextsAndValuesWhoseTacWouldNotFit) {
   EXPECT_TRUE(ui->windows().empty());
   EXPECT_EQ(cardContext.TAC, "EARLIER");
 
-  // Three values of 24 digits and runs of '&' between them: 112 characters, a MAC of 224 digits.
-  const std::string longest = std::string(24, '7') + std::string(20, '&') + std::string(24, '7') +
-                              std::string(20, '&') + std::string(24, '7');
-  ASSERT_EQ(longest.size(), 112u);
+  // Three values of twelve Chinese characters: 110 bytes, a MAC of 224 digits.
+  const std::string twelve = "王小明王小明王小明王小明";
+  const std::string longest = twelve + "&" + twelve + "&" + twelve;
+  ASSERT_EQ(longest.size(), 110u);
   ui->pressButton(1, "確認");
   EXPECT_EQ(apply("A", longest.c_str()), 0);
   EXPECT_EQ(cardContext.TAC, macOf(longest));

@@ -204,7 +204,9 @@ TEST_F(Confirm, TheCheckWindowOfTheFirstPinPadKindTakesDispTitleOfThreeBytesOrMo
   struct {
     const char* dispTitle;
     const char* title;
-  } cases[] = {{"AB", "資訊查詢"}, {"ABC", "ABC"}, {"餘額", "餘額"}};
+  } cases[] = {{"AB", "資訊查詢"}, {"ABC", "ABC"}, {"餘額", "餘額"},
+               // Shown, not sealed: other characters as their bytes, never refused.
+               {"\xE2\x80\xAE" "額餘\n", "\\xE2\\x80\\xAE額餘\\x0A"}};
   for (const auto& c : cases) {
     cardContext.DispTitle.set(c.dispTitle);
     int64_t status = page(card_DoCheckTAC(""));
