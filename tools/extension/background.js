@@ -16,6 +16,8 @@
 "use strict";
 
 const api = globalThis.browser ?? globalThis.chrome;
+// Chromium's worker is this one file; Firefox lists both in the manifest.
+if (typeof importScripts === "function") importScripts("existing-tabs.js");
 const HOST = "kel.webatm.bridge";
 const PAGE_PORT = "kelwebatm-page";
 const TOP_QUERY = "kelwebatm-top-origin";
