@@ -27,31 +27,33 @@ enum class Kind { Chromium, Firefox };
 
 // Each browser: its programs, where it reads the system's host manifests,
 // where it takes extensions from outside its store, the user's profiles
-// below $HOME, and where the customer switches the extension on.
+// below $HOME (the folders that hold them), and where the customer switches
+// the extension on.
 struct Browser {
   const char* name;
   Kind kind;
   std::initializer_list<const char*> programs;
   const char* hostFolder;
   const char* extensionFolder;
-  const char* profiles;
+  std::initializer_list<const char*> profiles;
   const char* switchOn;
 };
 
 const Browser kBrowsers[] = {
     {"Chromium", Kind::Chromium, {"/usr/lib/chromium/chromium", "/usr/bin/chromium"},
-     "/etc/chromium/native-messaging-hosts", "/usr/lib/chromium/extensions", ".config/chromium",
+     "/etc/chromium/native-messaging-hosts", "/usr/lib/chromium/extensions", {".config/chromium"},
      "chrome://extensions"},
     {"Google Chrome", Kind::Chromium, {"/opt/google/chrome/chrome", "/usr/bin/google-chrome"},
-     "/etc/opt/chrome/native-messaging-hosts", "/usr/share/google-chrome/extensions", ".config/google-chrome",
+     "/etc/opt/chrome/native-messaging-hosts", "/usr/share/google-chrome/extensions", {".config/google-chrome"},
      "chrome://extensions"},
     {"Microsoft Edge", Kind::Chromium, {"/opt/microsoft/msedge/msedge", "/usr/bin/microsoft-edge"},
-     "/etc/opt/edge/native-messaging-hosts", "/usr/share/microsoft-edge/extensions", ".config/microsoft-edge",
+     "/etc/opt/edge/native-messaging-hosts", "/usr/share/microsoft-edge/extensions", {".config/microsoft-edge"},
      "edge://extensions"},
     {"Firefox", Kind::Firefox,
      {"/usr/lib/firefox-esr/firefox-esr", "/usr/lib/firefox/firefox", "/usr/bin/firefox-esr", "/usr/bin/firefox"},
      "/usr/lib/mozilla/native-messaging-hosts", "/usr/share/mozilla/extensions/{ec8030f7-c20a-464f-9b0e-13a3a9e97384}",
-     ".mozilla/firefox", "about:addons"},
+     // Older profiles live in the first, new ones of this Firefox in the second.
+     {".mozilla/firefox", ".config/mozilla/firefox"}, "about:addons"},
 };
 
 constexpr const char* kFirefoxEsrPrefs = "/etc/firefox-esr";
@@ -149,17 +151,55 @@ void checkSystemExtension(Lines& l, const Browser& b) {
     l.ok(b.name + std::string(": extension installed for every profile (") + file.string() + ")");
 }
 
+// The profile folders profiles.ini names (Path=, below the folder unless
+// IsRelative=0).
+std::vector<fs::path> profilesIni(const fs::path& folder) {
+  std::vector<fs::path> out;
+  std::ifstream in(folder / "profiles.ini");
+  std::string line, path;
+  bool relative = true;
+  auto flush = [&] {
+    if (!path.empty()) out.push_back(relative ? folder / path : fs::path(path));
+    path.clear();
+    relative = true;
+  };
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.front() == '[') flush();
+    else if (line.rfind("Path=", 0) == 0) path = line.substr(5);
+    else if (line == "IsRelative=0") relative = false;
+  }
+  flush();
+  return out;
+}
+
+// The user's profiles of this browser: the folders it keeps them in, and
+// for Firefox what its profiles.ini there names.
+std::vector<fs::path> profilesOf(const Browser& b, const fs::path& home) {
+  const char* marker = b.kind == Kind::Chromium ? "Preferences" : "extensions.json";
+  std::vector<fs::path> found;
+  std::error_code ec;
+  for (const char* folder : b.profiles) {
+    const fs::path root = home / folder;
+    if (!fs::is_directory(root, ec)) continue;
+    for (const auto& entry : fs::directory_iterator(root, ec))
+      if (entry.is_directory(ec)) found.push_back(entry.path());
+    if (b.kind == Kind::Firefox)
+      for (const auto& p : profilesIni(root)) found.push_back(p);
+  }
+  std::vector<fs::path> profiles;
+  for (const auto& p : found) {
+    const fs::path profile = p.lexically_normal();
+    if (fs::exists(profile / marker, ec) && std::find(profiles.begin(), profiles.end(), profile) == profiles.end())
+      profiles.push_back(profile);
+  }
+  std::sort(profiles.begin(), profiles.end());
+  return profiles;
+}
+
 // What the browser made of it in each of the user's profiles it can read.
 void checkProfiles(Lines& l, const Browser& b, const fs::path& home) {
-  const fs::path root = home / b.profiles;
-  std::error_code ec;
-  if (!fs::is_directory(root, ec)) return;
-  std::vector<fs::path> profiles;
-  for (const auto& entry : fs::directory_iterator(root, ec))
-    if (entry.is_directory(ec) && fs::exists(entry.path() / (b.kind == Kind::Chromium ? "Preferences" : "extensions.json"), ec))
-      profiles.push_back(entry.path());
-  std::sort(profiles.begin(), profiles.end());
-  for (const auto& p : profiles) {
+  for (const auto& p : profilesOf(b, home)) {
     const std::string where = b.name + std::string(", profile ") + p.string();
     const std::string restart = "restart " + std::string(b.name) + ": it takes the extension in when it starts";
     if (b.kind == Kind::Chromium) {

@@ -152,6 +152,23 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"FirefoxSwitchedOff",
               [](DoctorBrowsers& m) { m.write(m.home / ".mozilla/firefox/abcd.default-esr/extensions.json", DoctorBrowsers::firefoxProfile(false, R"(["https://*/*"])")); },
               "abcd.default-esr: the extension is switched off", "open about:addons, Extensions"},
+        // This Firefox keeps new profiles in ~/.config/mozilla/firefox, named in its profiles.ini.
+        Fault{"FirefoxSwitchedOffInItsNewFolder",
+              [](DoctorBrowsers& m) {
+                m.write(m.home / ".config/mozilla/firefox/profiles.ini",
+                        "[General]\r\nStartWithLastProfile=1\r\n\r\n[Profile0]\r\nName=default-esr\r\nIsRelative=1\r\n"
+                        "Path=Profiles/wxyz.default-esr\r\nDefault=1\r\n");
+                m.write(m.home / ".config/mozilla/firefox/Profiles/wxyz.default-esr/extensions.json",
+                        DoctorBrowsers::firefoxProfile(false, R"(["https://*/*"])"));
+              },
+              "Profiles/wxyz.default-esr: the extension is switched off", "open about:addons, Extensions"},
+        Fault{"FirefoxProfileElsewhereSwitchedOff",
+              [](DoctorBrowsers& m) {
+                m.write(m.home / ".mozilla/firefox/profiles.ini",
+                        "[Profile1]\nName=work\nIsRelative=0\nPath=" + (m.root / "data/work-profile").string() + "\n");
+                m.write(m.root / "data/work-profile/extensions.json", DoctorBrowsers::firefoxProfile(false, R"(["https://*/*"])"));
+              },
+              "data/work-profile: the extension is switched off", "open about:addons, Extensions"},
         Fault{"FirefoxSitesOff",
               [](DoctorBrowsers& m) { m.write(m.home / ".mozilla/firefox/abcd.default-esr/extensions.json", DoctorBrowsers::firefoxProfile(true, "[]")); },
               "may not read the bank's pages", "Permissions, and allow access to all websites"}),
