@@ -56,6 +56,30 @@ const Browser kBrowsers[] = {
      {".mozilla/firefox", ".config/mozilla/firefox"}, "about:addons"},
 };
 
+// Browsers in a snap or a flatpak: the package's files do not reach inside,
+// and a card host must be started outside their confinement. Where each is
+// found (below root; "~/" below the user's home), and what it needs.
+struct ConfinedBrowser {
+  const char* name;
+  std::initializer_list<const char*> places;
+  const char* needs;
+};
+
+const ConfinedBrowser kConfined[] = {
+    {"Firefox (snap)", {"/snap/bin/firefox", "/snap/firefox/current"},
+     "it takes only a Mozilla-signed extension, through its policies folder (/etc/firefox/policies), and starts the "
+     "card host through the desktop portal, outside the snap, once the customer allows it: not set up by this "
+     "package; use Debian's firefox-esr"},
+    {"Chromium (snap)", {"/snap/bin/chromium", "/snap/chromium/current"},
+     "it cannot start a card host outside the snap: use Debian's chromium"},
+    {"Firefox (flatpak)", {"/var/lib/flatpak/app/org.mozilla.firefox", "~/.local/share/flatpak/app/org.mozilla.firefox"},
+     "it sees neither the package's extension nor its card host: use Debian's firefox-esr"},
+    {"Chromium (flatpak)", {"/var/lib/flatpak/app/org.chromium.Chromium", "~/.local/share/flatpak/app/org.chromium.Chromium"},
+     "it sees neither the package's extension nor its card host: use Debian's chromium"},
+    {"Google Chrome (flatpak)", {"/var/lib/flatpak/app/com.google.Chrome", "~/.local/share/flatpak/app/com.google.Chrome"},
+     "it sees neither the package's extension nor its card host: use Google's own package of Chrome"},
+};
+
 constexpr const char* kFirefoxEsrPrefs = "/etc/firefox-esr";
 constexpr const char* kReinstall = "the kel-webatm package puts it there: install it (again)";
 
@@ -255,6 +279,23 @@ bool webatm_doctor_browsers(std::ostream& out, bool counts, const fs::path& root
     checkHost(l, b);
     checkSystemExtension(l, b);
     if (home && *home) checkProfiles(l, b, home);
+  }
+  // A confined browser alone is a problem; beside one the package serves, a note.
+  const bool served = any;
+  for (const ConfinedBrowser& c : kConfined) {
+    bool found = false;
+    for (const std::string place : c.places) {
+      const bool inHome = place.rfind("~/", 0) == 0;
+      if (inHome && !(home && *home)) continue;
+      found = found || fs::exists(inHome ? fs::path(home) / place.substr(2) : l.at(place));
+    }
+    if (!found) continue;
+    const std::string what = c.name + std::string(": cannot use the card as installed");
+    if (served)
+      l.note(what + "; " + c.needs);
+    else
+      l.problem(what, c.needs);
+    any = true;
   }
   if (!any) l.note("browsers: none of Chromium, Google Chrome, Microsoft Edge or Firefox is installed");
   if (!counts) l.note("browsers: this webatm is a build tree's; the browsers use the installed package's files");

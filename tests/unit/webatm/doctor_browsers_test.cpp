@@ -192,6 +192,27 @@ TEST_F(DoctorBrowsers, FromABuildTreeTheFindingsAreNotes) {
   EXPECT_NE(v.lines.find("note    Chromium: no card host manifest"), std::string::npos) << v.lines;
 }
 
+// Snap and flatpak browsers are named with what they need: a problem when
+// they are all there is, a note beside a browser the package serves.
+TEST_F(DoctorBrowsers, ConfinedBrowsersAreNamedWithWhatTheyNeed) {
+  program("snap/bin/firefox");
+  fs::create_directories(home / ".local/share/flatpak/app/org.chromium.Chromium");
+  Verdict v = doctor();
+  EXPECT_TRUE(v.ready) << v.lines;
+  EXPECT_NE(v.lines.find("note    Firefox (snap): cannot use the card as installed; it takes only a Mozilla-signed extension"),
+            std::string::npos) << v.lines;
+  EXPECT_NE(v.lines.find("note    Chromium (flatpak): cannot use the card as installed; it sees neither"), std::string::npos)
+      << v.lines;
+  fs::remove_all(root / "usr/lib/chromium");
+  fs::remove_all(root / "usr/lib/firefox-esr");
+  v = doctor();
+  EXPECT_FALSE(v.ready) << v.lines;
+  EXPECT_NE(v.lines.find("PROBLEM Firefox (snap): cannot use the card as installed\n        it takes only"), std::string::npos)
+      << v.lines;
+  EXPECT_NE(v.lines.find("PROBLEM Chromium (flatpak): cannot use the card as installed"), std::string::npos) << v.lines;
+  EXPECT_EQ(v.lines.find("none of Chromium"), std::string::npos) << v.lines;
+}
+
 TEST_F(DoctorBrowsers, NoBrowserIsANote) {
   fs::remove_all(root / "usr/lib/chromium");
   fs::remove_all(root / "usr/lib/firefox-esr");
