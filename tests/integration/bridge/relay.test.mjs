@@ -27,16 +27,24 @@ function port(name, sender) {
 }
 
 // A browser: tabs with their top-level origin, a clock, the hosts started.
-function browser({ allowed = (o) => o === BANK || o.endsWith(".bank.example"), settings = () => true } = {}) {
+// hostMissing: no host manifest, as the browser says it; installType: how the extension came.
+function browser({ allowed = (o) => o === BANK || o.endsWith(".bank.example"), settings = () => true, hostMissing = null,
+                   installType = "normal" } = {}) {
   const b = { now: 1_000_000, hosts: [], tops: new Map(), stored: {} };
   const onConnect = listeners();
   const api = {
+    management: { getSelf: async () => ({ installType }) },
     runtime: {
       onConnect,
       lastError: undefined,
       connectNative() {
         const host = port("host", null);
         b.hosts.push(host);
+        if (hostMissing) {
+          queueMicrotask(() => host.onDisconnect.fire({ error: { message: hostMissing } }));
+          host.postMessage = () => {};
+          return host;
+        }
         // The real host: no usable settings is said at once; else the open is answered.
         if (!settings()) queueMicrotask(() => host.onMessage.fire({ error: { name: "no-settings", message: "x" } }));
         host.postMessage = (m) => {
@@ -179,4 +187,20 @@ test("what the relay keeps has a fixed size, however many origins and tabs are r
   // The latest are the ones kept.
   assert.equal(b.word(await b.hello("https://s299.evil.example", 999)), "refused");
   assert.equal(b.hosts.length, 300);
+});
+
+test("a host manifest gone while a policy still installs the extension: the page is told the card program was removed and how to finish", async () => {
+  for (const [installType, hostMissing, removed] of [
+    ["admin", "Specified native messaging host not found.", true],
+    ["admin", "No such native application kel.webatm.bridge", true],
+    ["normal", "Specified native messaging host not found.", false],
+    ["admin", "Native host has exited.", false],
+  ]) {
+    const b = browser({ installType, hostMissing });
+    const page = await b.hello(BANK, 1);
+    const closed = page.got[0].closed;
+    assert.equal(closed.name, "no-host");
+    assert.ok(closed.message.startsWith(hostMissing.replace(/\.$/, "")), closed.message);
+    assert.equal(/was removed from this computer.*policy files/.test(closed.message), removed, `${installType}: ${closed.message}`);
+  }
 });
