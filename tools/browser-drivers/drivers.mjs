@@ -263,9 +263,11 @@ export async function servedPage(browser, sites, kind) {
 // noteStarts: false starts the host itself, as an installed manifest does,
 // with no script before it that notes its starts (hostStarts() is empty then).
 // installLater: the browser starts without the extension; install() brings
-// in `extension` (a folder) then, and again as an update.
+// in `extension` (a folder) then, and again as an update. chromiumIds: the
+// Chromium extension IDs the host manifest allows (an older release's key).
 export async function launchBrowser(kind, { hostPath, sites, env = {}, headless = true, noteStarts = true,
-                                           installLater = false, extension = extensionDir }) {
+                                           installLater = false, extension = extensionDir,
+                                           chromiumIds = [CHROMIUM_EXTENSION_ID] }) {
   const mark = "KELWEBATM_BRIDGE_RUN=" + crypto.randomUUID();
   const browserEnv = { ...process.env, ...env, KELWEBATM_BRIDGE_RUN: mark.split("=")[1] };
   const profile = tempDir(`bridge-${kind}-`);
@@ -284,7 +286,7 @@ export async function launchBrowser(kind, { hostPath, sites, env = {}, headless 
     const userData = path.join(profile, "user-data");
     fs.mkdirSync(path.join(userData, "NativeMessagingHosts"), { recursive: true });
     manifestFile = path.join(userData, "NativeMessagingHosts", HOST_NAME + ".json");
-    fs.writeFileSync(manifestFile, hostManifest(started, { allowed_origins: [`chrome-extension://${CHROMIUM_EXTENSION_ID}/`] }));
+    fs.writeFileSync(manifestFile, hostManifest(started, { allowed_origins: chromiumIds.map((id) => `chrome-extension://${id}/`) }));
     const args = installLater
       ? ["--enable-unsafe-extension-debugging"]
       : [`--disable-extensions-except=${extension}`, `--load-extension=${extension}`];
