@@ -188,6 +188,17 @@ else
   problem "Firefox: no $prefs of the package setting extensions.startupScanScopes"
 fi
 
+# The update manifest a fleet's policy points at: the package's CRX, its ID
+# and the package's version, so that an upgrade reaches the profiles.
+update=$(dirname "$crx")/update.xml
+crx_id=$(node -e 'console.log(JSON.parse(process.argv[1]).id)' "$crx_facts" 2> /dev/null)
+if owned "$update" && grep -q "appid=\"$crx_id\"" "$update" &&
+   grep -q "codebase=\"file://$crx\" version=\"${version%%-*}\"" "$update"; then
+  ok "fleet: $update names $crx, version ${version%%-*}"
+else
+  problem "fleet: $update is not the package's update manifest for $crx of version ${version%%-*}"
+fi
+
 # doctor, for a machine whose settings are missing, names the example to copy:
 # it must be there, and be the package's.
 example=$(KELWEBATM_CONFIG=/nonexistent/kel-webatm/plugin.conf webatm doctor 2> /dev/null |

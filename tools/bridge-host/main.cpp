@@ -112,11 +112,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   bridge::FrameChannel channel(in, out);
+  // The host's last word must reach the page before the host goes: the
+  // browser reads it and then closes the pipe.
+  constexpr int kLastWordMs = 5000;
   // The page gets the name and a message of its own; the details go to
   // standard error (and `webatm doctor`), where the operator looks.
   auto refuse = [&](const std::string& name, const std::string& pageMessage, const std::string& detail) {
     logs::error(detail);
-    channel.write(bridge::Conversation::hostError(name, pageMessage));
+    if (channel.write(bridge::Conversation::hostError(name, pageMessage))) channel.awaitClose(kLastWordMs);
     return 1;
   };
 
@@ -179,10 +182,12 @@ int main(int argc, char** argv) {
       if (conversation.refused()) {
         std::fputs("kelwebatm-bridge-host: the page's origin or its top-level page's is not the allowed domain; ended\n",
                    stderr);
+        channel.awaitClose(kLastWordMs);
         break;
       }
       if (conversation.failed()) {
         logs::error(conversation.moduleError());
+        channel.awaitClose(kLastWordMs);
         status = 1;
         break;
       }

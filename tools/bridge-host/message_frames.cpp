@@ -1,9 +1,11 @@
 #include "message_frames.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace bridge {
@@ -60,6 +62,23 @@ Frame FrameChannel::read(std::size_t limit) {
   }
   frame.status = Frame::Message;
   return frame;
+}
+
+void FrameChannel::awaitClose(int timeoutMs) {
+  using Clock = std::chrono::steady_clock;
+  const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  char scratch[4096];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    if (left <= 0) return;
+    pollfd p{in_, POLLIN, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return;
+    const ssize_t got = ::read(in_, scratch, sizeof scratch);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+  }
 }
 
 bool FrameChannel::write(const std::string& body) {

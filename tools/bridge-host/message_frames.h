@@ -27,6 +27,11 @@ class FrameChannel {
   Frame read(std::size_t limit);
   // Whole frames, from any thread.
   bool write(const std::string& body);
+  // After the host's last word: what the browser still sends is dropped until
+  // it closes the pipe, at most timeoutMs. A host that ended at once could
+  // have its stdin closed under a browser still writing the page's open, and
+  // the browser would drop the unread answer as the pipe failed.
+  void awaitClose(int timeoutMs);
 
  private:
   int in_;

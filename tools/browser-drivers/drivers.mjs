@@ -260,7 +260,14 @@ export async function servedPage(browser, sites, kind) {
 // Starts kind ("chromium" or "firefox") headless with the extension and a
 // host manifest for hostPath; sites are served at their origins without a
 // network. env goes to the browser and so to the card host.
-export async function launchBrowser(kind, { hostPath, sites, env = {}, headless = true }) {
+// noteStarts: false starts the host itself, as an installed manifest does,
+// with no script before it that notes its starts (hostStarts() is empty then).
+// installLater: the browser starts without the extension; install() brings
+// in `extension` (a folder) then, and again as an update. chromiumIds: the
+// Chromium extension IDs the host manifest allows (an older release's key).
+export async function launchBrowser(kind, { hostPath, sites, env = {}, headless = true, noteStarts = true,
+                                           installLater = false, extension = extensionDir,
+                                           chromiumIds = [CHROMIUM_EXTENSION_ID] }) {
   const mark = "KELWEBATM_BRIDGE_RUN=" + crypto.randomUUID();
   const browserEnv = { ...process.env, ...env, KELWEBATM_BRIDGE_RUN: mark.split("=")[1] };
   const profile = tempDir(`bridge-${kind}-`);
@@ -268,32 +275,38 @@ export async function launchBrowser(kind, { hostPath, sites, env = {}, headless 
   const startsFile = path.join(profile, "host-starts");
   const launcher = path.join(profile, "host-launcher");
   fs.writeFileSync(launcher, `#!/bin/sh\necho $$ >> '${startsFile}'\nexec '${hostPath}' "$@"\n`, { mode: 0o755 });
+  const started = noteStarts ? launcher : hostPath;
   let manifestFile;
   let close;
   let newPage;
+  let install;
 
   if (kind === "chromium") {
     // Chromium looks for hosts of its own in the profile folder.
     const userData = path.join(profile, "user-data");
     fs.mkdirSync(path.join(userData, "NativeMessagingHosts"), { recursive: true });
     manifestFile = path.join(userData, "NativeMessagingHosts", HOST_NAME + ".json");
-    fs.writeFileSync(manifestFile, hostManifest(launcher, { allowed_origins: [`chrome-extension://${CHROMIUM_EXTENSION_ID}/`] }));
-    const args = [`--disable-extensions-except=${extensionDir}`, `--load-extension=${extensionDir}`];
+    fs.writeFileSync(manifestFile, hostManifest(started, { allowed_origins: chromiumIds.map((id) => `chrome-extension://${id}/`) }));
+    const args = installLater
+      ? ["--enable-unsafe-extension-debugging"]
+      : [`--disable-extensions-except=${extension}`, `--load-extension=${extension}`];
     if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
     const context = await chromium.launchPersistentContext(userData, {
       executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
       headless,
       args,
       env: browserEnv,
+      ignoreDefaultArgs: installLater ? ["--disable-extensions"] : [],
     });
     await serveSites(context, sites);
+    install = async () => (await context.browser().newBrowserCDPSession()).send("Extensions.loadUnpacked", { path: extension });
     newPage = async () => new BridgePage(await context.newPage(), kind);
     close = () => context.close();
   } else if (kind === "firefox") {
     const hostsDir = path.join(profile, "home/.mozilla/native-messaging-hosts");
     fs.mkdirSync(hostsDir, { recursive: true });
     manifestFile = path.join(hostsDir, HOST_NAME + ".json");
-    fs.writeFileSync(manifestFile, hostManifest(launcher, { allowed_extensions: [FIREFOX_EXTENSION_ID] }));
+    fs.writeFileSync(manifestFile, hostManifest(started, { allowed_extensions: [FIREFOX_EXTENSION_ID] }));
     browserEnv.HOME = path.join(profile, "home");
     const browser = await puppeteer.launch({
       browser: "firefox",
@@ -302,7 +315,8 @@ export async function launchBrowser(kind, { hostPath, sites, env = {}, headless 
       env: browserEnv,
       userDataDir: path.join(profile, "user-data"),
     });
-    await browser.installExtension(extensionDir);
+    install = () => browser.installExtension(extension);
+    if (!installLater) await install();
     newPage = () => servedPage(browser, sites, kind);
     close = () => browser.close();
   } else {
@@ -312,6 +326,7 @@ export async function launchBrowser(kind, { hostPath, sites, env = {}, headless 
   return {
     kind,
     newPage,
+    install,
     // The card hosts running for this browser now.
     hostPids: () => hostPids(hostPath, mark),
     // Every card host this browser has started so far, by pid.

@@ -23,10 +23,10 @@
 // stopped service worker.
 "use strict";
 
-// Firefox loads it before this script (the manifest's background scripts).
-if (typeof registrableDomain !== "function") importScripts("public-suffixes.js");
 
 const api = globalThis.browser ?? globalThis.chrome;
+// Chromium's worker is this one file; Firefox lists the others in the manifest.
+if (typeof importScripts === "function") importScripts("public-suffixes.js", "existing-tabs.js");
 const HOST = "kel.webatm.bridge";
 const PAGE_PORT = "kelwebatm-page";
 const TOP_QUERY = "kelwebatm-top-origin";
@@ -41,6 +41,22 @@ const TEXTS = {
     "KEL WebATM: the card program is not set up on this computer. Fix its settings (webatm doctor says what is " +
     "missing), then reload the page (after a minute: this answer is kept that long).",
 };
+// A host manifest that is gone while the computer's admin still has a policy
+// install the extension: the package was removed and its policy left behind.
+const HOST_NOT_FOUND = /not found|No such native application/i;
+const REMOVED =
+  "the KEL WebATM card program was removed from this computer, but a policy of the computer's admin still " +
+  "installs the extension: to finish the removal, the admin removes the kel-webatm policy files " +
+  "(/etc/chromium/policies/managed/kel-webatm.json, or its entry in /etc/firefox/policies/policies.json)";
+
+async function hostMissingWhy(why) {
+  if (!HOST_NOT_FOUND.test(why) || !api.management || !api.management.getSelf) return why;
+  try {
+    return (await api.management.getSelf()).installType === "admin" ? why.replace(/\.?$/, ". ") + REMOVED : why;
+  } catch (e) {
+    return why;
+  }
+}
 const VERDICT_MS = 60000;
 const FOREIGN_START_MS = 60000;
 const MAX_VERDICTS = 64;
@@ -375,13 +391,15 @@ async function relay(page, pageGone) {
     }
     page.postMessage(message);
   });
-  host.onDisconnect.addListener((port) => {
+  host.onDisconnect.addListener(async (port) => {
     const lastError = api.runtime.lastError;
     const why = (port.error && port.error.message) || (lastError && lastError.message) || "it exited";
     end();
     if (!open) return;
     open = false;
-    refuse(page, ready ? "host-exited" : "no-host", why);
+    if (ready) return refuse(page, "host-exited", why);
+    const told = await hostMissingWhy(why);
+    if (!pageGone()) refuse(page, "no-host", told);
   });
   page.onMessage.addListener((message) => {
     if (!open) return;

@@ -13,10 +13,28 @@
 // channel (cheaper than the channel in Firefox); only messages this frame
 // posts to itself count, so another frame or window cannot reach the relay.
 // Protocol 1 (older libraries): everything on the channel.
+//
+// The background brings this script into tabs that were open before the
+// extension came up, so it may run twice in a frame: then the one already
+// there answers. After an update or when the extension is switched off, a
+// script left over from before is cut off from its extension (its runtime
+// has no id any more) and stands down, so the page gets one answer.
 "use strict";
 
 (() => {
   const api = globalThis.browser ?? globalThis.chrome;
+  const OWNER = "kelwebatmContentScript";
+  const me = {};
+  const cutOff = () => {
+    try {
+      return !api.runtime.id;
+    } catch (e) {
+      return true;
+    }
+  };
+  me.answers = () => !cutOff() && window[OWNER] === me;
+  if (window[OWNER] && typeof window[OWNER].answers === "function" && window[OWNER].answers()) return;
+  window[OWNER] = me;
   const HELLO = "kelwebatm-bridge-hello";
   const PRESENT = "kelwebatm-bridge-present";
   const TO_RELAY = "kelwebatm-bridge-request";
@@ -52,7 +70,7 @@
 
   window.addEventListener("message", (event) => {
     // Only this frame's own page, never another frame posting into it.
-    if (event.source !== window || !event.data) return;
+    if (event.source !== window || !event.data || !me.answers()) return;
     const data = event.data;
     if (data.type === TO_RELAY) {
       const take = typeof data.session === "string" && sessions.get(data.session);

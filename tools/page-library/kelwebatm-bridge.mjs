@@ -383,7 +383,7 @@ const KelWebAtm = (function (global) {
   var DEFAULT_WAIT_MS = 3000;
   var HELLO_AGAIN_MS = 100;
   var TEXTS = {
-    "no-extension": "The KEL WebATM extension is not installed in this browser, and the browser has no KEL WebATM plug-in.",
+    "no-extension": "The KEL WebATM extension is not installed or switched off in this browser (to switch it on: chrome://extensions, or in Firefox about:addons, Extensions), and the browser has no KEL WebATM plug-in.",
     "no-host": "The KEL WebATM card program is not installed or could not start",
     "host-exited": "The KEL WebATM card program stopped",
     "closed": "The card session is closed; reconnect first."

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "doctor_browsers.h"
+#include "doctor_rule.h"
 #include "doctor_sandbox.h"
 #include "hex.h"
 #include "program_dir.h"
@@ -66,18 +67,17 @@ void checkSettings(Report& r) {
   r.out << "        the key pool and the session key's head come from the bank\n";
 }
 
-// Which pages may use the card: the exact origins when they are set, else the domain.
-void checkOriginRule(Report& r) {
+// Which pages may use the card: the exact origins when they are set, else
+// the domain; and whether the page asked about may.
+void checkOriginRule(Report& r, const std::string& page) {
   const Settings s = card_read_settings_file(card_settings_path());
-  std::string origins = s.allow_origin.value_or("");
-  for (auto& c : origins)
-    if (c == ',') c = ' ';
-  if (s.allow_origin)
-    r.out << "rule    pages may use the card from exactly " << (origins.empty() ? "no origin" : origins)
-          << " (allow_origin)\n";
-  else if (s.allow_domain)
-    r.out << "rule    pages may use the card from https://" << *s.allow_domain << " and its sub-domains, any port "
-          << "(allow_domain; allow_origin would name exact origins)\n";
+  if (const std::string rule = webatm_rule_text(s); !rule.empty()) r.out << "rule    " << rule << "\n";
+  if (page.empty()) return;
+  const DoctorPageVerdict v = webatm_page_verdict(s, page);
+  if (v.allowed)
+    r.ok(v.line);
+  else
+    r.problem(v.line, v.hint);
 }
 
 // Not a problem when unset, but the operator should know who decides.
@@ -148,13 +148,19 @@ std::vector<std::string> listReaders(SCARDCONTEXT ctx, LONG* rv) {
 }
 
 // The card application answers its SELECT with 90 00.
-void checkCard(Report& r, SCARDCONTEXT ctx, const std::string& reader, bool* anyApplication) {
+// held: a card is there, but another program has it to itself.
+void checkCard(Report& r, SCARDCONTEXT ctx, const std::string& reader, bool* anyApplication, bool* held) {
   SCARDHANDLE card = 0;
   DWORD protocol = 0;
   LONG rv = SCardConnect(ctx, reader.c_str(), SCARD_SHARE_SHARED, SCARD_PROTOCOL_T1 | SCARD_PROTOCOL_T0, &card,
                          &protocol);
   if (rv == static_cast<LONG>(SCARD_E_NO_SMARTCARD) || rv == static_cast<LONG>(SCARD_W_REMOVED_CARD)) {
     r.out << "        reader \"" << reader << "\": no card\n";
+    return;
+  }
+  if (rv == static_cast<LONG>(SCARD_E_SHARING_VIOLATION)) {
+    *held = true;
+    r.out << "        reader \"" << reader << "\": a card, held by another program\n";
     return;
   }
   if (rv != SCARD_S_SUCCESS) {
@@ -200,9 +206,12 @@ void checkCardService(Report& r) {
     std::string names;
     for (const auto& n : readers) names += (names.empty() ? "\"" : ", \"") + n + "\"";
     r.ok("readers: " + names);
-    bool anyApplication = false;
-    for (const auto& reader : readers) checkCard(r, ctx, reader, &anyApplication);
-    if (!anyApplication) r.problem("card: no reader holds a bank card that answers", "put the card in a reader");
+    bool anyApplication = false, held = false;
+    for (const auto& reader : readers) checkCard(r, ctx, reader, &anyApplication, &held);
+    if (!anyApplication && held)
+      r.problem("card: the card is in use by another program", "close the other bank page or program that uses the card");
+    else if (!anyApplication)
+      r.problem("card: no reader holds a bank card that answers", "put the card in a reader");
   }
   SCardReleaseContext(ctx);
 }
@@ -276,11 +285,12 @@ void noteDevelopmentBuild(Report& r) {
 
 }  // namespace
 
-int webatm_doctor(const std::string& modulePath, const std::string& moduleProblem, std::ostream& out) {
+int webatm_doctor(const std::string& modulePath, const std::string& moduleProblem, const std::string& page,
+                  std::ostream& out) {
   Report r{out};
   noteDevelopmentBuild(r);
   checkSettings(r);
-  checkOriginRule(r);
+  checkOriginRule(r, page);
   checkPinPadReaders(r);
   checkCardService(r);
   checkBesideModule(r, modulePath, moduleProblem);

@@ -6,5 +6,7 @@
 #include <string>
 
 // modulePath: the module webatm would load (empty when none was found);
-// moduleProblem: why webatm cannot use it ("" when it can).
-int webatm_doctor(const std::string& modulePath, const std::string& moduleProblem, std::ostream& out);
+// moduleProblem: why webatm cannot use it ("" when it can); page: a page's
+// address to judge under the rule ("" for none).
+int webatm_doctor(const std::string& modulePath, const std::string& moduleProblem, const std::string& page,
+                  std::ostream& out);

@@ -27,31 +27,57 @@ enum class Kind { Chromium, Firefox };
 
 // Each browser: its programs, where it reads the system's host manifests,
 // where it takes extensions from outside its store, the user's profiles
-// below $HOME, and where the customer switches the extension on.
+// below $HOME (the folders that hold them), and where the customer switches
+// the extension on.
 struct Browser {
   const char* name;
   Kind kind;
   std::initializer_list<const char*> programs;
   const char* hostFolder;
   const char* extensionFolder;
-  const char* profiles;
+  std::initializer_list<const char*> profiles;
   const char* switchOn;
 };
 
 const Browser kBrowsers[] = {
     {"Chromium", Kind::Chromium, {"/usr/lib/chromium/chromium", "/usr/bin/chromium"},
-     "/etc/chromium/native-messaging-hosts", "/usr/lib/chromium/extensions", ".config/chromium",
+     "/etc/chromium/native-messaging-hosts", "/usr/lib/chromium/extensions", {".config/chromium"},
      "chrome://extensions"},
     {"Google Chrome", Kind::Chromium, {"/opt/google/chrome/chrome", "/usr/bin/google-chrome"},
-     "/etc/opt/chrome/native-messaging-hosts", "/usr/share/google-chrome/extensions", ".config/google-chrome",
+     "/etc/opt/chrome/native-messaging-hosts", "/usr/share/google-chrome/extensions", {".config/google-chrome"},
      "chrome://extensions"},
     {"Microsoft Edge", Kind::Chromium, {"/opt/microsoft/msedge/msedge", "/usr/bin/microsoft-edge"},
-     "/etc/opt/edge/native-messaging-hosts", "/usr/share/microsoft-edge/extensions", ".config/microsoft-edge",
+     "/etc/opt/edge/native-messaging-hosts", "/usr/share/microsoft-edge/extensions", {".config/microsoft-edge"},
      "edge://extensions"},
     {"Firefox", Kind::Firefox,
      {"/usr/lib/firefox-esr/firefox-esr", "/usr/lib/firefox/firefox", "/usr/bin/firefox-esr", "/usr/bin/firefox"},
      "/usr/lib/mozilla/native-messaging-hosts", "/usr/share/mozilla/extensions/{ec8030f7-c20a-464f-9b0e-13a3a9e97384}",
-     ".mozilla/firefox", "about:addons"},
+     // Older profiles live in the first, new ones of this Firefox in the second.
+     {".mozilla/firefox", ".config/mozilla/firefox"}, "about:addons"},
+};
+
+// Browsers in a snap or a flatpak: the package's files do not reach inside,
+// and a card host must be started outside their confinement. Where each is
+// found (below root; "~/" below the user's home), and what it needs.
+struct ConfinedBrowser {
+  const char* name;
+  std::initializer_list<const char*> places;
+  const char* needs;
+};
+
+const ConfinedBrowser kConfined[] = {
+    {"Firefox (snap)", {"/snap/bin/firefox", "/snap/firefox/current"},
+     "it takes only a Mozilla-signed extension, through its policies folder (/etc/firefox/policies), and starts the "
+     "card host through the desktop portal, outside the snap, once the customer allows it: not set up by this "
+     "package; use Debian's firefox-esr"},
+    {"Chromium (snap)", {"/snap/bin/chromium", "/snap/chromium/current"},
+     "it cannot start a card host outside the snap: use Debian's chromium"},
+    {"Firefox (flatpak)", {"/var/lib/flatpak/app/org.mozilla.firefox", "~/.local/share/flatpak/app/org.mozilla.firefox"},
+     "it sees neither the package's extension nor its card host: use Debian's firefox-esr"},
+    {"Chromium (flatpak)", {"/var/lib/flatpak/app/org.chromium.Chromium", "~/.local/share/flatpak/app/org.chromium.Chromium"},
+     "it sees neither the package's extension nor its card host: use Debian's chromium"},
+    {"Google Chrome (flatpak)", {"/var/lib/flatpak/app/com.google.Chrome", "~/.local/share/flatpak/app/com.google.Chrome"},
+     "it sees neither the package's extension nor its card host: use Google's own package of Chrome"},
 };
 
 constexpr const char* kFirefoxEsrPrefs = "/etc/firefox-esr";
@@ -149,17 +175,55 @@ void checkSystemExtension(Lines& l, const Browser& b) {
     l.ok(b.name + std::string(": extension installed for every profile (") + file.string() + ")");
 }
 
+// The profile folders profiles.ini names (Path=, below the folder unless
+// IsRelative=0).
+std::vector<fs::path> profilesIni(const fs::path& folder) {
+  std::vector<fs::path> out;
+  std::ifstream in(folder / "profiles.ini");
+  std::string line, path;
+  bool relative = true;
+  auto flush = [&] {
+    if (!path.empty()) out.push_back(relative ? folder / path : fs::path(path));
+    path.clear();
+    relative = true;
+  };
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.front() == '[') flush();
+    else if (line.rfind("Path=", 0) == 0) path = line.substr(5);
+    else if (line == "IsRelative=0") relative = false;
+  }
+  flush();
+  return out;
+}
+
+// The user's profiles of this browser: the folders it keeps them in, and
+// for Firefox what its profiles.ini there names.
+std::vector<fs::path> profilesOf(const Browser& b, const fs::path& home) {
+  const char* marker = b.kind == Kind::Chromium ? "Preferences" : "extensions.json";
+  std::vector<fs::path> found;
+  std::error_code ec;
+  for (const char* folder : b.profiles) {
+    const fs::path root = home / folder;
+    if (!fs::is_directory(root, ec)) continue;
+    for (const auto& entry : fs::directory_iterator(root, ec))
+      if (entry.is_directory(ec)) found.push_back(entry.path());
+    if (b.kind == Kind::Firefox)
+      for (const auto& p : profilesIni(root)) found.push_back(p);
+  }
+  std::vector<fs::path> profiles;
+  for (const auto& p : found) {
+    const fs::path profile = p.lexically_normal();
+    if (fs::exists(profile / marker, ec) && std::find(profiles.begin(), profiles.end(), profile) == profiles.end())
+      profiles.push_back(profile);
+  }
+  std::sort(profiles.begin(), profiles.end());
+  return profiles;
+}
+
 // What the browser made of it in each of the user's profiles it can read.
 void checkProfiles(Lines& l, const Browser& b, const fs::path& home) {
-  const fs::path root = home / b.profiles;
-  std::error_code ec;
-  if (!fs::is_directory(root, ec)) return;
-  std::vector<fs::path> profiles;
-  for (const auto& entry : fs::directory_iterator(root, ec))
-    if (entry.is_directory(ec) && fs::exists(entry.path() / (b.kind == Kind::Chromium ? "Preferences" : "extensions.json"), ec))
-      profiles.push_back(entry.path());
-  std::sort(profiles.begin(), profiles.end());
-  for (const auto& p : profiles) {
+  for (const auto& p : profilesOf(b, home)) {
     const std::string where = b.name + std::string(", profile ") + p.string();
     const std::string restart = "restart " + std::string(b.name) + ": it takes the extension in when it starts";
     if (b.kind == Kind::Chromium) {
@@ -215,6 +279,23 @@ bool webatm_doctor_browsers(std::ostream& out, bool counts, const fs::path& root
     checkHost(l, b);
     checkSystemExtension(l, b);
     if (home && *home) checkProfiles(l, b, home);
+  }
+  // A confined browser alone is a problem; beside one the package serves, a note.
+  const bool served = any;
+  for (const ConfinedBrowser& c : kConfined) {
+    bool found = false;
+    for (const std::string place : c.places) {
+      const bool inHome = place.rfind("~/", 0) == 0;
+      if (inHome && !(home && *home)) continue;
+      found = found || fs::exists(inHome ? fs::path(home) / place.substr(2) : l.at(place));
+    }
+    if (!found) continue;
+    const std::string what = c.name + std::string(": cannot use the card as installed");
+    if (served)
+      l.note(what + "; " + c.needs);
+    else
+      l.problem(what, c.needs);
+    any = true;
   }
   if (!any) l.note("browsers: none of Chromium, Google Chrome, Microsoft Edge or Firefox is installed");
   if (!counts) l.note("browsers: this webatm is a build tree's; the browsers use the installed package's files");

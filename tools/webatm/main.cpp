@@ -29,7 +29,7 @@ constexpr int kOutputSize = 1024;
 
 const char kUsage[] =
     "usage: webatm [--module PATH] [VERB NAME [ARG...]]\n"
-    "       webatm list | doctor\n"
+    "       webatm list | doctor [--page URL]\n"
     "\n"
     "Runs commands of the card module (libkelwebatm.so) through its MainFun entry.\n"
     "\n"
@@ -46,6 +46,8 @@ const char kUsage[] =
     "                                with read/write, as the module lists them\n"
     "  webatm doctor                 what stands between this machine and a working\n"
     "                                card session, in order; exit status 0 when none\n"
+    "  webatm doctor --page URL      also whether the page at URL may use the card,\n"
+    "                                and if not, which line of the settings decides\n"
     "\n"
     "A command is a verb, a name and the arguments:\n"
     "  mth NAME [ARG...]   run a card operation with exactly the arguments it takes;\n"
@@ -246,7 +248,17 @@ int main(int argc, char** argv) {
   std::string noCatalog;
   std::optional<Catalog> catalog;
   if (handle) catalog = Catalog::of(handle, &noCatalog);
-  if (command == "doctor") return webatm_doctor(handle ? loadedPath : "", catalog ? "" : noCatalog, std::cout);
+  if (command == "doctor") {
+    std::string page;
+    if (first + 1 < argc) {
+      if (std::string(argv[first + 1]) != "--page" || first + 3 != argc) {
+        logs::error("doctor takes no more than --page URL (see --help)");
+        return kRefused;
+      }
+      page = argv[first + 2];
+    }
+    return webatm_doctor(handle ? loadedPath : "", catalog ? "" : noCatalog, page, std::cout);
+  }
   if (!handle) {
     logs::error("cannot load libkelwebatm.so:" + tried);
     return kRefused;

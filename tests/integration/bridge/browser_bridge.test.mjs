@@ -394,7 +394,7 @@ test(`${KIND}: without the card host or the extension the page is told which is 
   );
   assert.deepEqual(missingExtension, [
     "no-extension",
-    "The KEL WebATM extension is not installed in this browser, and the browser has no KEL WebATM plug-in.",
+    "The KEL WebATM extension is not installed or switched off in this browser (to switch it on: chrome://extensions, or in Firefox about:addons, Extensions), and the browser has no KEL WebATM plug-in.",
   ]);
   await plain.close();
 });

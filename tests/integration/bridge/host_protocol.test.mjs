@@ -64,6 +64,8 @@ function startHost(env = {}) {
       return exited;
     },
     exited,
+    running: () => child.exitCode === null && child.signalCode === null,
+    unread: () => replies.length,
     stderr: () => stderr,
     rest: () => buffer,
   };
@@ -104,13 +106,18 @@ test("a host that cannot start tells the page why by name, and the operator the 
       assert.equal(reply.error.name, name, JSON.stringify(env));
       assert.doesNotMatch(reply.error.message, /\/|\.conf|\.so|allow_domain|HOME/, JSON.stringify(reply));
       if (name === "no-settings") assert.match(reply.error.message, /reload the page/);
-      assert.equal((await host.exited).code, 1);
+      // The browser writes the page's open and reads the answer: the host
+      // waits for it to close the pipe, else the answer may be lost with the pipe.
+      host.send(bank);
+      await new Promise((r) => setTimeout(r, 300));
+      assert.ok(host.running(), "the host stays until the browser has read its answer: " + JSON.stringify(env));
+      assert.equal((await host.end()).code, 1);
       assert.match(host.stderr(), detail);
     }
     // A refused page is answered without the module, so it learns nothing of it either.
     const foreign = startHost({ KELWEBATM_MODULE: path.join(dir, "no-such-module.so") });
     assert.equal((await foreign.ask({ open: { origin: "https://evil.example" } })).error.name, "refused");
-    assert.equal((await foreign.exited).code, 0);
+    assert.equal((await foreign.end()).code, 0);
   } finally {
     fs.rmSync(own, { recursive: true, force: true });
   }
@@ -195,9 +202,11 @@ test("a page of another origin, or framed by one, is refused at open, and the ho
     const reply = await host.ask({ open });
     assert.equal(reply.error && reply.error.name, "refused", JSON.stringify(open));
     assert.match(reply.error.message, /^KEL WebATM: this page may not use the card\. .*reload the page/);
-    // Nothing more is served: the host ends by itself.
+    // Nothing more is served; the host ends once the browser closes the pipe.
     host.send({ id: 1, call: "ConnectDriver" });
-    assert.deepEqual(await host.exited, { code: 0, signal: null }, JSON.stringify(open));
+    await new Promise((r) => setTimeout(r, 100));
+    assert.deepEqual(await host.end(), { code: 0, signal: null }, JSON.stringify(open));
+    assert.equal(host.unread() + host.rest().length, 0, "no answer after the refusal: " + JSON.stringify(open));
     assert.match(host.stderr(), /not the allowed domain/);
   }
   // The extension learns whether the refused page's site has allowed pages
@@ -215,7 +224,7 @@ test("a page of another origin, or framed by one, is refused at open, and the ho
     const reply = await host.ask({ open });
     assert.equal(reply.error.name, "refused", JSON.stringify(open));
     assert.equal(reply.error.siteAllowed, siteAllowed, JSON.stringify(open));
-    await host.exited;
+    await host.end();
   }
   const sub = await openPage("https://login.bank.example");
   assert.deepEqual(await sub.ask({ id: 1, call: "GetComVersion" }), { id: 1, value: "1,0,0,2" });

@@ -45,6 +45,7 @@ function frame() {
 function background(answers, sent, relay, hostProtocol) {
   return {
     runtime: {
+      id: "kelwebatm",
       getManifest: () => ({ version: "9.8.7" }),
       connect() {
         const on = [];
@@ -74,12 +75,18 @@ function card(answers = () => ({ value: 0 }), { library = LIBRARY, contentLate =
   const relay = {};
   const page = vm.createContext({ window, MessageChannel, setTimeout, clearTimeout, console, JSON, Math, Date });
   vm.runInContext(library, page);
-  const content = vm.createContext({ window, chrome: background(answers, sent, relay, hostProtocol), crypto, setTimeout, console, JSON });
-  const startContent = () => vm.runInContext(CONTENT, content);
-  if (contentLate === Infinity) return { KelWebAtm: page.window.KelWebAtm, window, sent, relay };
-  if (contentLate) setTimeout(startContent, contentLate);
-  else startContent();
-  return { KelWebAtm: page.window.KelWebAtm, window, sent, relay };
+  const chrome = background(answers, sent, relay, hostProtocol);
+  const content = vm.createContext({ window, chrome, crypto, setTimeout, console, JSON });
+  // Another run of the content script: in the same world (brought in again
+  // by the background), or in a world of its own with its own extension.
+  const runContent = (world = content) => vm.runInContext(CONTENT, world);
+  const ownWorld = (ext = background(answers, sent, relay, hostProtocol)) =>
+    vm.createContext({ window, chrome: ext, crypto, setTimeout, console, JSON });
+  const made = { KelWebAtm: page.window.KelWebAtm, window, sent, relay, chrome, runContent, ownWorld };
+  if (contentLate === Infinity) return made;
+  if (contentLate) setTimeout(runContent, contentLate);
+  else runContent();
+  return made;
 }
 
 const settle = () => new Promise((r) => setTimeout(r, 20));
@@ -179,6 +186,32 @@ test("a content script that comes after connect() is waited for; none at all is 
   const t0 = Date.now();
   await assert.rejects(none.KelWebAtm.connect({ timeout: 300 }), { code: "no-extension" });
   assert.ok(Date.now() - t0 < 2000);
+});
+
+test("a page that gave up on the extension connects once it is brought in; a second run of the content script, or one left from before an update, never answers too", async () => {
+  const late = card(undefined, { contentLate: Infinity });
+  await assert.rejects(late.KelWebAtm.connect({ timeout: 200 }), { code: "no-extension" });
+  late.runContent();
+  late.runContent();
+  const c = await late.KelWebAtm.connect({ timeout: 200 });
+  assert.equal(await c.ConnectCard(), 0);
+  assert.equal(late.sent.length, 1, "one relay for the one request");
+  c.close();
+
+  // The extension updated: the old script is cut off (no runtime id), the new one runs in a world of its own.
+  const updated = card();
+  updated.chrome.runtime.id = undefined;
+  const fresh = background(() => ({ value: 7 }), updated.sent, {}, 1);
+  fresh.runtime.getManifest = () => ({ version: "9.8.8" });
+  updated.runContent(updated.ownWorld(fresh));
+  const hellos = [];
+  updated.window.addEventListener("message", (e) => e.data.type === "kelwebatm-bridge-reply" && hellos.push(e.data.session));
+  const d = await updated.KelWebAtm.connect({ timeout: 500 });
+  assert.equal(d.versions.extension, "9.8.8");
+  assert.equal(await d.ConnectCard(), 7);
+  await new Promise((r) => setTimeout(r, 50));
+  assert.equal(new Set(hellos).size, 1, "one session answers");
+  d.close();
 });
 
 test("values the module would not take, cut or drop are refused before they are sent", async () => {

@@ -30,22 +30,31 @@ function port(name, sender) {
 
 // A browser: tabs with their top-level origin, a clock, the hosts started
 // (answering after answerMs, if given; the most ever unanswered at once).
+// hostMissing: no host manifest, as the browser says it; installType: how the extension came.
 function browser({
   allowed = (o) => o === BANK || o.endsWith(".bank.example"),
   siteAllowed = (site) => site === "bank.example",
   settings = () => true,
   answerMs,
+  hostMissing = null,
+  installType = "normal",
 } = {}) {
   const b = { now: 1_000_000, hosts: [], tops: new Map(), stored: {}, unanswered: 0, mostUnanswered: 0 };
   const later = (f) => (answerMs === undefined ? queueMicrotask(f) : setTimeout(f, answerMs));
   const onConnect = listeners();
   const api = {
+    management: { getSelf: async () => ({ installType }) },
     runtime: {
       onConnect,
       lastError: undefined,
       connectNative() {
         const host = port("host", null);
         b.hosts.push(host);
+        if (hostMissing) {
+          queueMicrotask(() => host.onDisconnect.fire({ error: { message: hostMissing } }));
+          host.postMessage = () => {};
+          return host;
+        }
         b.mostUnanswered = Math.max(b.mostUnanswered, ++b.unanswered);
         const answer = (m) => {
           b.unanswered--;
@@ -266,4 +275,20 @@ test("a site is the registrable domain by the suffixes kept in the tree", () => 
     ["[::1]", "[::1]"],
   ];
   for (const [host, site] of cases) assert.equal(b.site(host), site, host);
+});
+
+test("a host manifest gone while a policy still installs the extension: the page is told the card program was removed and how to finish", async () => {
+  for (const [installType, hostMissing, removed] of [
+    ["admin", "Specified native messaging host not found.", true],
+    ["admin", "No such native application kel.webatm.bridge", true],
+    ["normal", "Specified native messaging host not found.", false],
+    ["admin", "Native host has exited.", false],
+  ]) {
+    const b = browser({ installType, hostMissing });
+    const page = await b.hello(BANK, 1);
+    const closed = page.got[0].closed;
+    assert.equal(closed.name, "no-host");
+    assert.ok(closed.message.startsWith(hostMissing.replace(/\.$/, "")), closed.message);
+    assert.equal(/was removed from this computer.*policy files/.test(closed.message), removed, `${installType}: ${closed.message}`);
+  }
 });

@@ -1,5 +1,6 @@
 // webatm as a subprocess against the real pcscd, vpcd and the virtual card.
 // Run under tools/services/with-pcscd.sh.
+#include <PCSC/winscard.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -198,6 +199,30 @@ TEST_F(WebatmTest, DoctorFindsTheCardOrSaysItIsMissing) {
   EXPECT_NE(all.find("note    pinpad_readers is not set: the page decides which reader has a PIN pad"),
             std::string::npos)
       << all;
+}
+
+// An open bank page holds the card to itself: doctor says so, not that the card is missing.
+TEST_F(WebatmTest, DoctorSaysWhenAnotherProgramHoldsTheCard) {
+  vcard::testsupport::TestCard card("default");
+  ASSERT_TRUE(card.insert());
+  ASSERT_TRUE(vcard::testsupport::waitForCard(kReader0, true, std::chrono::seconds(5)));
+  SCARDCONTEXT ctx = 0;
+  ASSERT_EQ(SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &ctx), SCARD_S_SUCCESS);
+  SCARDHANDLE held = 0;
+  DWORD protocol = 0;
+  ASSERT_EQ(SCardConnect(ctx, kReader0, SCARD_SHARE_EXCLUSIVE, SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1, &held, &protocol),
+            SCARD_S_SUCCESS);
+  const WebatmRun run = runWebatm("doctor");
+  SCardDisconnect(held, SCARD_LEAVE_CARD);
+  SCardReleaseContext(ctx);
+  std::string all;
+  for (const auto& line : run.lines) all += line + "\n";
+  EXPECT_EQ(run.exitStatus, 1) << all;
+  EXPECT_NE(all.find("PROBLEM card: the card is in use by another program\n"
+                     "        close the other bank page or program that uses the card"),
+            std::string::npos)
+      << all;
+  EXPECT_EQ(all.find("put the card in a reader"), std::string::npos) << all;
 }
 
 }  // namespace

@@ -152,6 +152,23 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"FirefoxSwitchedOff",
               [](DoctorBrowsers& m) { m.write(m.home / ".mozilla/firefox/abcd.default-esr/extensions.json", DoctorBrowsers::firefoxProfile(false, R"(["https://*/*"])")); },
               "abcd.default-esr: the extension is switched off", "open about:addons, Extensions"},
+        // This Firefox keeps new profiles in ~/.config/mozilla/firefox, named in its profiles.ini.
+        Fault{"FirefoxSwitchedOffInItsNewFolder",
+              [](DoctorBrowsers& m) {
+                m.write(m.home / ".config/mozilla/firefox/profiles.ini",
+                        "[General]\r\nStartWithLastProfile=1\r\n\r\n[Profile0]\r\nName=default-esr\r\nIsRelative=1\r\n"
+                        "Path=Profiles/wxyz.default-esr\r\nDefault=1\r\n");
+                m.write(m.home / ".config/mozilla/firefox/Profiles/wxyz.default-esr/extensions.json",
+                        DoctorBrowsers::firefoxProfile(false, R"(["https://*/*"])"));
+              },
+              "Profiles/wxyz.default-esr: the extension is switched off", "open about:addons, Extensions"},
+        Fault{"FirefoxProfileElsewhereSwitchedOff",
+              [](DoctorBrowsers& m) {
+                m.write(m.home / ".mozilla/firefox/profiles.ini",
+                        "[Profile1]\nName=work\nIsRelative=0\nPath=" + (m.root / "data/work-profile").string() + "\n");
+                m.write(m.root / "data/work-profile/extensions.json", DoctorBrowsers::firefoxProfile(false, R"(["https://*/*"])"));
+              },
+              "data/work-profile: the extension is switched off", "open about:addons, Extensions"},
         Fault{"FirefoxSitesOff",
               [](DoctorBrowsers& m) { m.write(m.home / ".mozilla/firefox/abcd.default-esr/extensions.json", DoctorBrowsers::firefoxProfile(true, "[]")); },
               "may not read the bank's pages", "Permissions, and allow access to all websites"}),
@@ -173,6 +190,27 @@ TEST_F(DoctorBrowsers, FromABuildTreeTheFindingsAreNotes) {
   EXPECT_TRUE(v.ready) << v.lines;
   EXPECT_EQ(v.lines.find("PROBLEM"), std::string::npos) << v.lines;
   EXPECT_NE(v.lines.find("note    Chromium: no card host manifest"), std::string::npos) << v.lines;
+}
+
+// Snap and flatpak browsers are named with what they need: a problem when
+// they are all there is, a note beside a browser the package serves.
+TEST_F(DoctorBrowsers, ConfinedBrowsersAreNamedWithWhatTheyNeed) {
+  program("snap/bin/firefox");
+  fs::create_directories(home / ".local/share/flatpak/app/org.chromium.Chromium");
+  Verdict v = doctor();
+  EXPECT_TRUE(v.ready) << v.lines;
+  EXPECT_NE(v.lines.find("note    Firefox (snap): cannot use the card as installed; it takes only a Mozilla-signed extension"),
+            std::string::npos) << v.lines;
+  EXPECT_NE(v.lines.find("note    Chromium (flatpak): cannot use the card as installed; it sees neither"), std::string::npos)
+      << v.lines;
+  fs::remove_all(root / "usr/lib/chromium");
+  fs::remove_all(root / "usr/lib/firefox-esr");
+  v = doctor();
+  EXPECT_FALSE(v.ready) << v.lines;
+  EXPECT_NE(v.lines.find("PROBLEM Firefox (snap): cannot use the card as installed\n        it takes only"), std::string::npos)
+      << v.lines;
+  EXPECT_NE(v.lines.find("PROBLEM Chromium (flatpak): cannot use the card as installed"), std::string::npos) << v.lines;
+  EXPECT_EQ(v.lines.find("none of Chromium"), std::string::npos) << v.lines;
 }
 
 TEST_F(DoctorBrowsers, NoBrowserIsANote) {
