@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,28 @@ TEST(BankCommands, BadInputGetsStatusTwoAndSaysWhatIsWrong) {
     ASSERT_TRUE(out.is_object()) << r.output;
     EXPECT_NE(out.value("error", "").find(c.says), std::string::npos) << c.input << " -> " << r.output;
   }
+}
+
+// The kit's shipped vectors, made by the module against the virtual card,
+// pass the bank side's checks, and a changed value fails them.
+TEST(BankCommands, TheShippedVectorsPassTheChecks) {
+  std::ifstream file(DEVKIT_VECTORS);
+  const json v = json::parse(file, nullptr, false);
+  ASSERT_TRUE(v.is_object()) << DEVKIT_VECTORS;
+  const std::string key = v["inputs"]["sessionKey"];
+  json login = v["login"];
+  login["sessionKey"] = key;
+  EXPECT_TRUE(run("check-login", login, 0)["ok"].get<bool>());
+  ASSERT_EQ(v["transactions"].size(), 5u);
+  for (json t : v["transactions"]) {
+    t["sessionKey"] = key;
+    EXPECT_TRUE(run("check-transaction", t, 0)["ok"].get<bool>()) << t["method"];
+    t["EncTAC"] = v["transactions"][0]["EncTAC"] == t["EncTAC"] ? v["transactions"][1]["EncTAC"] : v["transactions"][0]["EncTAC"];
+    EXPECT_EQ(run("check-transaction", t, 1)["mismatches"], json::array({"EncTAC"})) << t["method"];
+  }
+  const json wrapped = run("session-key",
+                           {{"settings", DEVKIT_SETTINGS}, {"nono", v["inputs"]["nono"]}, {"sessionKey", key}}, 0);
+  EXPECT_EQ(wrapped["encryptedSessionKey"], v["inputs"]["encryptedSessionKey"]);
 }
 
 }  // namespace

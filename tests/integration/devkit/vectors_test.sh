@@ -1,0 +1,26 @@
+#!/bin/bash
+# The shipped test vectors are what a session against the virtual card gives
+# today: regenerated here, they must not drift.
+#   vectors_test.sh KIT WEBATM MODULE SHIPPED
+set -u
+kit=$1 webatm=$2 module=$3 shipped=$4
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/vectors-test.XXXXXX")
+xvfb=""
+trap '[ -n "$xvfb" ] && kill "$xvfb"; rm -rf "$work"' EXIT
+export TMPDIR=$work
+command -v pcscd > /dev/null || [ -x /usr/sbin/pcscd ] || { echo "SKIP: pcscd is not installed"; exit 77; }
+if [ -z "${DISPLAY:-}" ]; then
+  command -v Xvfb > /dev/null || { echo "SKIP: no display and no Xvfb"; exit 77; }
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" 2> /dev/null &
+  xvfb=$!
+  for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
+  export DISPLAY=:$(cat "$work/display")
+fi
+"$here/../../../devkit/vectors/make-vectors.sh" "$kit" "$webatm" "$module" > "$work/now.json" || { echo "FAIL: make-vectors.sh"; exit 1; }
+if ! diff -u "$shipped" "$work/now.json"; then
+  echo "FAIL: the vectors drifted (if the change is meant: devkit/vectors/make-vectors.sh ... > $shipped)"
+  exit 1
+fi
+echo PASS
