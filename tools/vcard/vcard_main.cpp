@@ -143,10 +143,11 @@ int main(int argc, char** argv) {
   vcard::Controller ctl(card, link);
 
   if (insertAtStart) {
-    // pcscd may still be loading the driver: give it a few seconds.
+    // pcscd may still be loading the driver: give it five seconds, trying often
+    // so that a card started beside pcscd is in as soon as the reader is there.
     bool ok = false;
-    for (int tries = 0; tries < 50 && !(ok = link.insert(&error)); ++tries)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int tries = 0; tries < 500 && !(ok = link.insert(&error)); ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!ok) {
       // Nothing to serve: a card that cannot reach its reader is an error.
       std::cerr << "vcard: cannot reach the reader: " << error << " (is pcscd running with its driver?)\n";
