@@ -156,4 +156,10 @@ Mismatches checkTransaction(const Sealed& sealed) {
   return out;
 }
 
+Mismatches checkApply(const std::string& sessionKey, const std::string& values, const std::string& tac) {
+  Mismatches out;
+  expect(&out, "TAC", tac, mac(sessionKey, values));
+  return out;
+}
+
 }  // namespace bank_side

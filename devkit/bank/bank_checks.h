@@ -68,4 +68,8 @@ struct Sealed {
 };
 Mismatches checkTransaction(const Sealed& sealed);
 
+// The application (DoApplyTAC): its TAC is the MAC of the values text the
+// customer confirmed, whole, the '&' separators included.
+Mismatches checkApply(const std::string& sessionKey, const std::string& values, const std::string& tac);
+
 }  // namespace bank_side

@@ -139,6 +139,15 @@ json checkTransactionCommand(const json& in, const std::string&) {
   return out;
 }
 
+json checkApplyCommand(const json& in, const std::string&) {
+  std::string key = sessionKeyOf(in);
+  const std::string values = text(in, "values");
+  if (values.empty()) throw InputError("\"values\" must not be empty");
+  json out = verdict(checkApply(key, values, upperHexText(in, "TAC")));
+  secure_wipe(key.data(), key.size());
+  return out;
+}
+
 struct Command {
   const char* name;
   const char* help;
@@ -159,6 +168,7 @@ const Command kCommands[] = {
      "  check-transaction      {sessionKey, AccountNo, TAC, SessionTAC, EncOutAccountNo,\n"
      "                         [EncTAC], [IccSeqNo]} -> {ok, mismatches}\n",
      checkTransactionCommand},
+    {"check-apply", "  check-apply            {sessionKey, values, TAC} -> {ok, mismatches}\n", checkApplyCommand},
 };
 
 }  // namespace

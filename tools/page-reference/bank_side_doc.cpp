@@ -105,7 +105,8 @@ and keys.
 
 `DoApplyTAC`: its `TAC` is the plug-in's MAC of the values text (the third
 argument) under the session key; the server checks it as in step 3, over the
-values it asked the customer to confirm.
+values it asked the customer to confirm (`webatm-devkit bank check-apply`
+takes `{sessionKey, values, TAC}`).
 
 )";
 

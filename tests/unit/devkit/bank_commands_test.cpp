@@ -119,6 +119,12 @@ TEST(BankCommands, ChecksNameEachValueThatDoesNotMatch) {
   changed["AccountNo"] = "0050123456789029";
   changed["TAC"] = "C6653A19877FC458";
   EXPECT_EQ(run("check-transaction", changed, 1)["mismatches"], json::array({"EncOutAccountNo", "EncTAC"}));
+
+  const std::string values = "ATM-APPLY-01&&" + account;
+  json apply{{"sessionKey", key}, {"values", values}, {"TAC", bank_side::mac(key, values)}};
+  EXPECT_TRUE(run("check-apply", apply, 0)["ok"].get<bool>());
+  apply["values"] = "ATM-APPLY-01&" + account;
+  EXPECT_EQ(run("check-apply", apply, 1)["mismatches"], json::array({"TAC"}));
 }
 
 TEST(BankCommands, BadInputGetsStatusTwoAndSaysWhatIsWrong) {
@@ -146,6 +152,7 @@ TEST(BankCommands, BadInputGetsStatusTwoAndSaysWhatIsWrong) {
        R"({"sessionKey":")" + key +
            R"(","AccountNo":"0050123456789012","TAC":"AB","SessionTAC":"AB","EncOutAccountNo":"AB","IccSeqNo":"12"})",
        "8 digits"},
+      {"check-apply", R"({"sessionKey":")" + key + R"(","values":"","TAC":"AB"})", "must not be empty"},
       {"session-key", "{}", "no key pool"},
       {"session-key", R"({"pool":"abc","head":"ATM"})", "not 1000"},
       {"session-key", R"({"pool":")" + testPool() + R"(","head":"ATM","nono":"12"})", "48 digits"},
