@@ -1,5 +1,6 @@
 #!/bin/bash
-# Builds kel-webatm-devkit beside the main package (./run package):
+# Builds kel-webatm-devkit beside the main package (./run package), and the
+# JavaScript helper's npm tarball:
 #   make-deb.sh BUILD_DIR OUT_DIR
 # from the install rules of the component devkit, stripped, dated by the
 # kit's changelog, its libraries' dependencies from dpkg-shlibdeps.
@@ -52,3 +53,7 @@ mkdir -p "$out"
 deb=$out/kel-webatm-devkit_${version}_${arch}.deb
 dpkg-deb --root-owner-group -Zxz --build "$root" "$deb" > /dev/null
 echo "$deb"
+# The JavaScript helper as an npm tarball too (not published).
+if command -v npm > /dev/null; then
+  (cd "$repo/devkit/js" && npm pack --quiet --pack-destination "$out" > /dev/null) && echo "$out/kel-webatm-devkit-$(sed -n 's/^  "version": "\(.*\)",$/\1/p' "$repo/devkit/js/package.json").tgz"
+fi
