@@ -7,10 +7,16 @@ import { card, pinpad, bank } from "../../../devkit/js/webatm-devkit.mjs";
 
 const webatm = process.env.WEBATM;
 const module = process.env.MODULE;
+// One webatm session; the answers to the lines, the closing disconnects left out.
 const session = (lines) =>
-  execFileSync(webatm, ["--module", module], { input: lines.join("\n") + "\n", encoding: "utf8", stdio: ["pipe", "pipe", "ignore"] })
+  execFileSync(webatm, ["--module", module], {
+    input: [...lines, "mth DisconnectCard", "mth DisconnectDriver"].join("\n") + "\n",
+    encoding: "utf8",
+    stdio: ["pipe", "pipe", "ignore"],
+  })
     .trim()
-    .split("\n");
+    .split("\n")
+    .slice(0, -2);
 
 test("the card goes out and back in through the helper", async () => {
   assert.equal(await card.remove(), "removed");
