@@ -58,6 +58,7 @@ host=$build/tools/browser-host/browser-host
 module=$build/plugin/libkelwebatm.so
 vcard=$build/tools/vcard/vcard
 waiter=$build/tools/services/pcsc-wait-readers
+bank=$build/devkit/bank/webatm-devkit-bank
 for f in "$host" "$module" "$vcard" "$waiter"; do
   [ -e "$f" ] || die "$f is missing: cmake --build $build --target browser-host kelwebatm vcard pcsc-wait-readers"
 done
@@ -114,24 +115,21 @@ setting() {
       if (k == name) { print v; exit } }' "$KELWEBATM_CONFIG"
 }
 
-# The bank server's half of a session: the key index picks 16 characters of
-# the pool (three digits each); the session key is the head plus 13 more
-# characters, encrypted under them with AES-128-ECB.
+# The bank server's half of a session, by the developer kit's checks: the key
+# index picks 16 characters of the pool; the session key (the head plus 13
+# more characters) is encrypted under them.
 query=""
-pool=$(setting key_pool) head=$(setting session_key_head)
-if [ ${#pool} -eq 1000 ] && [ ${#head} -eq 3 ] && command -v openssl > /dev/null; then
-  nono="" master=""
-  for i in 17 123 456 789 321 654 987 111 222 333 444 555 666 777 888 999; do
-    nono+=$(printf '%03d' "$i")
-    master+=${pool:$i:1}
-  done
-  plain="${head}DEMO-SESSION1"
-  plain=${plain:0:16}
-  key_hex=$(printf '%s' "$master" | od -An -v -tx1 | tr -d ' \n')
-  session_key=$(printf '%s' "$plain" | openssl enc -aes-128-ecb -nopad -K "$key_hex" | od -An -v -tx1 | tr -d ' \n' | tr a-f A-F)
+field() { sed -n "s/.*\"$1\":\"\([^\"]*\)\".*/\1/p"; }  # NAME: its text in a one-line JSON answer
+head=$(setting session_key_head)
+nono=017123456789321654987111222333444555666777888999
+plain="${head}DEMO-SESSION1"
+plain=${plain:0:16}
+if [ -x "$bank" ] && wrapped=$("$bank" session-key <<< "{\"settings\":\"$KELWEBATM_CONFIG\",\"nono\":\"$nono\",\"sessionKey\":\"$plain\"}"); then
+  session_key=$(field encryptedSessionKey <<< "$wrapped")
   [ ${#session_key} -eq 32 ] && query="&nono=$nono&SessionKey=$session_key"
 else
-  echo "run-demo: the settings have no key pool or session key head: no login TAC" >&2
+  plain=""
+  echo "run-demo: no login TAC: ${wrapped:-$bank is not built}" >&2
 fi
 
 # The card: in the reader until we quit it.
@@ -207,14 +205,7 @@ if grep -q '(5004)' "$work/page.log"; then
   fi
 fi
 
-# The bank's side of the transfer: the seals are MACs under the session key
-# (the text padded with '0' to whole blocks, AES-128-ECB, upper-case hex).
-mac() { # TEXT
-  local text=$1
-  while [ $(( ${#text} % 16 )) -ne 0 ]; do text+=0; done
-  printf '%s' "$text" | openssl enc -aes-128-ecb -nopad -K "$(printf '%s' "$plain" | od -An -v -tx1 | tr -d ' \n')" |
-    od -An -v -tx1 | tr -d ' \n' | tr a-f A-F
-}
+# The bank's side of the transfer, by the developer kit's checks.
 result() { # NAME: its value in the page's transfer result
   awk -v name="$1" '/^transfer result:/ { on = 1; next } on && $1 == name && $2 == "=" { print $3; exit }' "$work/page.log"
 }
@@ -223,16 +214,21 @@ if [ -n "$tac" ] && [ -n "${plain:-}" ]; then
   account=$(awk '$1 == "AccountNo" && $2 == "=" { print $3; exit }' "$work/page.log")
   echo
   echo "run-demo: the transfer's TAC $tac, card sequence number $(result IccSeqNo)"
-  check() { # NAME EXPECTED
-    if [ "$(result "$1")" = "$2" ]; then echo "run-demo: bank side: $1 checks"; else echo "run-demo: bank side: $1 does NOT check"; status=1; fi
-  }
-  check EncOutAccountNo "$(mac "$account")"
-  check SessionTAC "$(mac "$plain")"
+  verdict=$("$bank" check-transaction <<< "{\"sessionKey\":\"$plain\",\"AccountNo\":\"$account\",\"TAC\":\"$tac\",
+      \"SessionTAC\":\"$(result SessionTAC)\",\"EncOutAccountNo\":\"$(result EncOutAccountNo)\"}")
+  for name in EncOutAccountNo SessionTAC; do
+    case "$verdict" in
+      *'"ok":true'*) echo "run-demo: bank side: $name checks" ;;
+      *"\"$name\""*) echo "run-demo: bank side: $name does NOT check"; status=1 ;;
+      *'"error"'*) echo "run-demo: bank side: $verdict"; status=1; break ;;
+      *) echo "run-demo: bank side: $name checks" ;;
+    esac
+  done
   # The application's TAC: the MAC of the whole values text the page passed.
   apply_tac=$(awk '/^DoApplyTAC -> 0/ { on = 1; next } on && $1 == "TAC" && $2 == "=" { print $3; exit }' "$work/page.log")
   if [ -n "$apply_tac" ]; then
     first_account=$(awk '$1 == "AccountNo0" && $2 == "=" { print $3; exit }' "$work/page.log")
-    if [ "$apply_tac" = "$(mac "ATM-APPLY-01${first_account:+&$first_account}")" ]; then
+    if "$bank" check-apply <<< "{\"sessionKey\":\"$plain\",\"values\":\"ATM-APPLY-01${first_account:+&$first_account}\",\"TAC\":\"$apply_tac\"}" > /dev/null; then
       echo "run-demo: bank side: the application's TAC checks"
     else
       echo "run-demo: bank side: the application's TAC does NOT check"; status=1

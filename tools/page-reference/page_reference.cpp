@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 
+#include "bank_side_doc.h"
 #include "bridge_errors.h"
 #include "card_apply_rule.h"
 #include "card_display_text.h"
@@ -541,6 +542,13 @@ std::string document() {
 
 }  // namespace
 
+// The sealing table, shared with the bank side's document.
+static std::string sealingSection() {
+  std::ostringstream out;
+  sealing(out);
+  return out.str();
+}
+
 // Whether the file holds exactly text; says so when not.
 bool matches(const char* path, const std::string& text) {
   std::ifstream file(path, std::ios::binary);
@@ -608,6 +616,7 @@ std::vector<Written> tree(const std::string& root) {
     std::exit(2);
   }
   return {{"docs/page-interface.md", document()},
+          {"docs/bank-side.md", bank_side_document(sealingSection())},
           {"tools/page-library/kelwebatm-bridge.d.ts", page_declarations()},
           {"tools/page-library/kelwebatm-bridge.js", page_library_classic(source.str())},
           {"tools/page-library/kelwebatm-bridge.mjs", page_library_module(source.str())},

@@ -20,9 +20,10 @@
 namespace {
 
 void usage(std::ostream& out) {
-  out << "usage: vcard --profile FILE [--port N] [--control FIFO] [--no-insert]\n"
+  out << "usage: vcard --profile FILE [--port N | --socket PATH] [--control FIFO] [--no-insert]\n"
          "Serves a virtual card to the vpcd reader listening on 127.0.0.1:N\n"
-         "(35963 = \"Virtual PCD 00 00\", 35964 = \"Virtual PCD 00 01\").\n"
+         "(35963 = \"Virtual PCD 00 00\", 35964 = \"Virtual PCD 00 01\"),\n"
+         "or to the developer kit's reader listening on the unix socket PATH.\n"
          "Commands are read from stdin and, with --control, from the FIFO\n"
          "(created when missing), one a line:\n"
       << vcard::Controller::help();
@@ -68,6 +69,7 @@ void serveFifo(const std::string& path, vcard::Controller& ctl, const std::funct
 struct Options {
   std::string profilePath;
   std::string fifo;
+  std::string socketPath;
   long port = vcard::kVpcdPort0;
   bool insertAtStart = true;
   bool help = false;
@@ -86,6 +88,7 @@ const Flag kFlags[] = {
     {"--help", "-h", false, [](Options& o, const std::string&) { o.help = true; }},
     {"--profile", nullptr, true, [](Options& o, const std::string& v) { o.profilePath = v; }},
     {"--port", nullptr, true, [](Options& o, const std::string& v) { o.port = std::strtol(v.c_str(), nullptr, 10); }},
+    {"--socket", nullptr, true, [](Options& o, const std::string& v) { o.socketPath = v; }},
     {"--control", nullptr, true, [](Options& o, const std::string& v) { o.fifo = v; }},
     {"--no-insert", nullptr, false, [](Options& o, const std::string&) { o.insertAtStart = false; }},
 };
@@ -135,17 +138,19 @@ int main(int argc, char** argv) {
     return 1;
   }
   vcard::VirtualCard card(*profile);
-  vcard::VpcdLink link(card, static_cast<uint16_t>(port));
+  vcard::VpcdLink link = options.socketPath.empty() ? vcard::VpcdLink(card, static_cast<uint16_t>(port))
+                                                    : vcard::VpcdLink(card, vcard::UnixSocket{options.socketPath});
   vcard::Controller ctl(card, link);
 
   if (insertAtStart) {
-    // pcscd may still be loading the driver: give it a few seconds.
+    // pcscd may still be loading the driver: give it five seconds, trying often
+    // so that a card started beside pcscd is in as soon as the reader is there.
     bool ok = false;
-    for (int tries = 0; tries < 50 && !(ok = link.insert(&error)); ++tries)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int tries = 0; tries < 500 && !(ok = link.insert(&error)); ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!ok) {
       // Nothing to serve: a card that cannot reach its reader is an error.
-      std::cerr << "vcard: cannot reach vpcd: " << error << " (is pcscd running with the vpcd driver?)\n";
+      std::cerr << "vcard: cannot reach the reader: " << error << " (is pcscd running with its driver?)\n";
       return 1;
     }
     say("inserted\n");

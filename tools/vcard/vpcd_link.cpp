@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,10 +45,45 @@ bool writeFull(int fd, const uint8_t* buf, size_t len) {
   return true;
 }
 
+int connectTcp(const std::string& host, uint16_t port, std::string* error) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  if (fd < 0 || inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1 ||
+      connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    if (error) *error = "vpcd " + host + ":" + std::to_string(port) + ": " + std::strerror(errno);
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+  int one = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return fd;
+}
+
+int connectUnix(const std::string& path, std::string* error) {
+  sockaddr_un addr{};
+  if (path.size() >= sizeof addr.sun_path) {
+    if (error) *error = path + ": the path is too long for a socket";
+    return -1;
+  }
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, path.c_str(), path.size());
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    if (error) *error = path + ": " + std::strerror(errno);
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 VpcdLink::VpcdLink(VirtualCard& card, uint16_t port, std::string host)
     : card_(card), port_(port), host_(std::move(host)) {}
+
+VpcdLink::VpcdLink(VirtualCard& card, UnixSocket socket) : card_(card), port_(0), socketPath_(std::move(socket.path)) {}
 
 VpcdLink::~VpcdLink() { remove(); }
 
@@ -58,18 +94,8 @@ bool VpcdLink::insert(std::string* error) {
     close(fd_);
     fd_ = -1;
   }
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(port_);
-  if (fd < 0 || inet_pton(AF_INET, host_.c_str(), &addr.sin_addr) != 1 ||
-      connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    if (error) *error = "vpcd " + host_ + ":" + std::to_string(port_) + ": " + std::strerror(errno);
-    if (fd >= 0) close(fd);
-    return false;
-  }
-  int one = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  const int fd = socketPath_.empty() ? connectTcp(host_, port_, error) : connectUnix(socketPath_, error);
+  if (fd < 0) return false;
   fd_ = fd;
   stopping_ = false;
   serving_ = true;

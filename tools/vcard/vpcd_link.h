@@ -1,6 +1,6 @@
-// Puts a VirtualCard into a reader of the vpcd driver inside pcscd: the driver
-// listens on TCP, the card connects to it (insertion) and answers its messages
-// until the socket closes (removal).
+// Puts a VirtualCard into a reader inside pcscd: the vpcd driver listens on
+// TCP, the kit's own driver on a unix socket; the card connects to it
+// (insertion) and answers its messages until the socket closes (removal).
 #pragma once
 
 #include <atomic>
@@ -19,9 +19,15 @@ namespace vcard {
 inline constexpr uint16_t kVpcdPort0 = 35963;
 inline constexpr uint16_t kVpcdPort1 = 35964;
 
+// The kit's reader: the socket's path instead of a port.
+struct UnixSocket {
+  std::string path;
+};
+
 class VpcdLink {
  public:
   VpcdLink(VirtualCard& card, uint16_t port = kVpcdPort0, std::string host = "127.0.0.1");
+  VpcdLink(VirtualCard& card, UnixSocket socket);
   ~VpcdLink();
   VpcdLink(const VpcdLink&) = delete;
   VpcdLink& operator=(const VpcdLink&) = delete;
@@ -44,6 +50,7 @@ class VpcdLink {
   VirtualCard& card_;
   uint16_t port_;
   std::string host_;
+  std::string socketPath_;
   int fd_ = -1;
   std::thread thread_;
   std::atomic<bool> serving_{false};

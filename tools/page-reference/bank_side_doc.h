@@ -1,0 +1,7 @@
+// docs/bank-side.md: what the bank's server does, with the table of what the
+// card seals written from the same transaction rows as the page reference.
+#pragma once
+
+#include <string>
+
+std::string bank_side_document(const std::string& sealingSection);
