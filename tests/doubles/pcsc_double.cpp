@@ -15,11 +15,14 @@ struct Reader {
   std::string name;
   vcard::VirtualCard* card = nullptr;
   unsigned insertions = 0;  // changes when a card goes in, so stale handles see removal
+  unsigned resets = 0;      // changes when the card is reset, so stale handles see the reset
 };
 
 struct Connection {
+  SCARDCONTEXT context = 0;
   std::string reader;
   unsigned insertion = 0;
+  unsigned reset = 0;
 };
 
 struct State {
@@ -30,6 +33,7 @@ struct State {
   SCARDCONTEXT nextContext = 0x1000;
   SCARDHANDLE nextHandle = 0x2000;
   std::map<Call, std::deque<LONG>> scripted;
+  std::map<Call, std::function<void()>> before;
   std::map<Call, int> counts;
   std::optional<std::size_t> truncate;
   AnswerFilter filter;
@@ -52,6 +56,11 @@ Reader* findReader(const char* name) {
 std::optional<LONG> enter(Call call) {
   auto& s = state();
   ++s.counts[call];
+  if (auto found = s.before.find(call); found != s.before.end()) {
+    const std::function<void()> action = std::move(found->second);
+    s.before.erase(found);
+    action();
+  }
   auto& queue = s.scripted[call];
   if (queue.empty()) return std::nullopt;
   const LONG code = queue.front();
@@ -71,7 +80,7 @@ void reset() {
 void setReaders(const std::vector<std::string>& names) {
   auto& s = state();
   s.readers.clear();
-  for (const auto& n : names) s.readers.push_back(Reader{n, nullptr, 0});
+  for (const auto& n : names) s.readers.push_back(Reader{n, nullptr, 0, 0});
   s.rawList.reset();
 }
 
@@ -89,7 +98,17 @@ void removeCard(const std::string& reader) {
   if (auto* r = findReader(reader.c_str())) r->card = nullptr;
 }
 
+void resetCard(const std::string& reader) {
+  if (auto* r = findReader(reader.c_str()); r && r->card) {
+    ++r->resets;
+    r->card->reset();
+  }
+}
+
+std::size_t openHandles() { return state().connections.size(); }
+
 void failNext(Call call, LONG code) { state().scripted[call].push_back(code); }
+void beforeNext(Call call, std::function<void()> action) { state().before[call] = std::move(action); }
 void truncateNextResponse(std::size_t n) { state().truncate = n; }
 void filterAnswers(AnswerFilter filter) { state().filter = std::move(filter); }
 int calls(Call call) { return state().counts[call]; }
@@ -112,7 +131,10 @@ LONG SCardEstablishContext(DWORD, LPCVOID, LPCVOID, LPSCARDCONTEXT context) {
 
 LONG SCardReleaseContext(SCARDCONTEXT context) {
   if (auto code = enter(Call::Release)) return *code;
-  return state().contexts.erase(context) ? SCARD_S_SUCCESS : SCARD_E_INVALID_HANDLE;
+  auto& s = state();
+  if (!s.contexts.erase(context)) return SCARD_E_INVALID_HANDLE;
+  std::erase_if(s.connections, [context](const auto& entry) { return entry.second.context == context; });
+  return SCARD_S_SUCCESS;
 }
 
 LONG SCardListReaders(SCARDCONTEXT context, LPCSTR, LPSTR list, LPDWORD length) {
@@ -156,8 +178,7 @@ LONG SCardGetStatusChange(SCARDCONTEXT context, DWORD, SCARD_READERSTATE* states
   return SCARD_S_SUCCESS;
 }
 
-LONG SCardConnect(SCARDCONTEXT context, LPCSTR reader, DWORD, DWORD protocols, LPSCARDHANDLE card,
-                  LPDWORD active) {
+LONG SCardConnect(SCARDCONTEXT context, LPCSTR reader, DWORD, DWORD protocols, LPSCARDHANDLE card, LPDWORD active) {
   if (auto code = enter(Call::Connect)) return *code;
   if (!validContext(context)) return SCARD_E_INVALID_HANDLE;
   Reader* r = findReader(reader);
@@ -168,7 +189,7 @@ LONG SCardConnect(SCARDCONTEXT context, LPCSTR reader, DWORD, DWORD protocols, L
   for (const auto& [handle, c] : s.connections)
     if (c.reader == r->name) return SCARD_E_SHARING_VIOLATION;
   *card = s.nextHandle++;
-  s.connections[*card] = Connection{r->name, r->insertions};
+  s.connections[*card] = Connection{context, r->name, r->insertions, r->resets};
   *active = SCARD_PROTOCOL_T1;
   return SCARD_S_SUCCESS;
 }
@@ -178,14 +199,15 @@ LONG SCardDisconnect(SCARDHANDLE card, DWORD) {
   return state().connections.erase(card) ? SCARD_S_SUCCESS : SCARD_E_INVALID_HANDLE;
 }
 
-LONG SCardTransmit(SCARDHANDLE card, const SCARD_IO_REQUEST*, LPCBYTE send, DWORD sendLength,
-                   SCARD_IO_REQUEST*, LPBYTE receive, LPDWORD receiveLength) {
+LONG SCardTransmit(SCARDHANDLE card, const SCARD_IO_REQUEST*, LPCBYTE send, DWORD sendLength, SCARD_IO_REQUEST*,
+                   LPBYTE receive, LPDWORD receiveLength) {
   if (auto code = enter(Call::Transmit)) return *code;
   auto& s = state();
   auto it = s.connections.find(card);
   if (it == s.connections.end()) return SCARD_E_INVALID_HANDLE;
   Reader* r = findReader(it->second.reader.c_str());
   if (!r || !r->card || r->insertions != it->second.insertion) return SCARD_W_REMOVED_CARD;
+  if (r->resets != it->second.reset) return SCARD_W_RESET_CARD;
   std::vector<BYTE> command(send, send + sendLength);
   s.sent.push_back(command);
   auto answer = r->card->process(command);
@@ -198,6 +220,21 @@ LONG SCardTransmit(SCARDHANDLE card, const SCARD_IO_REQUEST*, LPCBYTE send, DWOR
   if (answer.size() > *receiveLength) return SCARD_E_INSUFFICIENT_BUFFER;
   std::memcpy(receive, answer.data(), answer.size());
   *receiveLength = static_cast<DWORD>(answer.size());
+  return SCARD_S_SUCCESS;
+}
+
+// Only the state and the protocol: the module asks nothing else.
+LONG SCardStatus(SCARDHANDLE card, LPSTR, LPDWORD, LPDWORD stateOut, LPDWORD protocol, LPBYTE, LPDWORD) {
+  if (auto code = enter(Call::Status)) return *code;
+  auto& s = state();
+  auto it = s.connections.find(card);
+  if (it == s.connections.end()) return SCARD_E_INVALID_HANDLE;
+  Reader* r = findReader(it->second.reader.c_str());
+  if (!r) return SCARD_E_READER_UNAVAILABLE;
+  if (!r->card || r->insertions != it->second.insertion) return SCARD_W_REMOVED_CARD;
+  if (r->resets != it->second.reset) return SCARD_W_RESET_CARD;
+  if (stateOut) *stateOut = SCARD_PRESENT | SCARD_POWERED | SCARD_SPECIFIC;
+  if (protocol) *protocol = SCARD_PROTOCOL_T1;
   return SCARD_S_SUCCESS;
 }
 
