@@ -45,6 +45,7 @@ LONG connect(SCARDHANDLE* card, DWORD* protocol) {
 
 CardOutcome card_ConnectCard() {
   card_ForgetPin();  // a new connection may reach another card
+  if (cardContext.hContext1 == 0) return CardOutcome::program(kStatusNoContext);  // no ConnectDriver yet
   // A handle on another reader, or on a card that was pulled or reset, would
   // keep the reader locked with nothing the customer can do about it.
   if (cardContext.hCard1 != 0 &&

@@ -168,6 +168,27 @@ TEST_F(Connection, ContextFailures) {
   EXPECT_STREQ(cardContext.strError.c_str(), "Other Error! (1393)");
 }
 
+// Before ConnectDriver, and after DisconnectDriver, what needs the context
+// says so rather than passing the service a handle of 0.
+TEST_F(Connection, WithoutTheDriverTheContextsUsersAnswerNoContext) {
+  insert();
+  cardContext.ReaderName.set(pcsc_double::kReader0);
+  for (bool released : {false, true}) {
+    if (released) {
+      EXPECT_EQ(page(card_ConnectDriver()), 0);
+      EXPECT_EQ(page(card_DisconnectDriver()), 0);
+    }
+    for (const auto& operation : {card_ConnectCard, card_ListReadersName, card_CheckCardInsert}) {
+      cardContext.strError.clear();
+      EXPECT_EQ(page(operation()), 5011);
+      EXPECT_STREQ(cardContext.strError.c_str(), "Other Error! (1393)");
+    }
+  }
+  EXPECT_EQ(pcsc_double::calls(Call::Connect) + pcsc_double::calls(Call::ListReaders) +
+                pcsc_double::calls(Call::GetStatusChange),
+            0);
+}
+
 TEST_F(Connection, PulledCardBetweenOperations) {
   connect();
   pcsc_double::removeCard(pcsc_double::kReader0);
