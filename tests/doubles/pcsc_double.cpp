@@ -16,6 +16,7 @@ struct Reader {
   vcard::VirtualCard* card = nullptr;
   unsigned insertions = 0;  // changes when a card goes in, so stale handles see removal
   unsigned resets = 0;      // changes when the card is reset, so stale handles see the reset
+  unsigned events = 0;      // the card going in or out, counted as the service does
 };
 
 struct Connection {
@@ -80,7 +81,7 @@ void reset() {
 void setReaders(const std::vector<std::string>& names) {
   auto& s = state();
   s.readers.clear();
-  for (const auto& n : names) s.readers.push_back(Reader{n, nullptr, 0, 0});
+  for (const auto& n : names) s.readers.push_back(Reader{n, nullptr, 0, 0, 0});
   s.rawList.reset();
 }
 
@@ -88,6 +89,7 @@ void setRawReaderList(const std::string& bytes) { state().rawList = bytes; }
 
 void insertCard(const std::string& reader, vcard::VirtualCard* card) {
   if (auto* r = findReader(reader.c_str())) {
+    if (r->card || card) ++r->events;
     r->card = card;
     ++r->insertions;
     if (card) card->reset();
@@ -95,7 +97,10 @@ void insertCard(const std::string& reader, vcard::VirtualCard* card) {
 }
 
 void removeCard(const std::string& reader) {
-  if (auto* r = findReader(reader.c_str())) r->card = nullptr;
+  if (auto* r = findReader(reader.c_str()); r && r->card) {
+    r->card = nullptr;
+    ++r->events;
+  }
 }
 
 void resetCard(const std::string& reader) {
@@ -158,14 +163,30 @@ LONG SCardListReaders(SCARDCONTEXT context, LPCSTR, LPSTR list, LPDWORD length) 
   return SCARD_S_SUCCESS;
 }
 
+// Answers at once: with the readers' states when one differs from what the
+// caller knew, else with the time-out the caller's wait would have ended in.
+// The card events' count is in the high 16 bits, as the service has it; the
+// service's reader-list entry has the count of readers there.
 LONG SCardGetStatusChange(SCARDCONTEXT context, DWORD, SCARD_READERSTATE* states, DWORD count) {
   if (auto code = enter(Call::GetStatusChange)) return *code;
   if (!validContext(context)) return SCARD_E_INVALID_HANDLE;
+  bool changed = false;
   for (DWORD i = 0; i < count; ++i) {
+    if (states[i].szReader && std::strcmp(states[i].szReader, "\\\\?PnP?\\Notification") == 0) {
+      DWORD now = static_cast<DWORD>(state().readers.size()) << 16;
+      if ((states[i].dwCurrentState >> 16) != (now >> 16)) now |= SCARD_STATE_CHANGED;
+      states[i].dwEventState = now;
+      changed = changed || (now & SCARD_STATE_CHANGED);
+      continue;
+    }
     Reader* r = findReader(states[i].szReader);
     if (!r) return SCARD_E_UNKNOWN_READER;
-    DWORD now = r->card ? SCARD_STATE_PRESENT : SCARD_STATE_EMPTY;
-    if ((states[i].dwCurrentState & (SCARD_STATE_PRESENT | SCARD_STATE_EMPTY)) != now) now |= SCARD_STATE_CHANGED;
+    DWORD now = (r->card ? SCARD_STATE_PRESENT : SCARD_STATE_EMPTY) | (static_cast<DWORD>(r->events & 0xFFFF) << 16);
+    const DWORD known = states[i].dwCurrentState;
+    if ((known & (SCARD_STATE_PRESENT | SCARD_STATE_EMPTY)) != (now & (SCARD_STATE_PRESENT | SCARD_STATE_EMPTY)) ||
+        (known >> 16) != (now >> 16))
+      now |= SCARD_STATE_CHANGED;
+    changed = changed || (now & SCARD_STATE_CHANGED);
     states[i].dwEventState = now;
     if (r->card) {
       const auto atr = r->card->atr();
@@ -175,7 +196,12 @@ LONG SCardGetStatusChange(SCARDCONTEXT context, DWORD, SCARD_READERSTATE* states
       states[i].cbAtr = 0;
     }
   }
-  return SCARD_S_SUCCESS;
+  return changed ? SCARD_S_SUCCESS : SCARD_E_TIMEOUT;
+}
+
+LONG SCardCancel(SCARDCONTEXT context) {
+  if (auto code = enter(Call::Cancel)) return *code;
+  return validContext(context) ? SCARD_S_SUCCESS : SCARD_E_INVALID_HANDLE;
 }
 
 LONG SCardConnect(SCARDCONTEXT context, LPCSTR reader, DWORD, DWORD protocols, LPSCARDHANDLE card, LPDWORD active) {

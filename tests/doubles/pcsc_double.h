@@ -16,7 +16,7 @@ class VirtualCard;
 
 namespace pcsc_double {
 
-enum class Call { Establish, Release, ListReaders, GetStatusChange, Connect, Disconnect, Transmit, Status };
+enum class Call { Establish, Release, ListReaders, GetStatusChange, Connect, Disconnect, Transmit, Status, Cancel };
 
 inline constexpr const char* kReader0 = "Virtual PCD 00 00";
 inline constexpr const char* kReader1 = "Virtual PCD 00 01";

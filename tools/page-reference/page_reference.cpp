@@ -24,6 +24,7 @@
 #include "card_status.h"
 #include "card_transaction.h"
 #include "method_table.h"
+#include "page_card_presence.h"
 #include "page_declarations.h"
 #include "page_library.h"
 #include "page_versions.h"
@@ -395,6 +396,7 @@ std::string document() {
   out << kHead << kLibrary;
   methods(out);
   properties(out);
+  page_card_presence(out);
   sealing(out);
   statuses(out);
   bridgeErrors(out);
