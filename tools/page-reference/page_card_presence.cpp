@@ -34,7 +34,8 @@ void page_card_presence(std::ostream& out) {
          "**The card pulled out during a session**: the next method that needs the card answers "
       << kStatusCardChanged << " (or " << kStatusNoCard << ", or a failed exchange, "
       << received(SCARD_F_COMM_ERROR)
-      << "). Nothing of the old card carries over. In both interfaces the page then calls `ConnectCard` alone, "
+      << "). The connection to that card is of no more use, nor is a PIN verified on it; what was read from it stays in "
+         "the properties until the next read. In both interfaces the page then calls `ConnectCard` alone, "
          "no `DisconnectCard` first: it answers "
       << kStatusNoCard << " while the card is out and " << kStatusSuccess
       << " once it is back, a card reset or put back meanwhile included (the connection to the card that went is "

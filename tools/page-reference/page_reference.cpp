@@ -27,6 +27,7 @@
 #include "page_card_presence.h"
 #include "page_declarations.h"
 #include "page_library.h"
+#include "page_pinpad_answers.h"
 #include "page_versions.h"
 #include "property_table.h"
 #include "status_names.h"
@@ -395,6 +396,7 @@ std::string document() {
   std::ostringstream out;
   out << kHead << kLibrary;
   methods(out);
+  page_pinpad_answers(out);
   properties(out);
   page_card_presence(out);
   sealing(out);

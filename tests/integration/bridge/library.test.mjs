@@ -40,7 +40,8 @@ function frame() {
 
 // The background as the content script sees it: a host that is ready at
 // once and answers each request from `answers`.
-function background(answers, sent) {
+// hooks.tell(message) makes that host tell the page something unasked.
+function background(answers, sent, hooks = {}) {
   return {
     runtime: {
       getManifest: () => ({ version: "9.8.7" }),
@@ -57,6 +58,7 @@ function background(answers, sent) {
           },
         };
         setTimeout(() => on.forEach((f) => f({ ready: { protocol: 1, host: "1.2.3", module: "4.5.6" } })), 0);
+        hooks.tell = (m) => on.forEach((f) => f(m));
         return port;
       },
     },
@@ -68,12 +70,13 @@ function card(answers = () => ({ value: 0 }), { library = LIBRARY, contentLate =
   const sent = [];
   const page = vm.createContext({ window, MessageChannel, setTimeout, clearTimeout, console, JSON, Math, Date });
   vm.runInContext(library, page);
-  const content = vm.createContext({ window, chrome: background(answers, sent), crypto, setTimeout, console, JSON });
+  const hooks = {};
+  const content = vm.createContext({ window, chrome: background(answers, sent, hooks), crypto, setTimeout, console, JSON });
   const startContent = () => vm.runInContext(CONTENT, content);
   if (contentLate === Infinity) return { KelWebAtm: page.window.KelWebAtm, window, sent };
   if (contentLate) setTimeout(startContent, contentLate);
   else startContent();
-  return { KelWebAtm: page.window.KelWebAtm, window, sent };
+  return { KelWebAtm: page.window.KelWebAtm, window, sent, tell: (m) => hooks.tell(m) };
 }
 
 test("connect() gives every part's version; a method's status comes with its message in one request", async () => {
@@ -147,4 +150,33 @@ test("the relay hears only this frame's own messages of its session; close reach
   c.addEventListener("close", (e) => heard.push("listener " + e.code));
   c.close();
   assert.deepEqual(heard, ["onclose closed", "listener closed"]);
+});
+
+test("card events reach the listeners of their type with the reader; reconnect() connects the driver and names the reader again", async () => {
+  const { KelWebAtm, sent, tell } = card(() => ({ value: 0 }));
+  const c = await KelWebAtm.connect();
+  const got = [];
+  const dropped = (e) => got.push("dropped " + e.type);
+  c.addEventListener("cardremoved", (e) => got.push(e.type + " " + e.reader));
+  c.addEventListener("readerschanged", (e) => got.push(e.type + " " + e.reader + " " + e.readers.join(",")));
+  c.addEventListener("cardremoved", dropped);
+  c.removeEventListener("cardremoved", dropped);
+  for (const event of [
+    { name: "cardremoved", reader: "R0" },
+    { name: "readerschanged", reader: "R2", readers: ["R0", "R2"] },
+    { name: "cardinserted", reader: "R0" }, // nobody listens
+    { name: "cardeaten", reader: "R0" },
+  ])
+    tell({ event });
+  await new Promise((r) => setTimeout(r, 50));
+  assert.deepEqual(got, ["cardremoved R0", "readerschanged R2 R0,R2"]);
+
+  await c.set("ReaderName", "R0");
+  const before = sent.length;
+  assert.equal(await c.reconnect(), c);
+  assert.deepEqual(JSON.parse(JSON.stringify(sent.slice(before))), [
+    { id: 1, batch: [{ call: "ConnectDriver", args: [] }, { get: "ErrorInfo" }, { set: "ReaderName", value: "R0" }] },
+  ]);
+  assert.equal(c.lastStatus, 0);
+  c.close();
 });
