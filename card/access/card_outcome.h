@@ -32,6 +32,7 @@ enum : int32_t {
   kSwPinNotVerified = 0x6610,
   kSwCardLocked = 0x6620,
   kSwUserCancel = 0x69F0,
+  kSwPadNoAnswer = 0x6400,  // a PIN pad gave up waiting for the PIN or the confirmation
 };
 
 class [[nodiscard]] CardOutcome {

@@ -6,6 +6,7 @@
 
 CardOutcome card_CheckCardInsert() {
   if (cardContext.ReaderName.size() < 2) return CardOutcome::program(kStatusBadReaderName);
+  if (cardContext.hContext1 == 0) return CardOutcome::program(kStatusNoContext);  // no ConnectDriver yet
   Text255 name = cardContext.ReaderName;
   SCARD_READERSTATE state{};
   state.szReader = name.c_str();

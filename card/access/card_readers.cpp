@@ -7,6 +7,7 @@
 #include "card_context.h"
 
 CardOutcome card_ListReadersName() {
+  if (cardContext.hContext1 == 0) return CardOutcome::program(kStatusNoContext);  // no ConnectDriver yet
   char list[2048];
   std::memset(list, 0, sizeof list);
   DWORD length = sizeof list;

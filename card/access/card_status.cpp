@@ -35,7 +35,9 @@ constexpr StatusRow kPcscRows[] = {
      "Call ListReadersName and set ReaderName to one of the readers listed."},
     {code(SCARD_E_TIMEOUT), "The user-specified time-out value has expired.", Format::Hex, kSame, kSame},
     {code(SCARD_E_SHARING_VIOLATION), " Card is already connect and locked.", Format::Dec, kStatusReaderHeld, kStatusReaderHeld,
-     "Another program holds the card: ask the customer to close it, then try again."},
+     "Another program holds the card: ask the customer to close it, then try again. Also this page's own second "
+     "ConnectCard while its connection is live: go on with that connection (or DisconnectCard first). A card "
+     "pulled out or reset never gives it: ConnectCard lets go of that connection itself."},
     {code(SCARD_E_NO_SMARTCARD), "The operation requires a smart card, but no smart card is currently in the device.", Format::Hex, kSame, kStatusNoCard,
      "Ask the customer to insert the card, then call ConnectCard again."},
     {code(SCARD_E_UNKNOWN_CARD), "The specified smart card name is not recognized.", Format::Hex, kSame, kSame},
@@ -49,7 +51,8 @@ constexpr StatusRow kPcscRows[] = {
      "it stays, the card is faulty: send the customer to the bank."},
     {code(SCARD_F_UNKNOWN_ERROR), "An internal error has been detected, but the source is unknown.", Format::Hex, kSame, kSame},
     {code(SCARD_E_INVALID_ATR), "An ATR string obtained from the registry is not a valid ATR string.", Format::Hex, kSame, kSame},
-    {code(SCARD_E_NOT_TRANSACTED), "An attempt was made to end a nonexistent transaction.", Format::Hex, kSame, kSame},
+    {code(SCARD_E_NOT_TRANSACTED), "An attempt was made to end a nonexistent transaction.", Format::Hex, kSame, kSame,
+     "From ConnectCard just after the card went in: the card is still settling; call ConnectCard again after 250 ms."},
     {code(SCARD_E_READER_UNAVAILABLE), "The specified reader is not currently available for use.", Format::Hex, kSame, kSame},
     {code(SCARD_E_PCI_TOO_SMALL), "The PCI receive buffer was too small.", Format::Hex, kSame, kSame},
     {code(SCARD_E_READER_UNSUPPORTED), "The reader driver does not meet minimal requirements for support.", Format::Hex, kSame, kSame},

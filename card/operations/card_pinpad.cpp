@@ -72,5 +72,8 @@ CardOutcome card_RunPinPadWindow(dlg::PinPadDialog& window, const std::function<
   // The window may have sent a PIN block; only the card's answer is needed.
   secure_wipe(cardContext.SendBuffer, sizeof cardContext.SendBuffer);
   if (answer.then != WindowThen::GoOn) return answer.outcome;
-  return exchanged.value_or(CardOutcome::program(kStatusUserCancel));
+  const CardOutcome outcome = exchanged.value_or(CardOutcome::program(kStatusUserCancel));
+  // The pad's own timeout is the customer's, not an unknown card error.
+  if (outcome.is(CardOutcome::statusWord(kSwPadNoAnswer))) return CardOutcome::program(kStatusUserTimeout);
+  return outcome;
 }

@@ -16,7 +16,7 @@ class VirtualCard;
 
 namespace pcsc_double {
 
-enum class Call { Establish, Release, ListReaders, GetStatusChange, Connect, Disconnect, Transmit };
+enum class Call { Establish, Release, ListReaders, GetStatusChange, Connect, Disconnect, Transmit, Status, Cancel };
 
 inline constexpr const char* kReader0 = "Virtual PCD 00 00";
 inline constexpr const char* kReader1 = "Virtual PCD 00 01";
@@ -30,8 +30,14 @@ void setRawReaderList(const std::string& bytes);
 // Puts a card in (the double does not own it) or pulls it out.
 void insertCard(const std::string& reader, vcard::VirtualCard* card);
 void removeCard(const std::string& reader);
+// The card stays in but is reset: the handles made before see SCARD_W_RESET_CARD.
+void resetCard(const std::string& reader);
+// The handles still open (a released context takes its handles with it, as in pcscd).
+std::size_t openHandles();
 // The next call of that function returns code without doing anything.
 void failNext(Call call, LONG code);
+// Runs action as the next call of that function starts (a card pulled just then, say).
+void beforeNext(Call call, std::function<void()> action);
 // The next successful transmission delivers only the first n bytes of the answer.
 void truncateNextResponse(std::size_t n);
 // Sees every answer of a connected card before it is delivered and may change

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "card_events.h"
 #include "check_url.h"
 #include "heartbeat.h"
 #include "log.h"
@@ -162,6 +163,7 @@ int main(int argc, char** argv) {
   {
     bridge::Conversation conversation(loadModule, allowed, siteAllowed);
     bridge::Heartbeat heartbeat(channel);
+    std::optional<bridge::CardEvents> cardEvents;
     for (;;) {
       bridge::Frame frame = channel.read(bridge::kMaxRequestBytes);
       if (frame.status == bridge::Frame::End) break;
@@ -179,6 +181,8 @@ int main(int argc, char** argv) {
       volatile char* p = frame.body.data();
       for (std::size_t i = 0; i < frame.body.size(); ++i) p[i] = 0;
       if (!channel.write(reply)) break;  // the browser has gone
+      // The page is told of its readers once it is open (after its "ready").
+      if (!cardEvents && conversation.servingModule()) cardEvents.emplace(*conversation.servingModule(), channel);
       if (conversation.refused()) {
         std::fputs("kelwebatm-bridge-host: the page's origin or its top-level page's is not the allowed domain; ended\n",
                    stderr);

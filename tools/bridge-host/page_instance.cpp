@@ -104,6 +104,9 @@ bool PluginModule::load(const std::string& path, std::string* error) {
   }
   if (auto version = reinterpret_cast<const char* (*)()>(dlsym(handle_, "KelWebAtmVersion")))
     version_ = version() ? version() : "";
+  watchReaders_ = reinterpret_cast<KelWebAtmWatchReadersFn>(dlsym(handle_, "KelWebAtmWatchReaders"));
+  stopWatchingReaders_ = reinterpret_cast<KelWebAtmStopWatchingReadersFn>(dlsym(handle_, "KelWebAtmStopWatchingReaders"));
+  if (!stopWatchingReaders_) watchReaders_ = nullptr;
   functions_ = {};
   functions_.size = sizeof functions_;
   const NPError result = initialize(&browserTable(), &functions_);

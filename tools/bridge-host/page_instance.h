@@ -8,6 +8,7 @@
 
 #include "browser_side.h"
 #include "npapi.h"
+#include "reader_watch_entry.h"
 
 namespace bridge {
 
@@ -44,9 +45,14 @@ class PluginModule {
   // The product version the module says it was built as; "" for a module
   // older than that.
   const std::string& version() const { return version_; }
+  // The module's readers' watch; nullptr for a module without one.
+  KelWebAtmWatchReadersFn watchReaders() const { return watchReaders_; }
+  KelWebAtmStopWatchingReadersFn stopWatchingReaders() const { return stopWatchingReaders_; }
 
  private:
   void* handle_ = nullptr;
+  KelWebAtmWatchReadersFn watchReaders_ = nullptr;
+  KelWebAtmStopWatchingReadersFn stopWatchingReaders_ = nullptr;
   NPError (*shutdown_)() = nullptr;
   NPPluginFuncs functions_{};
   std::string version_;

@@ -119,6 +119,7 @@ json Conversation::open(const json& request) {
   // page's as top.location.href; the origins the browser gave are all it gets.
   if (!page->open(*origin, *top, &error)) return failure("no-page", error);
   page_ = std::move(page);
+  serving_ = module;
   return {{"ready", {{"protocol", kProtocol}, {"host", KELWEBATM_VERSION}, {"module", module->version()}}}};
 }
 

@@ -10,6 +10,9 @@
 //   {"id": 5, "batch": [{"get": "CardNo"}, ...]}      -> {"id": 5, "value": [{"value": "..."}, {"error": {...}}]}
 //   a refusal: {"id": N, "error": {"name": "refused", "message": "KEL WebATM: ..."}}
 //
+// Once the page is open, the host tells it of its readers by itself (card_events.h):
+//                                                     <- {"event": {"name": "cardremoved", "reader": "..."}}
+//
 // "top" is the origin of the tab's top-level page (absent: the page is the
 // top-level page). Both must be allowed: a bank's page framed by another
 // site is refused. A refused page is answered before the module is loaded,
@@ -65,6 +68,8 @@ class Conversation {
   // The module could not be loaded for the page (why: moduleError()): nothing more is served.
   bool failed() const { return !moduleError_.empty(); }
   const std::string& moduleError() const { return moduleError_; }
+  // The module serving the open page; nullptr while no page is open.
+  const PluginModule* servingModule() const { return page_ ? serving_ : nullptr; }
 
  private:
   nlohmann::json open(const nlohmann::json& request);
@@ -76,6 +81,7 @@ class Conversation {
   bool refused_ = false;
   std::string moduleError_;
   std::unique_ptr<PageInstance> page_;
+  const PluginModule* serving_ = nullptr;
 };
 
 // Any JSON value as text; bytes that are not UTF-8 come out replaced.

@@ -73,6 +73,15 @@ const EVERY_ORIGIN = "*";
 // window open; this long without a word, it hangs or was stopped.
 const SILENCE_MS = 20000;
 
+// A card event of the host, as the page gets it: its name and readers only.
+const CARD_EVENTS = ["cardinserted", "cardremoved", "readerschanged"];
+function cardEvent(event) {
+  if (!event || !CARD_EVENTS.includes(event.name) || typeof event.reader !== "string") return null;
+  const told = { name: event.name, reader: event.reader };
+  if (Array.isArray(event.readers)) told.readers = event.readers.filter((r) => typeof r === "string");
+  return { event: told };
+}
+
 // The sender's origin as the browser gives it; Firefox before 126 has only the URL.
 function senderOrigin(sender) {
   if (typeof sender.origin === "string" && sender.origin) return sender.origin;
@@ -372,6 +381,12 @@ async function relay(page, pageGone) {
   host.onMessage.addListener((message) => {
     if (!open) return;
     if (message && message.alive) return watch();
+    // Told unasked, between the answers: it settles no request.
+    if (message && message.event) {
+      const told = ready ? cardEvent(message.event) : null;
+      if (told) page.postMessage(told);
+      return;
+    }
     owed = Math.max(0, owed - 1);
     watch();
     if (!ready && message && message.ready) {

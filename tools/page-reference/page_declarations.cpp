@@ -117,6 +117,15 @@ export interface Versions {
   module: string | null;
 }
 
+/** A card gone into or out of a reader, or a reader come or gone (told through the bridge only). */
+export interface CardEvent {
+  readonly type: "cardinserted" | "cardremoved" | "readerschanged";
+  /** The reader whose card moved, or that came or went. */
+  readonly reader: string;
+  /** readerschanged: the readers attached now. */
+  readonly readers?: string[];
+}
+
 export interface Card extends Methods {
   /** "bridge" through the extension, "plugin" through the plug-in object. */
   readonly transport: "bridge" | "plugin";
@@ -132,6 +141,8 @@ export interface Card extends Methods {
   onclose: ((error: Error) => void) | null;
   addEventListener(type: "close", listener: (error: Error) => void): void;
   removeEventListener(type: "close", listener: (error: Error) => void): void;
+  addEventListener(type: CardEvent["type"], listener: (event: CardEvent) => void): void;
+  removeEventListener(type: CardEvent["type"], listener: (event: CardEvent) => void): void;
   get<N extends ReadableName>(name: N): Promise<Readable[N]>;
   /** Rejects with "bad-value" for a value the module would not take, or would cut or drop (too long in UTF-8). */
   set<N extends WritableName>(name: N, value: Writable[N]): Promise<null>;
@@ -141,7 +152,7 @@ export interface Card extends Methods {
   /** Several requests in one round trip; each result has its request's type. */
   batch<const R extends readonly Request[]>(requests: R): Promise<{ -readonly [K in keyof R]: Result<Answer<R[K]>> }>;
   close(): void;
-  /** A new card session in this same object (the card must be connected again). */
+  /** A new card session on the same Card; through the bridge ConnectDriver and ReaderName are done again: call ConnectCard. */
   reconnect(): Promise<Card>;
 }
 

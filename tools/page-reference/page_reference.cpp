@@ -28,8 +28,10 @@
 #include "card_transaction.h"
 #include "customer_texts.h"
 #include "method_table.h"
+#include "page_card_presence.h"
 #include "page_declarations.h"
 #include "page_library.h"
+#include "page_pinpad_answers.h"
 #include "page_versions.h"
 #include "property_table.h"
 #include "requests.h"
@@ -530,7 +532,9 @@ std::string document() {
   std::ostringstream out;
   out << kHead << kLibrary;
   methods(out);
+  page_pinpad_answers(out);
   properties(out);
+  page_card_presence(out);
   sealing(out);
   statuses(out);
   customerTexts(out);

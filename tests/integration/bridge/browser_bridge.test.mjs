@@ -8,6 +8,7 @@
 // $BRIDGE_BUILD: the build folder (module, host, vcard, browser-host);
 // $KELWEBATM_CONFIG: settings allowing bank.example, with a key pool.
 import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
@@ -314,6 +315,160 @@ test(`${KIND}: a foreign frame is refused, and a page cannot send the browser's 
   assert.equal(openReply.error.name, "bad-request", "a page cannot send the browser's open");
   assert.deepEqual(driverReply, { id: 2, value: 0 });
   await forger.close();
+});
+
+const SETTLING = -2146435050;  // 0x80100016: a card just put in is not ready yet
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The page's card, with every card event it was told kept in window.events.
+const LISTENING = `async (reader) => {
+  const c = await KelWebAtm.connect();
+  window.card = c;
+  window.events = [];
+  for (const type of ["cardinserted", "cardremoved", "readerschanged"])
+    c.addEventListener(type, (e) => window.events.push(e.type + " " + e.reader));
+  // Whether line is told after the events seen so far (pcscd may take many
+  // seconds to see a card put back); the next wait starts after it.
+  window.seenUpTo = 0;
+  window.told = async (line) => {
+    const since = window.seenUpTo;
+    const found = () => window.events.indexOf(line, since);
+    for (let i = 0; i < 600 && found() < 0; i++) await new Promise((r) => setTimeout(r, 50));
+    window.seenUpTo = found() < 0 ? window.events.length : found() + 1;
+    return found() >= 0;
+  };
+  // ConnectCard alone, again while a card just put in settles (and while
+  // the statuses of alsoWhile come).
+  window.connectCard = async (alsoWhile = []) => {
+    let status;
+    for (let i = 0; i < 40; i++) {
+      status = await c.ConnectCard();
+      if (status !== ${SETTLING} && !alsoWhile.includes(status)) break;
+      await new Promise((r) => setTimeout(r, 250));
+    }
+    return status;
+  };
+  const early = [await c.ConnectCard(), c.lastMessage];
+  // The card the test just put in (pcscd may take many seconds to see it).
+  return { early, connected: await (${CONNECT})(c, reader) };
+}`;
+
+// Closes the page and waits until the card hosts started since `earlier` have
+// ended, so that none still holds the card when the next test puts its own in.
+async function closeAndWaitForHosts(page, earlier) {
+  await page.close();
+  for (let i = 0; i < 100 && browser.hostPids().some((p) => !earlier.has(p) && !gone(p)); i++) await sleep(100);
+}
+
+// A second virtual card, in the other reader, while the returned stop() is not called.
+async function cardInTheOtherReader() {
+  const child = spawn(built.vcard, ["--profile", new URL("../../../tools/vcard/profiles/default.conf", import.meta.url).pathname, "--port", "35964"],
+    { stdio: ["pipe", "pipe", "pipe"] });
+  let output = "";
+  child.stdout.on("data", (d) => (output += d));
+  for (let i = 0; i < 100 && !/^inserted/m.test(output); i++) await sleep(50);
+  return { inserted: /^inserted/m.test(output), stop: () => new Promise((r) => { child.once("exit", r); child.stdin.end(); }) };
+}
+
+test(`${KIND}: the card pulled in the middle of a read: the page is told, and ConnectCard alone connects it once it is back`, async () => {
+  await withCard(async (card) => {
+    // A refused page beside it hears nothing of the bank page's card.
+    const evil = await browser.newPage();
+    await evil.goto("https://evil.example/flood.html");
+    await evil.evaluate(() => {
+      window.seen = [];
+      addEventListener("message", (e) => window.seen.push(JSON.stringify(e.data)));
+    });
+    assert.equal(await evil.evaluate(() => window.library()), "refused: " + REFUSED);
+
+    const earlier = new Set(browser.hostPids());
+    const page = await browser.newPage();
+    await page.goto(`${DEMO_ORIGIN}/session.html`);
+    const started = await page.evaluate(async ([reader, listening]) => eval(listening)(reader), [READER, LISTENING]);
+    assert.deepEqual(started, { early: [5011, "Other Error! (1393)"], connected: 0 }, "ConnectCard before ConnectDriver");
+
+    // The watch does not wait for the module's calls: a card goes into the
+    // other reader while a slow read is still in the host, and the page is told before it ends.
+    await card.send("slow 2500");
+    await page.evaluate(() => {
+      window.inFlight = window.card.ReadBasicData().then((s) => ({ status: s, events: window.events.slice() }));
+    });
+    await sleep(300);
+    const other = await cardInTheOtherReader();
+    assert.ok(other.inserted, "no card in the other reader");
+    const slowRead = await page.evaluate(() => window.inFlight);
+    await card.send("slow 0");
+    await other.stop();
+    assert.equal(slowRead.status, 0);
+    assert.ok(slowRead.events.includes("cardinserted Virtual PCD 00 01"), JSON.stringify(slowRead.events));
+
+    // Pulled as the read's second command arrives: that command is never answered.
+    await page.evaluate(() => (window.seenUpTo = window.events.length));
+    await card.send("leave-at 2");
+    const read = await page.evaluate(async () => [await window.card.ReadBasicData(), window.card.lastMessage]);
+    assert.notEqual(read[0], 0, JSON.stringify(read));
+    assert.ok(await page.evaluate((r) => window.told("cardremoved " + r), READER), await page.evaluate(() => window.events.join("\n")));
+    const out = await page.evaluate(async () => [await window.card.ConnectCard(), await window.card.ConnectCard()]);
+    assert.deepEqual(out, [5013, 5013], "ConnectCard while the card is out");
+
+    await card.send("insert");
+    assert.ok(await page.evaluate((r) => window.told("cardinserted " + r), READER));
+    const back = await page.evaluate(async () => ({
+      connect: await window.connectCard(),
+      read: await window.card.ReadBasicData(),
+      again: await window.card.ConnectCard(),
+      message: window.card.lastMessage,
+    }));
+    assert.deepEqual(back, { connect: 0, read: 0, again: 5014, message: " Card is already connect and locked. (5014)" });
+
+    // A new card program: ConnectCard works as it did, with no ConnectDriver of the page's
+    // (while the old program is still on its way out, it holds the card: 5014).
+    const reconnected = await page.evaluate(async () => {
+      const c = window.card;
+      await c.reconnect();
+      return { driver: c.lastStatus, connect: await window.connectCard([5014]), read: await c.ReadBasicData() };
+    });
+    assert.deepEqual(reconnected, { driver: 0, connect: 0, read: 0 });
+    await closeAndWaitForHosts(page, earlier);
+
+    const heard = await evil.evaluate(() => window.seen.filter((m) => /card(inserted|removed)|readerschanged/.test(m)));
+    assert.deepEqual(heard, []);
+    await evil.close();
+  }, { pinpad: false });
+});
+
+test(`${KIND}: a PIN pad that gives up waiting for the PIN or the confirmation answers 5037`, async () => {
+  const session = bankSession(process.env.KELWEBATM_CONFIG);
+  await withCard(async (card) => {
+    const earlier = new Set(browser.hostPids());
+    const page = await browser.newPage();
+    await page.goto(`${DEMO_ORIGIN}/session.html`);
+    const inputs = { nono: session.nono, SessionKey: session.SessionKey, Amount: "1500", FdId: "00000001",
+                     FdChkCode: "12345678", ServerDateTime: "20261224093000", InBankNo: "00700000",
+                     InAccountNo: "0000123456789012" };
+    assert.equal(await page.evaluate(async ([reader, connect, inputs]) => {
+      const c = await KelWebAtm.connect();
+      window.card = c;
+      const status = await eval(connect)(c, reader);
+      await c.ReadBasicData();
+      await c.SetReaderType("2");
+      for (const [name, value] of Object.entries(inputs)) await c.set(name, value);
+      await c.set("AccountNo", await c.get("AccountNo0"));
+      return status;
+    }, [READER, CONNECT, inputs]), 0);
+    // The detailed window asks for the PIN on the pad; the short one (2521) only confirms.
+    for (const [pad, pcode] of [[["pinpad-timeout 300"], "2500"], [["pinpad 1234 300", "pinpad-confirm timeout 300"], "2521"]]) {
+      for (const line of pad) await card.send(line);
+      const got = await page.evaluate(async (pcode) => {
+        const c = window.card;
+        await c.set("PCode", pcode);
+        const status = await c.DoTransferTAC("");
+        return [status, c.lastMessage, status === KelWebAtm.Status.UserTimeout, await c.get("TAC")];
+      }, pcode);
+      assert.deepEqual(got, [5037, "User confirm time out (2nd gen reader input pin). (5037)", true, ""], pad.join("; "));
+    }
+    await closeAndWaitForHosts(page, earlier);
+  });
 });
 
 test(`${KIND}: a card host killed mid-session gives a clear error, and a reconnect works`, async () => {

@@ -53,6 +53,8 @@ const CASES = [
   ["no such status", `Status.PinErr;`, false],
   ["the close event", `card.addEventListener("close", (e) => console.log(e.code));`, true],
   ["only the close event", `card.addEventListener("open", () => {});`, false],
+  ["a card event names its reader", `card.addEventListener("cardremoved", (e) => console.log(e.reader.length));`, true],
+  ["a card event is no error", `card.addEventListener("cardinserted", (e) => console.log(e.code));`, false],
   ["the versions", `const v: string = version; const e: string | null = card.versions.extension;`, true],
   ["an error code the library does not give", `const c: ErrorCode = "no-such-code";`, false],
   ["the update errors are codes", `const c: ErrorCode[] = ["update-library", "update-extension", "update-host", "bad-value"];`, true],

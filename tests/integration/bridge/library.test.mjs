@@ -42,7 +42,8 @@ function frame() {
 // once (saying hostProtocol) and answers each request from `answers` (a
 // request it answers nothing stays waiting). relay.say(m) sends the page a
 // message of the relay's own; relay.drop() is the browser dropping the port.
-function background(answers, sent, relay, hostProtocol) {
+// hooks.tell(message) makes that host tell the page something unasked.
+function background(answers, sent, relay = {}, hostProtocol = 1, hooks = {}) {
   return {
     runtime: {
       id: "kelwebatm",
@@ -63,6 +64,7 @@ function background(answers, sent, relay, hostProtocol) {
           },
         };
         setTimeout(() => on.forEach((f) => f({ ready: { protocol: hostProtocol, host: "1.2.3", module: "4.5.6" } })), 0);
+        hooks.tell = (m) => on.forEach((f) => f(m));
         return port;
       },
     },
@@ -75,14 +77,15 @@ function card(answers = () => ({ value: 0 }), { library = LIBRARY, contentLate =
   const relay = {};
   const page = vm.createContext({ window, MessageChannel, setTimeout, clearTimeout, console, JSON, Math, Date });
   vm.runInContext(library, page);
-  const chrome = background(answers, sent, relay, hostProtocol);
+  const hooks = {};
+  const chrome = background(answers, sent, relay, hostProtocol, hooks);
   const content = vm.createContext({ window, chrome, crypto, setTimeout, console, JSON });
   // Another run of the content script: in the same world (brought in again
   // by the background), or in a world of its own with its own extension.
   const runContent = (world = content) => vm.runInContext(CONTENT, world);
   const ownWorld = (ext = background(answers, sent, relay, hostProtocol)) =>
     vm.createContext({ window, chrome: ext, crypto, setTimeout, console, JSON });
-  const made = { KelWebAtm: page.window.KelWebAtm, window, sent, relay, chrome, runContent, ownWorld };
+  const made = { KelWebAtm: page.window.KelWebAtm, window, sent, relay, chrome, runContent, ownWorld, tell: (m) => hooks.tell(m) };
   if (contentLate === Infinity) return made;
   if (contentLate) setTimeout(runContent, contentLate);
   else runContent();
@@ -280,5 +283,34 @@ test("the relay hears only this frame's own messages of its session", async () =
   window.postMessage({ type: "kelwebatm-bridge-request", session: "guess", text: JSON.stringify({ id: 9, get: "TAC" }) }, "*");
   await new Promise((r) => setTimeout(r, 50));
   assert.equal(sent.length, 1);
+  c.close();
+});
+
+test("card events reach the listeners of their type with the reader; reconnect() connects the driver and names the reader again", async () => {
+  const { KelWebAtm, sent, tell } = card(() => ({ value: 0 }));
+  const c = await KelWebAtm.connect();
+  const got = [];
+  const dropped = (e) => got.push("dropped " + e.type);
+  c.addEventListener("cardremoved", (e) => got.push(e.type + " " + e.reader));
+  c.addEventListener("readerschanged", (e) => got.push(e.type + " " + e.reader + " " + e.readers.join(",")));
+  c.addEventListener("cardremoved", dropped);
+  c.removeEventListener("cardremoved", dropped);
+  for (const event of [
+    { name: "cardremoved", reader: "R0" },
+    { name: "readerschanged", reader: "R2", readers: ["R0", "R2"] },
+    { name: "cardinserted", reader: "R0" }, // nobody listens
+    { name: "cardeaten", reader: "R0" },
+  ])
+    tell({ event });
+  await new Promise((r) => setTimeout(r, 50));
+  assert.deepEqual(got, ["cardremoved R0", "readerschanged R2 R0,R2"]);
+
+  await c.set("ReaderName", "R0");
+  const before = sent.length;
+  assert.equal(await c.reconnect(), c);
+  assert.deepEqual(JSON.parse(JSON.stringify(sent.slice(before))), [
+    { id: 1, batch: [{ call: "ConnectDriver", args: [] }, { get: "ErrorInfo" }, { set: "ReaderName", value: "R0" }] },
+  ]);
+  assert.equal(c.lastStatus, 0);
   c.close();
 });

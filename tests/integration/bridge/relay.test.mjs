@@ -292,3 +292,25 @@ test("a host manifest gone while a policy still installs the extension: the page
     assert.equal(/was removed from this computer.*policy files/.test(closed.message), removed, `${installType}: ${closed.message}`);
   }
 });
+
+test("a host's card events reach its page as they are named, and settle no request", async () => {
+  const b = browser();
+  const page = await b.hello(BANK, 1);
+  assert.equal(b.word(page), "ready");
+  const host = b.hosts[0];
+  page.onMessage.fire({ id: 1, call: "ReadBasicData", args: [] });
+  for (const event of [
+    { name: "cardremoved", reader: "R0", extra: "dropped" },
+    { name: "readerschanged", reader: "R2", readers: ["R0", "R2", 7] },
+    { name: "cardeaten", reader: "R0" },
+    { name: "cardinserted" },
+  ])
+    host.onMessage.fire({ event });
+  assert.deepEqual(page.got.slice(1), [
+    { event: { name: "cardremoved", reader: "R0" } },
+    { event: { name: "readerschanged", reader: "R2", readers: ["R0", "R2"] } },
+  ]);
+  host.onMessage.fire({ id: 1, value: 0 });
+  assert.deepEqual(page.got.at(-1), { id: 1, value: 0 }, "the request is still owed its answer");
+  page.onDisconnect.fire();
+});

@@ -3,7 +3,9 @@
 // itself and reports through its title; a test passes when browser-host
 // exits 0. Needs an X display; the card tests need pcscd with the vpcd
 // readers (run under tools/services/with-pcscd.sh).
+#include <chrono>
 #include <ostream>
+#include <thread>
 
 #include "browser_fixture.h"
 #include "card_facts.h"
@@ -36,6 +38,25 @@ TEST_F(BrowserCardTier, CardSessionReadsWhatTheCardHolds) {
     params.push_back({"payeeAccount" + std::to_string(i), f.payeeAccounts[i]});
   }
   const HostRun r = open({"https://webatm.bank.example/card-session.html" + query(params)});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+// The card pulled out once the page has read it, and put back: the page
+// polls for it and calls only ConnectCard (card-back.html says what it checks).
+TEST_F(BrowserCardTier, APulledCardPutBackConnectsWithConnectCardAlone) {
+  card_->card().clearLog();
+  bool moved = false;
+  std::thread customer([&] {
+    for (int i = 0; i < 200 && card_->card().apduLog().size() < 2; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (!card_->remove()) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    moved = card_->insert();
+  });
+  const HostRun r = open({"https://webatm.bank.example/card-back.html"}, 40);
+  customer.join();
+  EXPECT_TRUE(moved) << "the card did not go out and back";
   EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 

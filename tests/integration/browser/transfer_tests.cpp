@@ -60,6 +60,46 @@ TEST_F(BrowserTransfer, PinPadReaderTakesThePinAndTheConfirmationOnItsOwnKeys) {
   EXPECT_EQ(card_->card().padLog(), (std::vector<vcard::PadStep>{vcard::PadStep::Pin, vcard::PadStep::Confirm}));
 }
 
+// The reader gives up waiting (64 00), for the PIN or for the confirmation:
+// the customer's timeout, 5037, and nothing sealed.
+struct PadTimeoutCase {
+  const char* name;
+  const char* readerType;
+  const char* pcode;
+  vcard::PinPad::Outcome pin;
+  vcard::PinPad::Answer confirmation;
+};
+
+class BrowserPadTimeout : public BrowserTransfer, public ::testing::WithParamInterface<PadTimeoutCase> {};
+
+TEST_P(BrowserPadTimeout, AnswersTheCustomersTimeout) {
+  const PadTimeoutCase& c = GetParam();
+  vcard::PinPad pad;
+  pad.outcome = c.pin;
+  pad.typedPin = card_->card().profile().pin;
+  pad.delay = std::chrono::milliseconds(300);
+  pad.confirmation = c.confirmation;
+  pad.confirmDelay = std::chrono::milliseconds(300);
+  card_->card().setPinPad(pad);
+  const std::string pin = std::string(c.readerType) == "3" ? card_->card().profile().pin : "";
+  const HostRun r = open({transferUrl(c.readerType, c.pcode, pin) +
+                          query({{"status", "5037"}, {"message", "User confirm time out (2nd gen reader input pin). (5037)"}})
+                              .replace(0, 1, "&")},
+                         40);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfer, BrowserPadTimeout,
+    ::testing::Values(
+        PadTimeoutCase{"NoPinOnTheDetailedWindow", "2", "2500", vcard::PinPad::Outcome::Timeout,
+                       vcard::PinPad::Answer::Confirm},
+        PadTimeoutCase{"NoConfirmationOnTheShortWindow", "2", "2521", vcard::PinPad::Outcome::Typed,
+                       vcard::PinPad::Answer::Timeout},
+        PadTimeoutCase{"SecondKindNoConfirmation", "3", "2500", vcard::PinPad::Outcome::Typed,
+                       vcard::PinPad::Answer::Timeout}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
 TEST_F(BrowserTransfer, OrdinaryReaderConfirmedInTheWindowAfterTheCardWasPulledAndPutBack) {
   std::atomic<bool> windowSeen{false}, cardMoved{false}, windowClosed{false};
   std::thread customer([&] {

@@ -276,16 +276,25 @@ TEST_F(MemorySession, ThroughTheBridgeHostNothingIsLost) {
   UnderValgrind run({BRIDGE_HOST_PATH, "--module", MODULE_PATH}, std::string(LOG_DIR) + "/bridge-host.valgrind.log");
   ASSERT_TRUE(run.started());
   int id = 0;
+  std::vector<std::string> told;  // the card events the host told unasked
   auto exchange = [&](const json& request) {
     const std::string body = request.dump();
     const uint32_t length = static_cast<uint32_t>(body.size());
     std::string frame(reinterpret_cast<const char*>(&length), sizeof length);
     run.write(frame + body);
-    uint32_t replyLength = 0;
-    if (!run.read(reinterpret_cast<char*>(&replyLength), sizeof replyLength)) return json();
-    std::string reply(replyLength, '\0');
-    if (!run.read(reply.data(), replyLength)) return json();
-    return json::parse(reply, nullptr, false);
+    for (;;) {
+      uint32_t replyLength = 0;
+      if (!run.read(reinterpret_cast<char*>(&replyLength), sizeof replyLength)) return json();
+      std::string reply(replyLength, '\0');
+      if (!run.read(reply.data(), replyLength)) return json();
+      json answer = json::parse(reply, nullptr, false);
+      if (answer.is_object() && answer.contains("event")) {
+        told.push_back(answer["event"].value("name", "") + " " + answer["event"].value("reader", ""));
+        continue;
+      }
+      if (answer.is_object() && answer.contains("alive")) continue;
+      return answer;
+    }
   };
   const json ready = exchange({{"open", {{"origin", "https://bank.example"}}}});
   ASSERT_TRUE(ready.contains("ready")) << ready.dump();
@@ -304,6 +313,11 @@ TEST_F(MemorySession, ThroughTheBridgeHostNothingIsLost) {
     if (!reply.contains("value")) return reply.dump();
     return reply["value"].is_number() ? std::to_string(reply["value"].get<long long>()) : reply["value"].dump();
   });
+  // The ordinary reader's card went out and back meanwhile: the host's watch told it, beside the calls.
+  std::string events;
+  for (const auto& e : told) events += e + "; ";
+  EXPECT_NE(events.find("cardremoved "), std::string::npos) << events;
+  EXPECT_NE(events.find("cardinserted "), std::string::npos) << events;
   EXPECT_EQ(run.finish(), 0) << run.report();
   EXPECT_TRUE(run.cleanLog()) << run.report();
   EXPECT_TRUE(confirmed_) << "the ordinary reader's window was not confirmed";

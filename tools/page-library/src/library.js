@@ -145,7 +145,7 @@ function openBridge(waitMs) {
       reject(new KelWebAtmError("no-extension", TEXTS["no-extension"]));
       return;
     }
-    var link = { kind: "bridge", pending: {}, nextId: 1, closed: false, onclose: null, versions: null };
+    var link = { kind: "bridge", pending: {}, nextId: 1, closed: false, onclose: null, onevent: null, versions: null };
     var state = "hello";
     var attempt = "c" + Math.random().toString(36).slice(2) + Date.now().toString(36);
     var channels = [];
@@ -211,6 +211,10 @@ function openBridge(waitMs) {
       if (state !== "ready") return;
       if (m.closed) {
         finish(errorOf(m.closed), closeReasonOf(m.closed));
+        return;
+      }
+      if (m.event) {
+        if (typeof link.onevent === "function" && m.event && typeof m.event.name === "string") link.onevent(m.event);
         return;
       }
       var waiter = m.id !== undefined && m.id !== null ? link.pending[m.id] : null;
@@ -360,9 +364,14 @@ function pluginLink(embed) {
 
 // --- the card object ----------------------------------------------------
 
+// What the card host tells of the readers by itself (the bridge only; on the
+// plug-in object a page polls CheckCardInsert and ReaderInsert).
+var CARD_EVENTS = ["cardinserted", "cardremoved", "readerschanged"];
+
 function Card(link, options) {
   this._options = options;
   this._listeners = [];
+  this._cardListeners = {};
   this.onclose = null;
   this.lastStatus = null;
   this.lastMessage = null;
@@ -379,26 +388,49 @@ Card.prototype._attach = function (link) {
     if (typeof card.onclose === "function") card.onclose(error);
     card._listeners.slice().forEach(function (f) { f.call(card, error); });
   };
+  link.onevent = function (told) {
+    if (card._link !== link || CARD_EVENTS.indexOf(told.name) < 0) return;
+    var event = { type: told.name, reader: typeof told.reader === "string" ? told.reader : "" };
+    if (told.name === "readerschanged")
+      event.readers = Array.isArray(told.readers) ? told.readers.filter(function (r) { return typeof r === "string"; }) : [];
+    (card._cardListeners[told.name] || []).slice().forEach(function (f) { f.call(card, event); });
+  };
 };
 
 Object.defineProperty(Card.prototype, "closed", { get: function () { return this._link.closed; } });
 
 // "close": once, when the session ends while no request waits (a waiting
 // request's rejection tells it instead); never for the page's own close().
+// "cardinserted", "cardremoved" (event.reader), "readerschanged" (event.reader
+// came or went; event.readers: those attached now).
 Card.prototype.addEventListener = function (type, listener) {
   if (type === "close" && typeof listener === "function" && this._listeners.indexOf(listener) < 0)
     this._listeners.push(listener);
+  if (CARD_EVENTS.indexOf(type) >= 0 && typeof listener === "function") {
+    var list = this._cardListeners[type] || (this._cardListeners[type] = []);
+    if (list.indexOf(listener) < 0) list.push(listener);
+  }
 };
 Card.prototype.removeEventListener = function (type, listener) {
   var i = this._listeners.indexOf(listener);
   if (type === "close" && i >= 0) this._listeners.splice(i, 1);
+  var list = CARD_EVENTS.indexOf(type) >= 0 ? this._cardListeners[type] : null;
+  if (list && list.indexOf(listener) >= 0) list.splice(list.indexOf(listener), 1);
 };
 
 Card.prototype.get = function (name) { return this._link.request({ get: name }); };
 Card.prototype.set = function (name, value) {
+  var card = this;
   var problem = valueProblem(name, value);
   if (problem) return Promise.reject(new KelWebAtmError("bad-value", problem));
-  return this._link.request({ set: name, value: value });
+  return this._link.request({ set: name, value: value }).then(function (result) {
+    card._remember(name, value);
+    return result;
+  });
+};
+// The reader the page chose, named again after reconnect().
+Card.prototype._remember = function (name, value) {
+  if (name === "ReaderName") this._readerName = value;
 };
 Card.prototype.has = function (name) { return this._link.request({ has: name }); };
 
@@ -413,11 +445,13 @@ Card.prototype.batch = function (ops) {
     sent.push(op && op.call !== undefined ? { call: op.call, args: argumentTexts(op.args) } : op);
   });
   var answer = sent.length ? this._link.request({ batch: sent }) : Promise.resolve([]);
+  var card = this;
   return answer.then(function (results) {
     var k = 0;
     return ops.map(function (op, i) {
       if (problems[i]) return { error: new KelWebAtmError("bad-value", problems[i]) };
       var r = results[k++];
+      if (!r.error && op && op.set !== undefined) card._remember(op.set, op.value);
       return r.error ? { error: errorOf(r.error) } : { value: r.value };
     });
   });
@@ -437,15 +471,28 @@ Card.prototype.getAll = function (names) {
 
 Card.prototype.close = function () { this._link.close(); };
 
-// A new card session (a new card program for the bridge); the card must be
-// connected again.
+// A new card session on the same Card (a new card program for the bridge).
+// The bridge's new program has its driver connected again and the reader the
+// page chose named again, as the old one had: the page calls ConnectCard
+// (lastStatus and lastMessage tell how ConnectDriver went).
 Card.prototype.reconnect = function () {
   var card = this;
+  var reader = this._readerName;
   this._link.onclose = null;
+  this._link.onevent = null;
   this._link.close();
   return openLink(this._options).then(function (link) {
     card._attach(link);
-    return card;
+    if (link.kind !== "bridge") return card;  // the plug-in keeps its driver for the browser's life
+    var again = [{ call: "ConnectDriver", args: [] }, { get: "ErrorInfo" }];
+    if (typeof reader === "string") again.push({ set: "ReaderName", value: reader });
+    return link.request({ batch: again }).then(function (results) {
+      if (!results[0].error) {
+        card.lastStatus = results[0].value;
+        card.lastMessage = results[1].error ? null : results[1].value;
+      }
+      return card;
+    });
   });
 };
 

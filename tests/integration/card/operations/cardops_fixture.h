@@ -111,8 +111,10 @@ class CardOpsThroughPcscd : public ::testing::Test {
 
   // The customer at the PIN pad: types pin, then answers the reader's
   // confirmation (after a moment each, in real time: the exchange waits).
-  void padCustomer(const std::string& pin, vcard::PinPad::Answer answer = vcard::PinPad::Answer::Confirm) {
+  void padCustomer(const std::string& pin, vcard::PinPad::Answer answer = vcard::PinPad::Answer::Confirm,
+                   vcard::PinPad::Outcome outcome = vcard::PinPad::Outcome::Typed) {
     vcard::PinPad pad;
+    pad.outcome = outcome;
     pad.typedPin = pin;
     pad.delay = std::chrono::milliseconds(50);
     pad.confirmation = answer;

@@ -28,6 +28,7 @@ enum class Customer {
   PadWrongPin,          // PIN pad: types a wrong PIN
   PadCancels,           // PIN pad: the PIN right, then Cancel on the reader
   PadNoAnswer,          // PIN pad: the PIN right, then no answer until the reader gives up
+  PadNoPin,             // PIN pad: no PIN typed until the reader gives up
 };
 
 struct PathCase {
@@ -64,6 +65,7 @@ class TransferPath : public CardOpsThroughPcscd, public ::testing::WithParamInte
       case Customer::PadWrongPin: padCustomer("4321"); break;
       case Customer::PadCancels: padCustomer(kPin, PinPad::Answer::Cancel); break;
       case Customer::PadNoAnswer: padCustomer(kPin, PinPad::Answer::Timeout); break;
+      case Customer::PadNoPin: padCustomer(kPin, PinPad::Answer::Confirm, PinPad::Outcome::Timeout); break;
     }
   }
   std::vector<std::string> expected(const PathCase& c) const {
@@ -108,6 +110,7 @@ TEST_P(TransferPath, CardCommandsWindowAndResults) {
 const Operation kTransfer = card_DoTransferTAC;
 const Operation kNBTransfer = card_DoNBTransferTAC;
 const char* const kOk = "Command successful. (0)";
+const char* const kPadTimeout = "User confirm time out (2nd gen reader input pin). (5037)";
 
 const PathCase kPaths[] = {
     // Ordinary reader: the dialog, the 1-second wait, a new connection, the PIN
@@ -141,9 +144,13 @@ const PathCase kPaths[] = {
      {Step::VerifyPin}, {}, 5031, "PIN Error. (5031)", 2.0},
     {"SecondKindCustomerCancelsOnTheReader", "3", "2523", kPin, kTransfer, Customer::PadCancels, "TwoReaderShow1",
      {Step::VerifyPin, Step::Tac}, {PadStep::Confirm}, 5036, "User Cancel to do Txn Tac. (5036)", 2.0},
-    // The reader gives up: its word comes back as it is, nothing added.
+    // The reader gives up waiting (64 00), on the PIN or on the confirmation: the customer's timeout.
     {"SecondKindNoAnswerOnTheReader", "3", "2500", kPin, kTransfer, Customer::PadNoAnswer, "TwoReaderShowN",
-     {Step::VerifyPin, Step::Tac}, {PadStep::Confirm}, 0x6400, "Other Error! (6400)", 2.0},
+     {Step::VerifyPin, Step::Tac}, {PadStep::Confirm}, 5037, kPadTimeout, 2.0},
+    {"PinPadNoAnswerOnTheReader", "2", "2521", "", kTransfer, Customer::PadNoAnswer, "TwoReaderShow_DoTransfer2",
+     {Step::Tac}, {PadStep::Pin, PadStep::Confirm}, 5037, kPadTimeout, 2.0},
+    {"PinPadNoPinTyped", "2", "2500", "", kTransfer, Customer::PadNoPin, "TwoReaderShowN", {Step::VerifyOnPad},
+     {PadStep::Pin}, 5037, kPadTimeout, 2.0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Transfer, TransferPath, ::testing::ValuesIn(kPaths),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,27 @@ TEST_F(Connection, ContextFailures) {
   EXPECT_STREQ(cardContext.strError.c_str(), "Other Error! (1393)");
 }
 
+// Before ConnectDriver, and after DisconnectDriver, what needs the context
+// says so rather than passing the service a handle of 0.
+TEST_F(Connection, WithoutTheDriverTheContextsUsersAnswerNoContext) {
+  insert();
+  cardContext.ReaderName.set(pcsc_double::kReader0);
+  for (bool released : {false, true}) {
+    if (released) {
+      EXPECT_EQ(page(card_ConnectDriver()), 0);
+      EXPECT_EQ(page(card_DisconnectDriver()), 0);
+    }
+    for (const auto& operation : {card_ConnectCard, card_ListReadersName, card_CheckCardInsert}) {
+      cardContext.strError.clear();
+      EXPECT_EQ(page(operation()), 5011);
+      EXPECT_STREQ(cardContext.strError.c_str(), "Other Error! (1393)");
+    }
+  }
+  EXPECT_EQ(pcsc_double::calls(Call::Connect) + pcsc_double::calls(Call::ListReaders) +
+                pcsc_double::calls(Call::GetStatusChange),
+            0);
+}
+
 TEST_F(Connection, PulledCardBetweenOperations) {
   connect();
   pcsc_double::removeCard(pcsc_double::kReader0);
@@ -174,6 +196,85 @@ TEST_F(Connection, PulledCardBetweenOperations) {
   EXPECT_EQ(status, 5035);
   EXPECT_STREQ(cardContext.strError.c_str(), "Card is Changed or Remove. (5035)");
 }
+
+// The module's own handle to a card that is gone keeps the reader locked:
+// ConnectCard lets go of it first, as DisconnectCard would; a live one stays.
+TEST_F(Connection, PulledCardAnswersNoCardUntilPutBackThenConnects) {
+  connect();
+  pcsc_double::removeCard(pcsc_double::kReader0);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(page(card_ConnectCard()), 5013);
+    EXPECT_STREQ(cardContext.strError.c_str(),
+                 "The operation requires a smart card, but no smart card is currently in the device. (8010000c)");
+    EXPECT_EQ(cardContext.hCard1, 0);
+  }
+  insert();
+  EXPECT_EQ(page(card_ConnectCard()), 0) << cardContext.strError.c_str();
+  EXPECT_EQ(pcsc_double::openHandles(), 1u);
+}
+
+struct HeldHandleCase {
+  const char* name;
+  std::function<void(vcard::VirtualCard& ours, vcard::VirtualCard& other)> meanwhile;  // after the first connection
+  const char* reader;  // ReaderName for the second ConnectCard
+  int64_t status;
+};
+
+class HeldHandle : public CardTest, public ::testing::WithParamInterface<HeldHandleCase> {};
+
+TEST_P(HeldHandle, SecondConnectLetsGoOfAHandleNoPageCanUse) {
+  const HeldHandleCase& c = GetParam();
+  connect();
+  const SCARDHANDLE first = cardContext.hCard1;
+  vcard::VirtualCard other(profileNamed("other"));
+  c.meanwhile(*card, other);
+  cardContext.ReaderName.set(c.reader);
+
+  EXPECT_EQ(page(card_ConnectCard()), c.status) << cardContext.strError.c_str();
+  EXPECT_EQ(pcsc_double::openHandles(), 1u) << "the first handle is let go";
+  EXPECT_EQ(cardContext.hCard1 == first, c.status != 0);
+  if (c.status == 0) {
+    EXPECT_EQ(cardContext.ConnectedReader, c.reader);
+  }
+}
+
+const HeldHandleCase kHeldHandles[] = {
+    {"LiveConnectionStaysLocked", [](vcard::VirtualCard&, vcard::VirtualCard&) {}, pcsc_double::kReader0, 5014},
+    {"PulledAndPutBack",
+     [](vcard::VirtualCard& ours, vcard::VirtualCard&) {
+       pcsc_double::removeCard(pcsc_double::kReader0);
+       pcsc_double::insertCard(pcsc_double::kReader0, &ours);
+     },
+     pcsc_double::kReader0, 0},
+    {"PutBackAnotherCard",
+     [](vcard::VirtualCard&, vcard::VirtualCard& other) {
+       pcsc_double::removeCard(pcsc_double::kReader0);
+       pcsc_double::insertCard(pcsc_double::kReader0, &other);
+     },
+     pcsc_double::kReader0, 0},
+    {"CardReset", [](vcard::VirtualCard&, vcard::VirtualCard&) { pcsc_double::resetCard(pcsc_double::kReader0); },
+     pcsc_double::kReader0, 0},
+    {"PulledAndPutBackBetweenCheckAndConnect",
+     [](vcard::VirtualCard&, vcard::VirtualCard& other) {
+       pcsc_double::beforeNext(Call::Connect, [&other] {
+         pcsc_double::removeCard(pcsc_double::kReader0);
+         pcsc_double::insertCard(pcsc_double::kReader0, &other);
+       });
+     },
+     pcsc_double::kReader0, 0},
+    {"AnotherReader",
+     [](vcard::VirtualCard&, vcard::VirtualCard& other) { pcsc_double::insertCard(pcsc_double::kReader1, &other); },
+     pcsc_double::kReader1, 0},
+    {"DriverConnectedAgain",
+     [](vcard::VirtualCard&, vcard::VirtualCard&) {
+       EXPECT_EQ(page(card_DisconnectDriver()), 0);
+       EXPECT_EQ(page(card_ConnectDriver()), 0);
+     },
+     pcsc_double::kReader0, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Connection, HeldHandle, ::testing::ValuesIn(kHeldHandles),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 using CardChange = CardTest;
 
