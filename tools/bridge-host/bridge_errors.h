@@ -14,6 +14,7 @@ inline constexpr ErrorName kErrorNames[] = {
     {"no-extension", "no extension answered (and the browser lists no plug-in)"},
     {"no-origin", "the browser did not say where the page comes from"},
     {"no-host", "the card program is not installed or could not start"},
+    {"host-removed", "the card program was removed while the admin's policy still installs the extension (the message says which policy files to remove)"},
     {"no-settings", "the card program is not set up on this computer (its standard error and `webatm doctor` say why)"},
     {"no-module", "the card program cannot load the card module"},
     {"refused", "the card module said no: this page's origin may not use the card, or the module's own message"},

@@ -49,12 +49,15 @@ const REMOVED =
   "installs the extension: to finish the removal, the admin removes the kel-webatm policy files " +
   "(/etc/chromium/policies/managed/kel-webatm.json, or its entry in /etc/firefox/policies/policies.json)";
 
-async function hostMissingWhy(why) {
-  if (!HOST_NOT_FOUND.test(why) || !api.management || !api.management.getSelf) return why;
+async function hostMissing(why) {
+  const noHost = { name: "no-host", why };
+  if (!HOST_NOT_FOUND.test(why) || !api.management || !api.management.getSelf) return noHost;
   try {
-    return (await api.management.getSelf()).installType === "admin" ? why.replace(/\.?$/, ". ") + REMOVED : why;
+    return (await api.management.getSelf()).installType === "admin"
+      ? { name: "host-removed", why: why.replace(/\.?$/, ". ") + REMOVED }
+      : noHost;
   } catch (e) {
-    return why;
+    return noHost;
   }
 }
 const VERDICT_MS = 60000;
@@ -413,8 +416,8 @@ async function relay(page, pageGone) {
     if (!open) return;
     open = false;
     if (ready) return refuse(page, "host-exited", why);
-    const told = await hostMissingWhy(why);
-    if (!pageGone()) refuse(page, "no-host", told);
+    const told = await hostMissing(why);
+    if (!pageGone()) refuse(page, told.name, told.why);
   });
   page.onMessage.addListener((message) => {
     if (!open) return;

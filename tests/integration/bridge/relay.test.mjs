@@ -287,7 +287,7 @@ test("a host manifest gone while a policy still installs the extension: the page
     const b = browser({ installType, hostMissing });
     const page = await b.hello(BANK, 1);
     const closed = page.got[0].closed;
-    assert.equal(closed.name, "no-host");
+    assert.equal(closed.name, removed ? "host-removed" : "no-host");
     assert.ok(closed.message.startsWith(hostMissing.replace(/\.$/, "")), closed.message);
     assert.equal(/was removed from this computer.*policy files/.test(closed.message), removed, `${installType}: ${closed.message}`);
   }
