@@ -113,56 +113,58 @@ export function bankChecks(session, values) {
 
 // --- the virtual card --------------------------------------------------------
 
-// vcard in "Virtual PCD 00 00", driven through its control FIFO. Other runs
-// may hold the reader's port for a while: the start is tried again.
-export async function startCard({ vcard, profile = "default", tries = 20 }) {
+// vcard in "Virtual PCD 00 00", driven through its control FIFO. It says
+// "inserted" once the reader's driver talks to it, and ends with the reason
+// (which reader, who holds it) when the reader does not take it: no retries.
+export async function startCard({ vcard, profile = "default" }) {
   const profileFile = profile.includes("/") ? profile : path.join(repo, "tools/vcard/profiles", profile + ".conf");
   const dir = tempDir("bridge-card-");
   const fifo = path.join(dir, "control");
-  for (let attempt = 1; ; attempt++) {
-    const child = spawn(vcard, ["--profile", profileFile, "--control", fifo], { stdio: ["ignore", "pipe", "pipe"] });
-    let output = "";
-    child.stdout.on("data", (d) => (output += d));
-    child.stderr.on("data", (d) => (output += d));
-    const inserted = await new Promise((resolve) => {
-      const timer = setTimeout(() => resolve(false), 5000);
-      const check = () => {
-        if (/^inserted/m.test(output)) {
-          clearTimeout(timer);
-          resolve(true);
-        }
-      };
-      child.stdout.on("data", check);
-      child.on("exit", () => {
+  const child = spawn(vcard, ["--profile", profileFile, "--control", fifo], { stdio: ["ignore", "pipe", "pipe"] });
+  let output = "";
+  child.stdout.on("data", (d) => (output += d));
+  child.stderr.on("data", (d) => (output += d));
+  const gone = new Promise((r) => child.once("exit", r));
+  const running = () => child.exitCode === null && child.signalCode === null;
+  // The card gives up by itself within seconds; this only guards a hung one.
+  const inserted = await new Promise((resolve) => {
+    const timer = setTimeout(() => resolve(false), 30000);
+    child.stdout.on("data", () => {
+      if (/^inserted/m.test(output)) {
         clearTimeout(timer);
-        resolve(false);
-      });
+        resolve(true);
+      }
     });
-    if (inserted) {
-      return {
-        // Resolves once the card has answered the command with a line.
-        async send(command) {
-          const lines = output.split("\n").length;
-          await fs.promises.appendFile(fifo, command + "\n");
-          const deadline = Date.now() + 3000;
-          while (output.split("\n").length <= lines && Date.now() < deadline) await new Promise((r) => setTimeout(r, 10));
-        },
-        async stop() {
-          if (child.exitCode !== null) return;
-          const gone = new Promise((r) => child.once("exit", r));
-          const quit = fs.promises.appendFile(fifo, "quit\n").catch(() => {});
-          const late = setTimeout(() => child.kill("SIGKILL"), 3000);
-          await Promise.race([gone, quit.then(() => gone)]);
-          clearTimeout(late);
-          fs.rmSync(dir, { recursive: true, force: true });
-        },
-        log: () => output,
-      };
-    }
-    if (child.exitCode === null) child.kill("SIGKILL");
-    if (attempt >= tries) throw new Error("the virtual card did not get into " + READER + ":\n" + output);
-    await new Promise((r) => setTimeout(r, 1000));
+    gone.then(() => {
+      clearTimeout(timer);
+      resolve(false);
+    });
+  });
+  if (!inserted) {
+    if (running()) child.kill("SIGKILL");
+    fs.rmSync(dir, { recursive: true, force: true });
+    throw new Error("the virtual card did not get into " + READER + ":\n" + output);
   }
+  return {
+    // Resolves once the card has answered the command with a line.
+    async send(command) {
+      if (!running()) throw new Error("the virtual card has ended:\n" + output);
+      const lines = output.split("\n").length;
+      await fs.promises.appendFile(fifo, command + "\n");
+      const deadline = Date.now() + 3000;
+      while (output.split("\n").length <= lines && Date.now() < deadline) await new Promise((r) => setTimeout(r, 10));
+    },
+    async stop() {
+      if (running()) {
+        const quit = fs.promises.appendFile(fifo, "quit\n").catch(() => {});
+        const late = setTimeout(() => child.kill("SIGKILL"), 3000);
+        await Promise.race([gone, quit.then(() => gone)]);
+        clearTimeout(late);
+      }
+      fs.rmSync(dir, { recursive: true, force: true });
+    },
+    log: () => output,
+  };
 }
 
 // --- QtWebKit with the plug-in -----------------------------------------------

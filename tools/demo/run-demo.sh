@@ -136,7 +136,9 @@ fi
 mkfifo "$work/card" || die "mkfifo failed"
 "$vcard" --profile "$profile_file" --control "$work/card" < /dev/null > "$work/vcard.log" 2>&1 &
 vcard_pid=$!
-for _ in $(seq 1 50); do
+# It says "inserted" once the reader has asked for the card, or ends within
+# seconds saying why not; the bound only guards a hung one.
+for _ in $(seq 1 300); do
   grep -q '^inserted' "$work/vcard.log" && break
   kill -0 "$vcard_pid" 2>/dev/null || { cat "$work/vcard.log" >&2; die "the virtual card did not start"; }
   sleep 0.1

@@ -23,7 +23,9 @@ void usage(std::ostream& out) {
   out << "usage: vcard --profile FILE [--port N | --socket PATH] [--control FIFO] [--no-insert]\n"
          "Serves a virtual card to the vpcd reader listening on 127.0.0.1:N\n"
          "(35963 = \"Virtual PCD 00 00\", 35964 = \"Virtual PCD 00 01\"),\n"
-         "or to the developer kit's reader listening on the unix socket PATH.\n"
+         "or to the developer kit's reader listening on the unix socket PATH, and says\n"
+         "\"inserted\" once the reader has asked for the card (an error after 5 s,\n"
+         "naming who holds it).\n"
          "Commands are read from stdin and, with --control, from the FIFO\n"
          "(created when missing), one a line:\n"
       << vcard::Controller::help();
@@ -142,15 +144,28 @@ int main(int argc, char** argv) {
                                                     : vcard::VpcdLink(card, vcard::UnixSocket{options.socketPath});
   vcard::Controller ctl(card, link);
 
+  // The FIFO is there before "inserted" is said: a driver that writes to it
+  // at once must not make a plain file of it.
+  if (!fifo.empty()) {
+    struct stat st {};
+    if (mkfifo(fifo.c_str(), 0600) != 0 && (errno != EEXIST || stat(fifo.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode))) {
+      std::cerr << "vcard: " << fifo << ": " << (errno == EEXIST ? "exists and is not a FIFO" : std::strerror(errno))
+                << "\n";
+      return 1;
+    }
+  }
+
   if (insertAtStart) {
     // pcscd may still be loading the driver: give it five seconds, trying often
     // so that a card started beside pcscd is in as soon as the reader is there.
+    // A reader that takes the connection but not the card is an error at once.
     bool ok = false;
-    for (int tries = 0; tries < 500 && !(ok = link.insert(&error)); ++tries)
+    for (int tries = 0; tries < 500 && !(ok = link.insert(&error)) && link.refused(); ++tries)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!ok) {
       // Nothing to serve: a card that cannot reach its reader is an error.
-      std::cerr << "vcard: cannot reach the reader: " << error << " (is pcscd running with its driver?)\n";
+      std::cerr << "vcard: the card is not in its reader: " << error
+                << (link.refused() ? " (is pcscd running with its reader driver?)" : "") << "\n";
       return 1;
     }
     say("inserted\n");
@@ -158,10 +173,6 @@ int main(int argc, char** argv) {
 
   std::thread fifoThread;
   if (!fifo.empty()) {
-    if (mkfifo(fifo.c_str(), 0600) != 0 && errno != EEXIST) {
-      std::cerr << "vcard: " << fifo << ": " << std::strerror(errno) << "\n";
-      return 1;
-    }
     stdinDone = false;
     fifoThread = std::thread([&] {
       serveFifo(fifo, ctl, [&] {

@@ -1,15 +1,20 @@
 #include "vpcd_link.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include "port_holders.h"
 
 namespace vcard {
 
@@ -45,47 +50,111 @@ bool writeFull(int fd, const uint8_t* buf, size_t len) {
   return true;
 }
 
-int connectTcp(const std::string& host, uint16_t port, std::string* error) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(port);
-  if (fd < 0 || inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1 ||
-      connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    if (error) *error = "vpcd " + host + ":" + std::to_string(port) + ": " + std::strerror(errno);
-    if (fd >= 0) close(fd);
-    return -1;
-  }
-  int one = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  return fd;
-}
-
-int connectUnix(const std::string& path, std::string* error) {
-  sockaddr_un addr{};
-  if (path.size() >= sizeof addr.sun_path) {
-    if (error) *error = path + ": the path is too long for a socket";
-    return -1;
-  }
-  addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, path.c_str(), path.size());
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    if (error) *error = path + ": " + std::strerror(errno);
-    if (fd >= 0) close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 }  // namespace
 
-VpcdLink::VpcdLink(VirtualCard& card, uint16_t port, std::string host)
-    : card_(card), port_(port), host_(std::move(host)) {}
+std::string vpcdReaderName(uint16_t port) {
+  const int slot = port - kVpcdPort0;
+  if (slot < 0 || slot > 9) return "the vpcd reader on port " + std::to_string(port);
+  return "Virtual PCD 00 0" + std::to_string(slot);
+}
 
-VpcdLink::VpcdLink(VirtualCard& card, UnixSocket socket) : card_(card), port_(0), socketPath_(std::move(socket.path)) {}
+VpcdLink::VpcdLink(VirtualCard& card, uint16_t port, std::string host, std::chrono::milliseconds takeTimeout)
+    : card_(card), port_(port), host_(std::move(host)), takeTimeout_(takeTimeout) {}
+
+VpcdLink::VpcdLink(VirtualCard& card, UnixSocket socket, std::chrono::milliseconds takeTimeout)
+    : card_(card), port_(0), socketPath_(std::move(socket.path)), takeTimeout_(takeTimeout) {}
 
 VpcdLink::~VpcdLink() { remove(); }
+
+// The kit's reader takes the connection at once, or there is none yet.
+bool VpcdLink::connectUnix(std::string* error) {
+  sockaddr_un addr{};
+  if (socketPath_.size() >= sizeof addr.sun_path) {
+    if (error) *error = socketPath_ + ": the path is too long for a socket";
+    return false;
+  }
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, socketPath_.c_str(), socketPath_.size());
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    refused_ = errno == ECONNREFUSED || errno == ENOENT;
+    if (error) *error = socketPath_ + ": " + std::strerror(errno);
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  fd_ = fd;
+  return true;
+}
+
+// A listener whose queue is full drops our SYN and the kernel retries it for
+// minutes: the connect has the same deadline as the whole insertion.
+bool VpcdLink::connectBefore(std::chrono::steady_clock::time_point deadline, std::string* error) {
+  if (!socketPath_.empty()) return connectUnix(error);
+  const std::string where = "vpcd " + host_ + ":" + std::to_string(port_) + " (" + vpcdReaderName(port_) + ")";
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port_);
+  int rc = -1;
+  if (fd >= 0 && inet_pton(AF_INET, host_.c_str(), &addr.sin_addr) == 1)
+    rc = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  if (rc != 0 && fd >= 0 && errno == EINPROGRESS) {
+    sockaddr_in own{};
+    socklen_t ownLen = sizeof own;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&own), &ownLen);
+    for (;;) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd p{fd, POLLOUT, 0};
+      int n = poll(&p, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0) {
+        if (error)
+          *error = where + ": the connection was not taken in " + std::to_string(takeTimeout_.count()) +
+                   " ms (the reader's queue is full); " + describePeers(port_, ntohs(own.sin_port));
+        close(fd);
+        return false;
+      }
+      int soError = 0;
+      socklen_t len = sizeof soError;
+      getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len);
+      errno = soError;
+      rc = soError == 0 ? 0 : -1;
+      break;
+    }
+  }
+  if (rc != 0) {
+    refused_ = errno == ECONNREFUSED;
+    if (error) *error = where + ": " + std::strerror(errno);
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  // Blocking again: the serving thread reads and writes whole messages.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  int one = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  fd_ = fd;
+  return true;
+}
+
+bool VpcdLink::waitForDriver(std::chrono::steady_clock::time_point deadline, std::string* error) {
+  {
+    std::unique_lock<std::mutex> lk(heardMu_);
+    if (heardCv_.wait_until(lk, deadline, [this] { return heard_ || !serving_; }) && heard_) return true;
+  }
+  sockaddr_in own{};
+  socklen_t len = sizeof own;
+  getsockname(fd_, reinterpret_cast<sockaddr*>(&own), &len);
+  const bool tcp = socketPath_.empty();
+  const std::string where =
+      tcp ? "vpcd " + host_ + ":" + std::to_string(port_) + " (" + vpcdReaderName(port_) + ")" : socketPath_;
+  const std::string why = serving_ ? ": connected, but the reader has not asked for the card in " +
+                                         std::to_string(takeTimeout_.count()) + " ms" +
+                                         (tcp ? "; " + describePeers(port_, ntohs(own.sin_port)) : std::string())
+                                   : ": the reader closed the connection before asking for the card";
+  if (error) *error = where + why;
+  remove();
+  return false;
+}
 
 bool VpcdLink::insert(std::string* error) {
   if (inserted()) return true;
@@ -94,14 +163,18 @@ bool VpcdLink::insert(std::string* error) {
     close(fd_);
     fd_ = -1;
   }
-  const int fd = socketPath_.empty() ? connectTcp(host_, port_, error) : connectUnix(socketPath_, error);
-  if (fd < 0) return false;
-  fd_ = fd;
+  refused_ = false;
+  const auto deadline = std::chrono::steady_clock::now() + takeTimeout_;
+  if (!connectBefore(deadline, error)) return false;
+  {
+    std::lock_guard<std::mutex> lk(heardMu_);
+    heard_ = false;
+  }
   stopping_ = false;
   serving_ = true;
   card_.reset();
   thread_ = std::thread([this] { serve(); });
-  return true;
+  return waitForDriver(deadline, error);
 }
 
 void VpcdLink::remove() {
@@ -142,6 +215,11 @@ void VpcdLink::serve() {
     size_t len = static_cast<size_t>(head[0]) << 8 | head[1];
     payload.resize(len);
     if (len > 0 && !readFull(fd_, payload.data(), len)) break;
+    if (!heard_) {
+      std::lock_guard<std::mutex> lk(heardMu_);
+      heard_ = true;
+      heardCv_.notify_all();
+    }
     waitOutStall();
     if (len > 1 && card_.leavesNow()) {
       // Pulled out with the command on its way: the driver sees the socket go.
@@ -150,7 +228,9 @@ void VpcdLink::serve() {
     }
     if (stopping_ || !answer(payload.data(), len)) break;
   }
+  std::lock_guard<std::mutex> lk(heardMu_);
   serving_ = false;
+  heardCv_.notify_all();
 }
 
 bool VpcdLink::answer(const uint8_t* payload, size_t len) {

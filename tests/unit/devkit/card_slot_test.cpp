@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "card_profile.h"
@@ -41,11 +42,13 @@ TEST(CardSlot, TheCardGoesInAnswersAndLeaves) {
   vcard::VirtualCard card(*profile);
   vcard::VpcdLink link(card, vcard::UnixSocket{path});
   std::string error;
-  ASSERT_TRUE(link.insert(&error)) << error;
+  // The card is in once the reader has asked it something: here, the power.
+  auto inserted = std::async(std::launch::async, [&] { return link.insert(&error); });
   ASSERT_TRUE(presentWithin(slot, true));
 
   std::vector<uint8_t> atr;
   ASSERT_TRUE(slot.power(ifdvcard::kPowerOn, &atr));
+  ASSERT_TRUE(inserted.get()) << error;
   EXPECT_EQ(atr, card.atr());
   EXPECT_EQ(slot.atr(), card.atr());
 
@@ -67,8 +70,10 @@ TEST(CardSlot, TheCardGoesInAnswersAndLeaves) {
   EXPECT_FALSE(slot.exchange(select.data(), select.size(), answer, sizeof answer, &got));
 
   // Back in, then pulled out with a command on its way.
-  ASSERT_TRUE(link.insert(&error)) << error;
+  inserted = std::async(std::launch::async, [&] { return link.insert(&error); });
   ASSERT_TRUE(presentWithin(slot, true));
+  ASSERT_TRUE(slot.power(ifdvcard::kPowerOn, &atr));
+  ASSERT_TRUE(inserted.get()) << error;
   link.remove();
   EXPECT_FALSE(slot.exchange(select.data(), select.size(), answer, sizeof answer, &got));
   EXPECT_FALSE(slot.present());
