@@ -33,7 +33,7 @@ function startListening(program, args, env, pattern, timeoutMs = 60000) {
     const child = spawn(program, args, { env, stdio: ["ignore", "ignore", "pipe"], detached: true });
     let output = "";
     const timer = setTimeout(() => {
-      stop(child);
+      stopBrowserGroup(child);
       reject(new Error(`${program} gave no debugging address in ${timeoutMs} ms:\n${output.slice(-2000)}`));
     }, timeoutMs);
     child.stderr.on("data", (d) => {
@@ -52,7 +52,7 @@ function startListening(program, args, env, pattern, timeoutMs = 60000) {
 }
 
 // The browser's process group, ended and waited for.
-async function stop(child, graceMs = 10000) {
+export async function stopBrowserGroup(child, graceMs = 10000) {
   if (child.exitCode !== null || child.signalCode !== null) return;
   const gone = new Promise((r) => child.once("exit", r));
   try {
@@ -103,7 +103,7 @@ export async function launchCustomerBrowser(kind, { profile, sites = {}, env = p
     };
     close = async () => {
       await browser.close().catch(() => {});
-      await stop(child);
+      await stopBrowserGroup(child);
     };
   } else if (kind === "firefox") {
     // The remote agent would otherwise write its "recommended" preferences
@@ -121,7 +121,7 @@ export async function launchCustomerBrowser(kind, { profile, sites = {}, env = p
     newPage = () => servedPage(browser, sites, kind);
     close = async () => {
       await browser.close().catch(() => {});
-      await stop(child);
+      await stopBrowserGroup(child);
     };
   } else {
     throw new Error("no such browser: " + kind);

@@ -7,10 +7,9 @@ import { spawn } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 
+import { CHROMIUM_PROGRAM, FIREFOX_PROGRAM, stopBrowserGroup } from "./customer.mjs";
 import { pageLibrary } from "./drivers.mjs";
 
-export const CHROMIUM_PROGRAM = process.env.CHROMIUM || "/usr/bin/chromium";
-export const FIREFOX_PROGRAM = process.env.FIREFOX || "/usr/bin/firefox-esr";
 
 // connect() as a bank's page calls it (the library's own wait), then the
 // page's report: the error's code, or "ready" with the versions.
@@ -95,23 +94,6 @@ export function startAsCustomer(kind, { profile, url, env = process.env }) {
   child.stderr.on("data", (d) => (output = (output + d).slice(-4000)));
   return {
     output: () => output,
-    async stop() {
-      if (child.exitCode !== null || child.signalCode !== null) return;
-      const gone = new Promise((r) => child.once("exit", r));
-      try {
-        process.kill(-child.pid, "SIGTERM");
-      } catch {
-        return;
-      }
-      const late = setTimeout(() => {
-        try {
-          process.kill(-child.pid, "SIGKILL");
-        } catch {
-          // gone meanwhile
-        }
-      }, 10000);
-      await gone;
-      clearTimeout(late);
-    },
+    stop: () => stopBrowserGroup(child),
   };
 }
