@@ -3,8 +3,11 @@
 // writes and executes only what its rules list (Landlock, at the highest ABI
 // both the kernel and this code know; best effort: without Landlock the
 // program runs as before), and a seccomp filter refuses network sockets
-// other than AF_UNIX, ptrace, mounts and new privileges. A refused call fails
-// with EPERM (EACCES for a path Landlock refuses); nothing is killed.
+// other than AF_UNIX, ptrace, mounts, namespaces, the keyring, executable
+// memory files and executing a descriptor, typing into a terminal,
+// userfaultfd, perf events, persona changes and new privileges. A refused
+// call fails with EPERM (EACCES for a path Landlock refuses, ENOSYS for
+// clone3); nothing is killed.
 //
 // Landlock confines the calling thread and what it starts afterwards, and a
 // child's own rules can only narrow its parent's: enter before starting

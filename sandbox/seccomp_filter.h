@@ -1,5 +1,6 @@
 // The seccomp filter every sandboxed program loads: what no part of the
-// card programs ever needs, refused with EPERM.
+// card programs ever needs, refused with EPERM (clone3 with ENOSYS, so the
+// C library falls back to clone, whose flags the filter checks).
 #pragma once
 
 #include <string>

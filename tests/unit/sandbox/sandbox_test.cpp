@@ -3,7 +3,12 @@
 // killed. The child writes each unexpected outcome to a pipe.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <linux/keyctl.h>
+#include <linux/perf_event.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
+#include <sys/personality.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <netinet/in.h>
@@ -44,6 +49,38 @@ int makeSocket(int domain) {
   const int fd = ::socket(domain, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd >= 0) ::close(fd);
   return fd >= 0 ? 0 : -1;
+}
+
+// A raw clone with these flags; the child, if any, ends at once.
+int cloneWith(unsigned long flags) {
+  const long pid = ::syscall(SYS_clone, flags | SIGCHLD, nullptr, nullptr, nullptr, nullptr);
+  if (pid == 0) _exit(0);
+  if (pid < 0) return -1;
+  ::waitpid(static_cast<pid_t>(pid), nullptr, 0);
+  return 0;
+}
+int keyring(long call) {
+  const long rc = call == SYS_keyctl ? ::syscall(SYS_keyctl, KEYCTL_GET_KEYRING_ID, KEY_SPEC_SESSION_KEYRING, 0)
+                  : call == SYS_add_key ? ::syscall(SYS_add_key, "user", "probe", "x", 1, KEY_SPEC_PROCESS_KEYRING)
+                                        : ::syscall(SYS_request_key, "user", "probe", nullptr, 0);
+  return rc >= 0 ? 0 : -1;
+}
+int memfd(unsigned flags) {
+  const int fd = static_cast<int>(::syscall(SYS_memfd_create, "probe", flags));
+  if (fd >= 0) ::close(fd);
+  return fd >= 0 ? 0 : -1;
+}
+// An ioctl on a pipe: ENOTTY unless the filter refuses it first.
+int ioctlOnPipe(unsigned long request) {
+  int p[2];
+  if (::pipe(p) != 0) return -1;
+  char c = 'x';
+  const int rc = ::ioctl(p[0], request, &c);
+  const int error = errno;
+  ::close(p[0]);
+  ::close(p[1]);
+  errno = error;
+  return rc;
 }
 
 struct Case {
@@ -87,7 +124,7 @@ std::string inSandbox(const sandbox::Rules& rules, const std::vector<Case>& case
   return out;
 }
 
-TEST(Sandbox, OnlyWhatTheRulesListAndNoNetworkPtraceMountOrIoUring) {
+TEST(Sandbox, OnlyWhatTheRulesListAndNoneOfTheRefusedCalls) {
   const sandbox::State here = sandbox::probe();
   if (!here.seccomp) GTEST_SKIP() << "no seccomp on this kernel";
   const TempFolder folder("sandbox-unit");
@@ -122,6 +159,33 @@ TEST(Sandbox, OnlyWhatTheRulesListAndNoNetworkPtraceMountOrIoUring) {
          return 0;
        },
        0, false},
+      {"a thread or child", [] { return cloneWith(0); }, 0, false},
+      {"a child in a new user namespace", [] { return cloneWith(CLONE_NEWUSER); }, EPERM, false},
+      {"a child in a new network namespace", [] { return cloneWith(CLONE_NEWNET); }, EPERM, false},
+      {"clone3, for the fall back to clone", [] { return static_cast<int>(::syscall(SYS_clone3, nullptr, 0)); },
+       ENOSYS, false},
+      {"keyctl", [] { return keyring(SYS_keyctl); }, EPERM, false},
+      {"add_key", [] { return keyring(SYS_add_key); }, EPERM, false},
+      {"request_key", [] { return keyring(SYS_request_key); }, EPERM, false},
+      {"an executable memory file", [] { return memfd(MFD_CLOEXEC); }, EPERM, false},
+      {"a memory file sealed against executing (EINVAL: a kernel without the seal)",
+       [] { return memfd(MFD_CLOEXEC | 0x0008U) == 0 || errno == EINVAL ? 0 : -1; }, 0, false},
+      {"executing a file descriptor",
+       [] { return static_cast<int>(::syscall(SYS_execveat, -1, "", nullptr, nullptr, AT_EMPTY_PATH)); }, EPERM,
+       false},
+      {"typing into the terminal (TIOCSTI)", [] { return ioctlOnPipe(TIOCSTI); }, EPERM, false},
+      {"typing into the console (TIOCLINUX)", [] { return ioctlOnPipe(TIOCLINUX); }, EPERM, false},
+      {"another ioctl still reaches the file", [] { return ioctlOnPipe(TIOCGWINSZ); }, ENOTTY, false},
+      {"userfaultfd", [] { return static_cast<int>(::syscall(SYS_userfaultfd, 0)); }, EPERM, false},
+      {"perf_event_open",
+       [] {
+         perf_event_attr attr{};
+         attr.size = sizeof attr;
+         return static_cast<int>(::syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+       },
+       EPERM, false},
+      {"asking for the persona", [] { return ::personality(0xffffffffU) >= 0 ? 0 : -1; }, 0, false},
+      {"changing the persona", [] { return ::personality(ADDR_NO_RANDOMIZE) >= 0 ? 0 : -1; }, EPERM, false},
       {"a mount", [] { return ::mount("none", "/mnt", "tmpfs", 0, nullptr); }, EPERM, false},
       {"a new user namespace", [] { return ::unshare(CLONE_NEWUSER); }, EPERM, false},
       {"io_uring", [] { return static_cast<int>(::syscall(SYS_io_uring_setup, 1, nullptr)); }, EPERM, false},
