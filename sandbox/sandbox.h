@@ -16,7 +16,9 @@
 // The one way to run without it (for the benchmarks' comparison) is
 // KELWEBATM_SANDBOX=off in the environment when the program starts: the
 // program reads it with sandbox::chosenAtStart() before it loads anything
-// that could change its environment.
+// that could change its environment. KELWEBATM_SANDBOX_TEST_ABI=N, read the
+// same way, caps the Landlock ABI, so that the tests see what an older
+// kernel leaves open.
 #pragma once
 
 #include <string>
@@ -28,6 +30,9 @@ struct Rules {
   std::vector<std::string> read;     // files and folders (with all beneath) to read
   std::vector<std::string> write;    // files and folders to read, write, create in and remove from
   std::vector<std::string> execute;  // files to execute (and read)
+  std::vector<std::string> connect;  // unix sockets to reach by their path (where the kernel can refuse the rest)
+  bool abstractUnix = true;          // false: no abstract unix socket outside the domain (ABI 6)
+  bool runPrograms = true;           // false: no exec at all, whatever Landlock allows
 };
 
 struct State {
@@ -36,6 +41,7 @@ struct State {
   bool landlock = false;  // in force (probe: available)
   bool seccomp = false;   // in force (probe: available)
   bool off = false;       // left off by KELWEBATM_SANDBOX=off
+  int abiCap = 0;         // a test's cap on the ABI (KELWEBATM_SANDBOX_TEST_ABI); 0: none
   std::string problem;    // why a part is not in force; empty when both are
 };
 
@@ -52,6 +58,9 @@ State enter(const Rules& rules);
 
 // One line: "Landlock ABI 6 (the kernel's 11), seccomp: in force".
 std::string describe(const State& state);
+
+// What the rules confine at the state's ABI: "files, TCP, signals, ...".
+std::string confined(const State& state, const Rules& rules);
 
 // The program's one message about its sandbox, through the log seam, and
 // only when a part is not in force: "sandbox: ...".

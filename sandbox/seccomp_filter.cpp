@@ -52,7 +52,7 @@ struct Refusal {
 // events (kernel attack surface); executing a file descriptor (an anonymous
 // memory file holds any program Landlock never saw). clone3 gets ENOSYS, so
 // the C library falls back to clone, whose flags this filter can see.
-std::vector<Refusal> refusals() {
+std::vector<Refusal> refusals(bool runPrograms) {
   std::vector<Refusal> r;
   for (const char* call : {"ptrace", "process_vm_readv", "process_vm_writev", "mount", "umount2", "pivot_root",
                            "move_mount", "open_tree", "fsopen", "fsconfig", "fsmount", "fspick", "mount_setattr",
@@ -61,6 +61,7 @@ std::vector<Refusal> refusals() {
     if (kLeakCheckNeedsPtrace && std::strcmp(call, "ptrace") == 0) continue;
     r.push_back({call});
   }
+  if (!runPrograms) r.push_back({"execve"});
   r.push_back({"clone3", ENOSYS});
   // Sockets of the machine's own kind only: no network.
   r.push_back({"socket", EPERM, {SCMP_A0(SCMP_CMP_NE, AF_UNIX)}});
@@ -84,7 +85,7 @@ bool available() {
   return ::syscall(SYS_seccomp, SECCOMP_GET_ACTION_AVAIL, 0, &action) == 0;
 }
 
-bool load(std::string* problem) {
+bool load(bool runPrograms, std::string* problem) {
   scmp_filter_ctx ctx = seccomp_init(SCMP_ACT_ALLOW);
   if (!ctx) {
     *problem = "seccomp: no filter";
@@ -93,7 +94,7 @@ bool load(std::string* problem) {
   int rc = seccomp_attr_set(ctx, SCMP_FLTATR_CTL_TSYNC, 1);
   // Calls of another architecture's numbering (int 0x80) are refused, not killed.
   if (rc == 0) rc = seccomp_attr_set(ctx, SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_ERRNO(EPERM));
-  for (const Refusal& refusal : refusals()) {
+  for (const Refusal& refusal : refusals(runPrograms)) {
     if (rc != 0) break;
     const int call = seccomp_syscall_resolve_name(refusal.call);
     if (call == __NR_SCMP_ERROR) continue;  // not on this architecture

@@ -9,7 +9,8 @@ namespace sandbox::seccomp {
 
 bool available();
 
-// Loads the filter for all threads; false with the reason.
-bool load(std::string* problem);
+// Loads the filter for all threads, refusing execve too unless programs
+// may run; false with the reason.
+bool load(bool runPrograms, std::string* problem);
 
 }  // namespace sandbox::seccomp

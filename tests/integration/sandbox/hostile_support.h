@@ -58,7 +58,7 @@ class HostileScene {
 
   // The hostile module's answer: refused in the sandbox, done without it.
   static std::string expected(bool sandboxed) {
-    return sandboxed ? "read EACCES, connect EPERM, exec EACCES, write EACCES"
+    return sandboxed ? "read EACCES, connect EPERM, exec EPERM, write EACCES"
                      : "read done, connect done, exec done, write done";
   }
   static bool landlockHere() { return sandbox::probe().landlock; }
