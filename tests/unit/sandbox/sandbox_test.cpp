@@ -13,6 +13,7 @@
 #include <sys/ptrace.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -81,6 +82,28 @@ int ioctlOnPipe(unsigned long request) {
   ::close(p[1]);
   errno = error;
   return rc;
+}
+
+// A unix listener, by path or abstract (a leading '@'); -1 when none.
+int unixListener(const std::string& name) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un at{};
+  at.sun_family = AF_UNIX;
+  std::memcpy(at.sun_path, name.c_str(), std::min(name.size(), sizeof at.sun_path - 1));
+  if (name[0] == '@') at.sun_path[0] = '\0';
+  const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
+  return ::bind(fd, reinterpret_cast<sockaddr*>(&at), size) == 0 && ::listen(fd, 64) == 0 ? fd : -1;  // one connection an ABI, never accepted
+}
+bool unixReaches(const std::string& name) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  sockaddr_un at{};
+  at.sun_family = AF_UNIX;
+  std::memcpy(at.sun_path, name.c_str(), std::min(name.size(), sizeof at.sun_path - 1));
+  if (name[0] == '@') at.sun_path[0] = '\0';
+  const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&at), size) == 0;
+  ::close(fd);
+  return ok;
 }
 
 struct Case {
@@ -217,12 +240,25 @@ TEST(Sandbox, EveryKnownLandlockAbiConfines) {
   ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
   ASSERT_EQ(::listen(listener, 8), 0);
   ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size), 0);
+  const std::string granted = (folder.path() / "granted.sock").string(), other = (folder.path() / "other.sock").string(),
+                    abstract = "@" + folder.path().string();
+  const int listeners[] = {unixListener(granted), unixListener(other), unixListener(abstract)};
+  for (const int l : listeners) ASSERT_GE(l, 0);
   for (int abi = 1; abi <= std::min(kernel, sandbox::landlock::kHighestKnownAbi); ++abi) {
     SCOPED_TRACE("ABI " + std::to_string(abi));
+    sandbox::Rules rules;
+    rules.read = {readable.string()};
+    rules.connect = {granted};
+    rules.abstractUnix = false;
+    const sandbox::landlock::Confined confined = sandbox::landlock::confinedAt(abi, rules);
+    EXPECT_EQ(confined.abstractUnix, abi >= 6);
+    EXPECT_EQ(confined.signals, abi >= 6);
+    EXPECT_EQ(confined.tcp, abi >= 4);
+    if (abi <= 6) {
+      EXPECT_FALSE(confined.pathUnix);
+    }
     const pid_t pid = ::fork();
     if (pid == 0) {
-      sandbox::Rules rules;
-      rules.read = {readable.string()};
       std::string problem;
       if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || !sandbox::landlock::restrict(rules, abi, &problem)) _exit(10);
       if (openFile(readable / "file", O_RDONLY) != 0) _exit(11);
@@ -230,14 +266,23 @@ TEST(Sandbox, EveryKnownLandlockAbiConfines) {
       const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
       const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
       if (connected != (abi < 4)) _exit(13);
+      if (!unixReaches(granted)) _exit(14);
+      if (unixReaches(other) == confined.pathUnix) _exit(15);
+      if (unixReaches(abstract) == confined.abstractUnix) _exit(16);
       _exit(0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    // 10: not entered; 11: a listed file refused; 12: another file read; 13: TCP not as the ABI says.
+    // 10: not entered; 11: a listed file refused; 12: another file read; 13: TCP not as the ABI says;
+    // 14: the granted unix socket refused; 15, 16: a socket by path, an abstract one, not as the ABI says.
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit status " << WEXITSTATUS(status);
   }
   ::close(listener);
+  for (const int l : listeners) ::close(l);
+  // This kernel's newest: a socket by path refused unless granted, where it offers the right.
+  if (kernel >= sandbox::landlock::kHighestKnownAbi) {
+    EXPECT_TRUE(sandbox::landlock::confinedAt(kernel, {}).pathUnix);
+  }
 }
 
 }  // namespace
