@@ -108,6 +108,7 @@ Rules launcherRules(const std::string& rendererProgram) {
   addDesktop(&r);
   addDesktopSockets(&r);
   r.execute.push_back(rendererProgram);
+  r.memoryFiles = true;  // the renderer's, which inherits this filter
   return r;
 }
 
@@ -121,9 +122,11 @@ Rules rendererRules() {
   if (const std::string images = env("KELWEBATM_RESOURCES"); !images.empty()) r.read.push_back(images);
   r.read.push_back(programDir + "/resources");
   r.read.push_back(programDir + "/../../plugin/resources");
-  // Its display is open: no new connection to anything.
+  // Its display is open: no new connection to anything, no program; its
+  // drawing buffers on Wayland are memory files.
   r.abstractUnix = false;
   r.runPrograms = false;
+  r.memoryFiles = true;
   return r;
 }
 

@@ -89,7 +89,7 @@ State enter(const Rules& rules) {
   }
   if (s.seccomp) {
     std::string problem;
-    s.seccomp = seccomp::load(rules.runPrograms, &problem);
+    s.seccomp = seccomp::load(rules.runPrograms, rules.memoryFiles, &problem);
     if (!s.seccomp) addProblem(&s.problem, problem);
   }
   return s;

@@ -33,6 +33,7 @@ struct Rules {
   std::vector<std::string> connect;  // unix sockets to reach by their path (where the kernel can refuse the rest)
   bool abstractUnix = true;          // false: no abstract unix socket outside the domain (ABI 6)
   bool runPrograms = true;           // false: no exec at all, whatever Landlock allows
+  bool memoryFiles = false;          // memory files without the no-exec seal (Wayland's buffers)
 };
 
 struct State {

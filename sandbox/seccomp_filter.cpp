@@ -52,7 +52,7 @@ struct Refusal {
 // events (kernel attack surface); executing a file descriptor (an anonymous
 // memory file holds any program Landlock never saw). clone3 gets ENOSYS, so
 // the C library falls back to clone, whose flags this filter can see.
-std::vector<Refusal> refusals(bool runPrograms) {
+std::vector<Refusal> refusals(bool runPrograms, bool memoryFiles) {
   std::vector<Refusal> r;
   for (const char* call : {"ptrace", "process_vm_readv", "process_vm_writev", "mount", "umount2", "pivot_root",
                            "move_mount", "open_tree", "fsopen", "fsconfig", "fsmount", "fspick", "mount_setattr",
@@ -66,8 +66,10 @@ std::vector<Refusal> refusals(bool runPrograms) {
   // Sockets of the machine's own kind only: no network.
   r.push_back({"socket", EPERM, {SCMP_A0(SCMP_CMP_NE, AF_UNIX)}});
   r.push_back({"socketpair", EPERM, {SCMP_A0(SCMP_CMP_NE, AF_UNIX)}});
-  // A memory file only when it can never be executed.
-  r.push_back({"memfd_create", EPERM, {SCMP_A1_32(SCMP_CMP_MASKED_EQ, MFD_NOEXEC_SEAL, 0)}});
+  // A memory file only when it can never be executed, but for the drawing
+  // (whose programs may execute none: Landlock and execveat refuse it).
+  if (!memoryFiles)
+    r.push_back({"memfd_create", EPERM, {SCMP_A1_32(SCMP_CMP_MASKED_EQ, MFD_NOEXEC_SEAL, 0)}});
   // Threads and children, never in a namespace of their own.
   for (const scmp_datum_t flag : kNamespaceFlags) r.push_back({"clone", EPERM, {SCMP_A0(SCMP_CMP_MASKED_EQ, flag, flag)}});
   // Typing into the terminal the program was started from.
@@ -85,7 +87,7 @@ bool available() {
   return ::syscall(SYS_seccomp, SECCOMP_GET_ACTION_AVAIL, 0, &action) == 0;
 }
 
-bool load(bool runPrograms, std::string* problem) {
+bool load(bool runPrograms, bool memoryFiles, std::string* problem) {
   scmp_filter_ctx ctx = seccomp_init(SCMP_ACT_ALLOW);
   if (!ctx) {
     *problem = "seccomp: no filter";
@@ -94,7 +96,7 @@ bool load(bool runPrograms, std::string* problem) {
   int rc = seccomp_attr_set(ctx, SCMP_FLTATR_CTL_TSYNC, 1);
   // Calls of another architecture's numbering (int 0x80) are refused, not killed.
   if (rc == 0) rc = seccomp_attr_set(ctx, SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_ERRNO(EPERM));
-  for (const Refusal& refusal : refusals(runPrograms)) {
+  for (const Refusal& refusal : refusals(runPrograms, memoryFiles)) {
     if (rc != 0) break;
     const int call = seccomp_syscall_resolve_name(refusal.call);
     if (call == __NR_SCMP_ERROR) continue;  // not on this architecture

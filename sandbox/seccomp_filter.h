@@ -10,7 +10,8 @@ namespace sandbox::seccomp {
 bool available();
 
 // Loads the filter for all threads, refusing execve too unless programs
-// may run; false with the reason.
-bool load(bool runPrograms, std::string* problem);
+// may run, and memory files that could be executed unless asked for;
+// false with the reason.
+bool load(bool runPrograms, bool memoryFiles, std::string* problem);
 
 }  // namespace sandbox::seccomp
