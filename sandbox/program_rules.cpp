@@ -91,10 +91,11 @@ Rules hostRules(const std::vector<std::string>& modulePaths, const std::string& 
   for (const auto& path : modulePaths) r.read.push_back(parentOf(path));
   if (const std::string images = env("KELWEBATM_RESOURCES"); !images.empty()) r.read.push_back(images);
   if (!settingsPath.empty()) r.read.push_back(settingsPath);
-  // The card service: its socket, handed in, and the folder it lives in.
+  // The card service: the folder of its socket, handed in (the folder, not
+  // the file, so that a restarted service's new socket is reached too).
   if (!serviceSocket.empty()) {
     r.read.push_back(parentOf(serviceSocket));
-    r.connect.push_back(serviceSocket);
+    r.connect.push_back(parentOf(serviceSocket));
   }
   // No desktop: the renderer is the launcher's, not ours.
   r.abstractUnix = false;
