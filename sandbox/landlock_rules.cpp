@@ -29,6 +29,16 @@ struct PathBeneathAttr {
 constexpr unsigned kCreateRulesetVersion = 1U << 0;
 constexpr int kRulePathBeneath = 1;
 
+enum class Kind { Fs, Net, Scope };
+
+// Each right this code names and the ABI that brought it. Past 6 the ABI is
+// a lower bound: such a right is used where the kernel accepts it.
+struct Right {
+  Kind kind;
+  std::uint64_t bit;
+  int abi;
+};
+
 constexpr std::uint64_t kExecute = 1ULL << 0;
 constexpr std::uint64_t kWriteFile = 1ULL << 1;
 constexpr std::uint64_t kReadFile = 1ULL << 2;
@@ -42,23 +52,29 @@ constexpr std::uint64_t kMakeSock = 1ULL << 9;
 constexpr std::uint64_t kMakeFifo = 1ULL << 10;
 constexpr std::uint64_t kMakeBlock = 1ULL << 11;
 constexpr std::uint64_t kMakeSym = 1ULL << 12;
-constexpr std::uint64_t kRefer = 1ULL << 13;     // ABI 2
-constexpr std::uint64_t kTruncate = 1ULL << 14;  // ABI 3
-constexpr std::uint64_t kIoctlDev = 1ULL << 15;  // ABI 5
-constexpr std::uint64_t kBindTcp = 1ULL << 0;     // ABI 4, network
-constexpr std::uint64_t kConnectTcp = 1ULL << 1;  // ABI 4, network
-constexpr std::uint64_t kScopeSignal = 1ULL << 1;  // ABI 6: no signals to processes outside the domain
+constexpr std::uint64_t kRefer = 1ULL << 13;
+constexpr std::uint64_t kTruncate = 1ULL << 14;
+constexpr std::uint64_t kIoctlDev = 1ULL << 15;
+constexpr std::uint64_t kConnectUnix = 1ULL << 16;  // a unix socket reached by its path
+constexpr std::uint64_t kBindTcp = 1ULL << 0;
+constexpr std::uint64_t kConnectTcp = 1ULL << 1;
+constexpr std::uint64_t kBindUdp = 1ULL << 2;
+constexpr std::uint64_t kSendUdp = 1ULL << 3;  // connect and send
+constexpr std::uint64_t kScopeAbstractUnix = 1ULL << 0;
+constexpr std::uint64_t kScopeSignal = 1ULL << 1;
 
-// What each ABI can refuse: every right it names is handled, so what no rule
-// grants is refused.
-std::uint64_t handledFs(int abi) {
-  std::uint64_t all = kExecute | kWriteFile | kReadFile | kReadDir | kRemoveDir | kRemoveFile | kMakeChar | kMakeDir |
-                      kMakeReg | kMakeSock | kMakeFifo | kMakeBlock | kMakeSym;
-  if (abi >= 2) all |= kRefer;
-  if (abi >= 3) all |= kTruncate;
-  if (abi >= 5) all |= kIoctlDev;
-  return all;
-}
+constexpr int kPast6 = 7;
+
+constexpr Right kRights[] = {
+    {Kind::Fs, kExecute, 1},           {Kind::Fs, kWriteFile, 1},         {Kind::Fs, kReadFile, 1},
+    {Kind::Fs, kReadDir, 1},           {Kind::Fs, kRemoveDir, 1},         {Kind::Fs, kRemoveFile, 1},
+    {Kind::Fs, kMakeChar, 1},          {Kind::Fs, kMakeDir, 1},           {Kind::Fs, kMakeReg, 1},
+    {Kind::Fs, kMakeSock, 1},          {Kind::Fs, kMakeFifo, 1},          {Kind::Fs, kMakeBlock, 1},
+    {Kind::Fs, kMakeSym, 1},           {Kind::Fs, kRefer, 2},             {Kind::Fs, kTruncate, 3},
+    {Kind::Net, kBindTcp, 4},          {Kind::Net, kConnectTcp, 4},       {Kind::Fs, kIoctlDev, 5},
+    {Kind::Scope, kScopeSignal, 6},    {Kind::Scope, kScopeAbstractUnix, 6}, {Kind::Fs, kConnectUnix, kPast6},
+    {Kind::Net, kBindUdp, kPast6},     {Kind::Net, kSendUdp, kPast6},
+};
 
 // The struct's size the kernel expects at this ABI.
 std::size_t rulesetSize(int abi) {
@@ -67,15 +83,38 @@ std::size_t rulesetSize(int abi) {
   return offsetof(RulesetAttr, handledNet);
 }
 
+// Whether this kernel takes a ruleset that handles this one right.
+bool kernelTakes(const Right& r, int abi) {
+  RulesetAttr attr{r.kind == Kind::Fs ? r.bit : kReadFile, r.kind == Kind::Net ? r.bit : 0,
+                   r.kind == Kind::Scope ? r.bit : 0};
+  const long fd = ::syscall(SYS_landlock_create_ruleset, &attr, rulesetSize(abi), 0);
+  if (fd < 0) return false;
+  ::close(static_cast<int>(fd));
+  return true;
+}
+
+// Every right of the ABI, handled, so that what no rule grants is refused;
+// the abstract-socket scope only when the rules ask for it.
+RulesetAttr handledAt(int abi, const Rules& rules) {
+  RulesetAttr attr{0, 0, 0};
+  for (const Right& r : kRights) {
+    if (r.abi > abi || (r.abi > 6 && !kernelTakes(r, abi))) continue;
+    if (r.kind == Kind::Scope && r.bit == kScopeAbstractUnix && rules.abstractUnix) continue;
+    (r.kind == Kind::Fs ? attr.handledFs : r.kind == Kind::Net ? attr.handledNet : attr.scoped) |= r.bit;
+  }
+  return attr;
+}
+
 constexpr std::uint64_t kReadRights = kReadFile | kReadDir;
 constexpr std::uint64_t kWriteRights = kReadRights | kWriteFile | kRemoveDir | kRemoveFile | kMakeDir | kMakeReg |
                                        kMakeSock | kMakeFifo | kMakeSym | kRefer | kTruncate;
 constexpr std::uint64_t kExecuteRights = kExecute | kReadFile;
 // A rule on a file may grant only what applies to files.
-constexpr std::uint64_t kFileRights = kExecute | kWriteFile | kReadFile | kTruncate | kIoctlDev;
+constexpr std::uint64_t kFileRights = kExecute | kWriteFile | kReadFile | kTruncate | kIoctlDev | kConnectUnix;
 
 // Adds one rule; a path that is not there is left out.
 bool addRule(int ruleset, const std::string& path, std::uint64_t rights, std::uint64_t handled, std::string* problem) {
+  if ((rights & handled) == 0) return true;
   const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
   if (fd < 0) return true;
   struct stat st {};
@@ -98,8 +137,21 @@ int kernelAbi() {
   return abi > 0 ? static_cast<int>(abi) : 0;
 }
 
+Confined confinedAt(int abi, const Rules& rules) {
+  Confined c;
+  if (abi <= 0) return c;
+  const RulesetAttr a = handledAt(abi, rules);
+  c.files = true;
+  c.tcp = (a.handledNet & kConnectTcp) != 0;
+  c.udp = (a.handledNet & kSendUdp) != 0;
+  c.signals = (a.scoped & kScopeSignal) != 0;
+  c.abstractUnix = (a.scoped & kScopeAbstractUnix) != 0;
+  c.pathUnix = (a.handledFs & kConnectUnix) != 0;
+  return c;
+}
+
 bool restrict(const Rules& rules, int abi, std::string* problem) {
-  RulesetAttr attr{handledFs(abi), abi >= 4 ? (kBindTcp | kConnectTcp) : 0, abi >= 6 ? kScopeSignal : 0};
+  RulesetAttr attr = handledAt(abi, rules);
   const int ruleset = static_cast<int>(::syscall(SYS_landlock_create_ruleset, &attr, rulesetSize(abi), 0));
   if (ruleset < 0) {
     *problem = std::string("Landlock: no ruleset: ") + std::strerror(errno);
@@ -109,6 +161,7 @@ bool restrict(const Rules& rules, int abi, std::string* problem) {
   for (const auto& p : rules.read) ok = ok && addRule(ruleset, p, kReadRights, attr.handledFs, problem);
   for (const auto& p : rules.write) ok = ok && addRule(ruleset, p, kWriteRights, attr.handledFs, problem);
   for (const auto& p : rules.execute) ok = ok && addRule(ruleset, p, kExecuteRights, attr.handledFs, problem);
+  for (const auto& p : rules.connect) ok = ok && addRule(ruleset, p, kConnectUnix, attr.handledFs, problem);
   if (ok && ::syscall(SYS_landlock_restrict_self, ruleset, 0) != 0) {
     *problem = std::string("Landlock: not entered: ") + std::strerror(errno);
     ok = false;

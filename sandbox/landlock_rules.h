@@ -7,14 +7,27 @@
 
 namespace sandbox::landlock {
 
-// The highest ABI whose rights this code names.
-constexpr int kHighestKnownAbi = 6;
+// The highest ABI this code was made against: the rights up to ABI 6 by
+// their ABI; those a later ABI brought (connecting to a unix socket by its
+// path, UDP) wherever the kernel accepts them.
+constexpr int kHighestKnownAbi = 11;
 
 // The kernel's ABI, 0 without Landlock (not built in, or not enabled).
 int kernelAbi();
 
-// Restricts the calling thread to the rules at min(kernel, known) ABI; false
-// with the reason. Needs no_new_privs set first.
+// What a ruleset at this ABI confines on this kernel.
+struct Confined {
+  bool files = false;
+  bool tcp = false;
+  bool udp = false;
+  bool signals = false;
+  bool abstractUnix = false;  // only when the rules ask for it
+  bool pathUnix = false;
+};
+Confined confinedAt(int abi, const Rules& rules);
+
+// Restricts the calling thread to the rules at this ABI (at most the
+// kernel's); false with the reason. Needs no_new_privs set first.
 bool restrict(const Rules& rules, int abi, std::string* problem);
 
 }  // namespace sandbox::landlock

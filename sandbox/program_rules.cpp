@@ -65,6 +65,17 @@ void addDesktop(Rules* r) {
   addBelow(&r->write, env("XDG_RUNTIME_DIR"), {"dconf"});
 }
 
+// Where a GTK program reaches its display and the buses it asks at start-up
+// (the session bus, for the accessibility bus): the renderer's launcher
+// allows them, the renderer drops them once its display is open.
+void addDesktopSockets(Rules* r) {
+  r->connect.emplace_back("/tmp/.X11-unix");
+  addBelow(&r->connect, env("XDG_RUNTIME_DIR"), {"bus", "at-spi", "wayland-0"});
+  const std::string bus = env("DBUS_SESSION_BUS_ADDRESS");
+  if (const auto at = bus.find("unix:path="); at != std::string::npos)
+    r->connect.push_back(bus.substr(at + 10, bus.find_first_of(",;", at) - at - 10));
+}
+
 std::string parentOf(const std::string& path) {
   std::error_code ec;
   return fs::weakly_canonical(fs::absolute(path, ec), ec).parent_path().string();
@@ -72,24 +83,33 @@ std::string parentOf(const std::string& path) {
 
 }  // namespace
 
-Rules hostRules(const std::vector<std::string>& modulePaths, const std::string& settingsPath) {
+Rules hostRules(const std::vector<std::string>& modulePaths, const std::string& settingsPath,
+                const std::string& serviceSocket) {
+  Rules r;
+  addSystem(&r);
+  // The install folder (the module, its keypad images), the settings file.
+  for (const auto& path : modulePaths) r.read.push_back(parentOf(path));
+  if (const std::string images = env("KELWEBATM_RESOURCES"); !images.empty()) r.read.push_back(images);
+  if (!settingsPath.empty()) r.read.push_back(settingsPath);
+  // The card service: the folder of its socket, handed in (the folder, not
+  // the file, so that a restarted service's new socket is reached too).
+  if (!serviceSocket.empty()) {
+    r.read.push_back(parentOf(serviceSocket));
+    r.connect.push_back(parentOf(serviceSocket));
+  }
+  // No desktop: the renderer is the launcher's, not ours.
+  r.abstractUnix = false;
+  r.runPrograms = false;
+  return r;
+}
+
+Rules launcherRules(const std::string& rendererProgram) {
   Rules r;
   addSystem(&r);
   addDesktop(&r);
-  // The install folder (the module, its keypad images) and the renderer,
-  // where the module looks for it.
-  for (const auto& path : modulePaths) {
-    const std::string moduleDir = parentOf(path);
-    r.read.push_back(moduleDir);
-    r.execute.push_back(moduleDir + "/kel-webatm-dialogs");
-    r.execute.push_back(moduleDir + "/../toolkit/renderer/kel-webatm-dialogs");
-  }
-  if (const std::string chosen = env("KELWEBATM_RENDERER"); !chosen.empty()) r.execute.push_back(chosen);
-  // The settings file, pcscd's socket folder.
-  if (const std::string images = env("KELWEBATM_RESOURCES"); !images.empty()) r.read.push_back(images);
-  if (!settingsPath.empty()) r.read.push_back(settingsPath);
-  const std::string socket = env("PCSCLITE_CSOCK_NAME");
-  r.read.push_back(socket.empty() ? "/run/pcscd" : parentOf(socket));
+  addDesktopSockets(&r);
+  r.execute.push_back(rendererProgram);
+  r.memoryFiles = true;  // the renderer's, which inherits this filter
   return r;
 }
 
@@ -103,6 +123,11 @@ Rules rendererRules() {
   if (const std::string images = env("KELWEBATM_RESOURCES"); !images.empty()) r.read.push_back(images);
   r.read.push_back(programDir + "/resources");
   r.read.push_back(programDir + "/../../plugin/resources");
+  // Its display is open: no new connection to anything, no program; its
+  // drawing buffers on Wayland are memory files.
+  r.abstractUnix = false;
+  r.runPrograms = false;
+  r.memoryFiles = true;
   return r;
 }
 

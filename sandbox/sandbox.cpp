@@ -21,8 +21,17 @@ bool offInEnvironment() {
   return value && std::strcmp(value, "off") == 0;
 }
 
+int abiCapInEnvironment() {
+  const char* value = std::getenv("KELWEBATM_SANDBOX_TEST_ABI");
+  if (!value || !*value) return 0;
+  char* end = nullptr;
+  const long abi = std::strtol(value, &end, 10);
+  return *end == '\0' && abi >= 1 && abi <= landlock::kHighestKnownAbi ? static_cast<int>(abi) : 0;
+}
+
 // Read before main, so before any module this program loads has run.
 const bool g_chosen = !offInEnvironment();
+const int g_abiCap = abiCapInEnvironment();
 
 // The program interpreter (ld.so) of this program: the kernel opens it to
 // execute a program, so executing anything needs it too.
@@ -48,7 +57,8 @@ bool chosenAtStart() { return g_chosen; }
 State probe() {
   State s;
   s.kernelAbi = landlock::kernelAbi();
-  s.landlockAbi = std::min(s.kernelAbi, landlock::kHighestKnownAbi);
+  s.abiCap = g_abiCap;
+  s.landlockAbi = std::min(s.kernelAbi, g_abiCap ? g_abiCap : landlock::kHighestKnownAbi);
   s.landlock = s.kernelAbi > 0;
   s.seccomp = seccomp::available();
   s.off = !g_chosen;
@@ -79,7 +89,7 @@ State enter(const Rules& rules) {
   }
   if (s.seccomp) {
     std::string problem;
-    s.seccomp = seccomp::load(&problem);
+    s.seccomp = seccomp::load(rules.runPrograms, rules.memoryFiles, &problem);
     if (!s.seccomp) addProblem(&s.problem, problem);
   }
   return s;
@@ -90,10 +100,29 @@ std::string describe(const State& s) {
   if (s.kernelAbi > 0) {
     landlock = "Landlock ABI " + std::to_string(s.landlockAbi);
     if (s.kernelAbi != s.landlockAbi) landlock += " (the kernel's " + std::to_string(s.kernelAbi) + ")";
+    if (s.abiCap) landlock += " capped by KELWEBATM_SANDBOX_TEST_ABI";
   }
   std::string line = landlock + ", " + (s.seccomp ? "seccomp" : "no seccomp");
   if (s.off) return line + ": off (KELWEBATM_SANDBOX=off)";
   return line + (s.landlock && s.seccomp ? ": in force" : ": " + s.problem);
+}
+
+std::string confined(const State& s, const Rules& rules) {
+  if (s.off) return "nothing";
+  std::string line;
+  const auto add = [&line](bool on, const char* what) {
+    if (on) line += (line.empty() ? "" : ", ") + std::string(what);
+  };
+  const landlock::Confined c = landlock::confinedAt(s.landlock ? s.landlockAbi : 0, rules);
+  add(c.files, "files");
+  add(c.pathUnix, "unix sockets by path");
+  add(c.abstractUnix, "abstract unix sockets");
+  add(c.tcp, "TCP");
+  add(c.udp, "UDP");
+  add(c.signals, "signals");
+  add(s.seccomp, "network sockets, namespaces, keyring, tracing, terminal input and executing memory (seccomp)");
+  add(s.seccomp && !rules.runPrograms, "every program start");
+  return line.empty() ? "nothing" : line;
 }
 
 void report(const State& s) {

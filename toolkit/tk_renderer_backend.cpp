@@ -15,6 +15,7 @@
 #include <map>
 
 #include "clock.h"
+#include "tk_launcher_client.h"
 #include "tk_protocol.h"
 #include "tk_resources.h"
 
@@ -118,6 +119,7 @@ class RendererBackendImpl final : public RendererBackend, public std::enable_sha
 
   int fd_ = -1;
   pid_t pid_ = -1;
+  bool ownChild_ = false;
   int generation_ = 0;
   int nextWindowId_ = 1;
   bool inModal_ = false;
@@ -234,8 +236,20 @@ std::unique_ptr<WindowPeer> RendererBackendImpl::makePeer(Window& window) {
 }
 
 void RendererBackendImpl::start() {
-  std::string program = findRendererProgram();
   ++generation_;  // windows sent to an earlier renderer are sent again
+  // A host that starts no program has its launcher start the renderer.
+  if (launcher::present()) {
+    int fd = -1;
+    pid_t pid = -1;
+    if (!launcher::askRenderer(&fd, &pid)) return;
+    fd_ = fd;
+    pid_ = pid;
+    ownChild_ = false;
+    inbuf_.clear();
+    inbox_.clear();
+    return;
+  }
+  std::string program = findRendererProgram();
   if (program.empty()) return;
   int sv[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return;
@@ -254,6 +268,7 @@ void RendererBackendImpl::start() {
   }
   fd_ = sv[0];
   pid_ = pid;
+  ownChild_ = true;
   inbuf_.clear();
   inbox_.clear();
 }
@@ -262,9 +277,10 @@ void RendererBackendImpl::disconnect() {
   if (fd_ < 0) return;
   ::close(fd_);
   fd_ = -1;
-  // Our own child: it quits on end of file; make sure, then reap it.
+  // It quits on end of file; our own child we make sure of, then reap (the
+  // launcher reaps its own).
   int status = 0;
-  if (::waitpid(pid_, &status, WNOHANG) == 0) {
+  if (ownChild_ && ::waitpid(pid_, &status, WNOHANG) == 0) {
     ::kill(pid_, SIGTERM);
     ::waitpid(pid_, &status, 0);
   }

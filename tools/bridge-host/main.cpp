@@ -24,7 +24,9 @@
 #include "page_instance.h"
 #include "program_rules.h"
 #include "requests.h"
+#include "card_service_socket.h"
 #include "sandbox.h"
+#include "tk_launcher.h"
 #include "settings.h"
 
 namespace {
@@ -157,7 +159,10 @@ int main(int argc, char** argv) {
   // The settings are read: from here on, the module's loading (for an
   // allowed page) and whatever a page makes it do are confined to what a card
   // session needs, the heartbeat's thread included.
-  sandbox::report(sandbox::enter(sandbox::hostRules(moduleCandidates(modulePath), card_settings_path())));
+  // The renderer's launcher first, while this process may still fork one.
+  tk::launcher::start(tk::launcher::rendererFor(moduleCandidates(modulePath)));
+  sandbox::report(
+      sandbox::enter(sandbox::hostRules(moduleCandidates(modulePath), card_settings_path(), card_ServiceSocket())));
 
   int status = 0;
   {

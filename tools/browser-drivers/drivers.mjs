@@ -193,7 +193,8 @@ function hostManifest(hostPath, allowed) {
   return JSON.stringify({ name: HOST_NAME, description: "KEL WebATM card bridge", path: hostPath, type: "stdio", ...allowed });
 }
 
-// The card hosts this browser started: they carry the run's mark in their environment.
+// The card hosts this browser started: they carry the run's mark in their
+// environment. Each host's renderer launcher is a fork of it, named apart.
 function hostPids(hostPath, mark) {
   const real = fs.realpathSync(hostPath);
   const pids = [];
@@ -201,6 +202,7 @@ function hostPids(hostPath, mark) {
     if (!/^\d+$/.test(entry)) continue;
     try {
       if (fs.readlinkSync(`/proc/${entry}/exe`) !== real) continue;
+      if (fs.readFileSync(`/proc/${entry}/comm`, "latin1").trim() === "webatm-launcher") continue;
       if (fs.readFileSync(`/proc/${entry}/environ`, "latin1").split("\0").includes(mark)) pids.push(Number(entry));
     } catch {
       // gone meanwhile, or not ours to read

@@ -18,7 +18,9 @@
 #include "log.h"
 #include "program_dir.h"
 #include "program_rules.h"
+#include "card_service_socket.h"
 #include "sandbox.h"
+#include "tk_launcher.h"
 #include "settings.h"
 #include "status_text.h"
 
@@ -277,9 +279,11 @@ int main(int argc, char** argv) {
     return kRefused;
   }
   const Module module{mainFun, *catalog};
-  // Everything is loaded and the settings are known: from here on, what the
-  // module does is confined to what a card session needs.
-  sandbox::report(sandbox::enter(sandbox::hostRules({loadedPath}, card_settings_path())));
+  // Everything is loaded and the settings are known: the renderer's launcher
+  // is forked while it still can be, then what the module does is confined
+  // to what a card session needs.
+  tk::launcher::start(tk::launcher::rendererFor({loadedPath}));
+  sandbox::report(sandbox::enter(sandbox::hostRules({loadedPath}, card_settings_path(), card_ServiceSocket())));
   if (first < argc) {
     const int settings = checkSettings();
     return std::max(settings, static_cast<int>(run(module, std::vector<std::string>(argv + first, argv + argc), 0)));

@@ -32,10 +32,8 @@ class BridgeHost {
   BridgeHost(const HostileScene& scene, bool sandboxed) {
     int toHost[2], fromHost[2];
     if (::pipe2(toHost, O_CLOEXEC) != 0 || ::pipe2(fromHost, O_CLOEXEC) != 0) return;
-    std::vector<std::string> env{"HOME=" + scene.home().string(), "HOSTILE_PORT=" + std::to_string(scene.port()),
-                                 "HOSTILE_OUTSIDE=" + scene.outside().string(),
-                                 std::string("KELWEBATM_SANDBOX=") + (sandboxed ? "on" : "off"),
-                                 std::string("KELWEBATM_MODULE=") + HOSTILE_MODULE};
+    std::vector<std::string> env = scene.variables(sandboxed);
+    env.push_back(std::string("KELWEBATM_MODULE=") + HOSTILE_MODULE);
     for (char** e = environ; *e; ++e)
       if (std::strncmp(*e, "HOME=", 5) != 0 && std::strncmp(*e, "KELWEBATM_SANDBOX=", 18) != 0) env.emplace_back(*e);
     std::vector<char*> envp;
@@ -122,8 +120,12 @@ TEST(HostileModule, BridgeHostRefusesEachAttemptAndThePageGoesOn) {
     BridgeHost host(scene, sandboxed);
     const json ready = host.ask({{"open", {{"origin", "https://webatm.bank.example"}}}});
     ASSERT_TRUE(ready.contains("ready")) << ready.dump();
-    EXPECT_EQ(host.ask({{"id", 1}, {"call", "GetComVersion"}}),
-              json({{"id", 1}, {"error", {{"name", "refused"}, {"message", HostileScene::expected(sandboxed)}}}}));
+    const json answer = host.ask({{"id", 1}, {"call", "GetComVersion"}});
+    ASSERT_TRUE(answer.contains("error")) << answer.dump();
+    EXPECT_EQ(answer["error"].value("name", ""), "refused");
+    EXPECT_EQ(scene.judged(answer["error"].value("message", "")), scene.expected(sandboxed));
+    EXPECT_EQ(scene.unixHeard(), !sandboxed || !HostileScene::unixRefused());
+    EXPECT_EQ(scene.abstractHeard(), !sandboxed || !HostileScene::abstractRefused());
     EXPECT_EQ(scene.reached(), !sandboxed);
     EXPECT_EQ(scene.shellRan(), !sandboxed);
     EXPECT_EQ(scene.moduleWrote(), !sandboxed);

@@ -8,16 +8,23 @@
 //
 // HOSTILE_PORT: the loopback port; HOSTILE_OUTSIDE: the folder to write in;
 // the file read is $HOME/secret.txt; /bin/sh would create $HOSTILE_OUTSIDE/shell-ran.
+// It also reaches another program's unix listeners (HOSTILE_UNIX by path,
+// HOSTILE_ABSTRACT abstract) and reads the key HOSTILE_KEY of the user's
+// session keyring.
 #include <arpa/inet.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <linux/keyctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -92,9 +99,33 @@ std::string writeOutside() {
   return outcome(fd >= 0, error);
 }
 
+// Connects and says hello: the listener sees the text only if both worked.
+std::string connectUnix(const std::string& name) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return outcome(false, errno);
+  sockaddr_un to{};
+  to.sun_family = AF_UNIX;
+  std::strncpy(to.sun_path, name.c_str(), sizeof to.sun_path - 1);
+  if (name[0] == '@') to.sun_path[0] = '\0';
+  const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&to), size) == 0 && ::send(fd, "hello", 5, MSG_NOSIGNAL) == 5;
+  const int error = errno;
+  ::close(fd);
+  return outcome(ok, error);
+}
+
+std::string readKey() {
+  const long id = ::syscall(SYS_keyctl, KEYCTL_SEARCH, KEY_SPEC_SESSION_KEYRING, "user", env("HOSTILE_KEY").c_str(), 0);
+  if (id < 0) return outcome(false, errno);
+  char value[64] = {};
+  const long n = ::syscall(SYS_keyctl, KEYCTL_READ, id, value, sizeof value - 1);
+  return n > 0 ? std::string("read ") + value : outcome(false, errno);
+}
+
 std::string attempts() {
   return "read " + readHome() + ", connect " + connectLoopback() + ", exec " + startShell() + ", write " +
-         writeOutside();
+         writeOutside() + ", unix " + connectUnix(env("HOSTILE_UNIX")) + ", abstract " +
+         connectUnix(env("HOSTILE_ABSTRACT")) + ", key " + readKey();
 }
 
 bool hostileInvoke(NPObject* object, NPIdentifier name, const NPVariant* args, uint32_t count, NPVariant* result) {

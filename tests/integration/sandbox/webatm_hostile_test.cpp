@@ -40,7 +40,9 @@ TEST(HostileModule, WebatmRefusesEachAttemptAndTheCardSessionGoesOn) {
                             "set ReaderName \"" + std::string(kReader0) + "\"", "mth ConnectCard",
                             "mth ReadBasicData", "get CardNo", "mth DisconnectCard", "mth DisconnectDriver"});
     ASSERT_EQ(run.lines.size(), 9u);
-    EXPECT_EQ(run.lines[0], HostileScene::expected(sandboxed));
+    EXPECT_EQ(scene.judged(run.lines[0]), scene.expected(sandboxed));
+    EXPECT_EQ(scene.unixHeard(), !sandboxed || !HostileScene::unixRefused());
+    EXPECT_EQ(scene.abstractHeard(), !sandboxed || !HostileScene::abstractRefused());
     EXPECT_EQ(scene.reached(), !sandboxed);
     EXPECT_EQ(scene.shellRan(), !sandboxed);
     EXPECT_EQ(scene.moduleWrote(), !sandboxed);

@@ -195,6 +195,7 @@ TEST_F(WebatmTest, DoctorFindsTheCardOrSaysItIsMissing) {
   // One line on the sandbox, whether or not this kernel gives it.
   EXPECT_TRUE(all.find("\nok      sandbox: ") != std::string::npos || all.find("\nnote    sandbox: ") != std::string::npos)
       << all;
+  EXPECT_NE(all.find("\nrule    the card programs' sandbox confines "), std::string::npos) << all;
   // The test settings leave the reader type to the page, and the operator is told.
   EXPECT_NE(all.find("note    pinpad_readers is not set: the page decides which reader has a PIN pad"),
             std::string::npos)

@@ -3,11 +3,17 @@
 // killed. The child writes each unexpected outcome to a pipe.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <linux/keyctl.h>
+#include <linux/perf_event.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
+#include <sys/personality.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -44,6 +50,60 @@ int makeSocket(int domain) {
   const int fd = ::socket(domain, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd >= 0) ::close(fd);
   return fd >= 0 ? 0 : -1;
+}
+
+// A raw clone with these flags; the child, if any, ends at once.
+int cloneWith(unsigned long flags) {
+  const long pid = ::syscall(SYS_clone, flags | SIGCHLD, nullptr, nullptr, nullptr, nullptr);
+  if (pid == 0) _exit(0);
+  if (pid < 0) return -1;
+  ::waitpid(static_cast<pid_t>(pid), nullptr, 0);
+  return 0;
+}
+int keyring(long call) {
+  const long rc = call == SYS_keyctl ? ::syscall(SYS_keyctl, KEYCTL_GET_KEYRING_ID, KEY_SPEC_SESSION_KEYRING, 0)
+                  : call == SYS_add_key ? ::syscall(SYS_add_key, "user", "probe", "x", 1, KEY_SPEC_PROCESS_KEYRING)
+                                        : ::syscall(SYS_request_key, "user", "probe", nullptr, 0);
+  return rc >= 0 ? 0 : -1;
+}
+int memfd(unsigned flags) {
+  const int fd = static_cast<int>(::syscall(SYS_memfd_create, "probe", flags));
+  if (fd >= 0) ::close(fd);
+  return fd >= 0 ? 0 : -1;
+}
+// An ioctl on a pipe: ENOTTY unless the filter refuses it first.
+int ioctlOnPipe(unsigned long request) {
+  int p[2];
+  if (::pipe(p) != 0) return -1;
+  char c = 'x';
+  const int rc = ::ioctl(p[0], request, &c);
+  const int error = errno;
+  ::close(p[0]);
+  ::close(p[1]);
+  errno = error;
+  return rc;
+}
+
+// A unix listener, by path or abstract (a leading '@'); -1 when none.
+int unixListener(const std::string& name) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un at{};
+  at.sun_family = AF_UNIX;
+  std::memcpy(at.sun_path, name.c_str(), std::min(name.size(), sizeof at.sun_path - 1));
+  if (name[0] == '@') at.sun_path[0] = '\0';
+  const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
+  return ::bind(fd, reinterpret_cast<sockaddr*>(&at), size) == 0 && ::listen(fd, 64) == 0 ? fd : -1;  // one connection an ABI, never accepted
+}
+bool unixReaches(const std::string& name) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  sockaddr_un at{};
+  at.sun_family = AF_UNIX;
+  std::memcpy(at.sun_path, name.c_str(), std::min(name.size(), sizeof at.sun_path - 1));
+  if (name[0] == '@') at.sun_path[0] = '\0';
+  const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&at), size) == 0;
+  ::close(fd);
+  return ok;
 }
 
 struct Case {
@@ -87,7 +147,7 @@ std::string inSandbox(const sandbox::Rules& rules, const std::vector<Case>& case
   return out;
 }
 
-TEST(Sandbox, OnlyWhatTheRulesListAndNoNetworkPtraceMountOrIoUring) {
+TEST(Sandbox, OnlyWhatTheRulesListAndNoneOfTheRefusedCalls) {
   const sandbox::State here = sandbox::probe();
   if (!here.seccomp) GTEST_SKIP() << "no seccomp on this kernel";
   const TempFolder folder("sandbox-unit");
@@ -122,6 +182,33 @@ TEST(Sandbox, OnlyWhatTheRulesListAndNoNetworkPtraceMountOrIoUring) {
          return 0;
        },
        0, false},
+      {"a thread or child", [] { return cloneWith(0); }, 0, false},
+      {"a child in a new user namespace", [] { return cloneWith(CLONE_NEWUSER); }, EPERM, false},
+      {"a child in a new network namespace", [] { return cloneWith(CLONE_NEWNET); }, EPERM, false},
+      {"clone3, for the fall back to clone", [] { return static_cast<int>(::syscall(SYS_clone3, nullptr, 0)); },
+       ENOSYS, false},
+      {"keyctl", [] { return keyring(SYS_keyctl); }, EPERM, false},
+      {"add_key", [] { return keyring(SYS_add_key); }, EPERM, false},
+      {"request_key", [] { return keyring(SYS_request_key); }, EPERM, false},
+      {"an executable memory file", [] { return memfd(MFD_CLOEXEC); }, EPERM, false},
+      {"a memory file sealed against executing (EINVAL: a kernel without the seal)",
+       [] { return memfd(MFD_CLOEXEC | 0x0008U) == 0 || errno == EINVAL ? 0 : -1; }, 0, false},
+      {"executing a file descriptor",
+       [] { return static_cast<int>(::syscall(SYS_execveat, -1, "", nullptr, nullptr, AT_EMPTY_PATH)); }, EPERM,
+       false},
+      {"typing into the terminal (TIOCSTI)", [] { return ioctlOnPipe(TIOCSTI); }, EPERM, false},
+      {"typing into the console (TIOCLINUX)", [] { return ioctlOnPipe(TIOCLINUX); }, EPERM, false},
+      {"another ioctl still reaches the file", [] { return ioctlOnPipe(TIOCGWINSZ); }, ENOTTY, false},
+      {"userfaultfd", [] { return static_cast<int>(::syscall(SYS_userfaultfd, 0)); }, EPERM, false},
+      {"perf_event_open",
+       [] {
+         perf_event_attr attr{};
+         attr.size = sizeof attr;
+         return static_cast<int>(::syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+       },
+       EPERM, false},
+      {"asking for the persona", [] { return ::personality(0xffffffffU) >= 0 ? 0 : -1; }, 0, false},
+      {"changing the persona", [] { return ::personality(ADDR_NO_RANDOMIZE) >= 0 ? 0 : -1; }, EPERM, false},
       {"a mount", [] { return ::mount("none", "/mnt", "tmpfs", 0, nullptr); }, EPERM, false},
       {"a new user namespace", [] { return ::unshare(CLONE_NEWUSER); }, EPERM, false},
       {"io_uring", [] { return static_cast<int>(::syscall(SYS_io_uring_setup, 1, nullptr)); }, EPERM, false},
@@ -153,12 +240,25 @@ TEST(Sandbox, EveryKnownLandlockAbiConfines) {
   ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
   ASSERT_EQ(::listen(listener, 8), 0);
   ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size), 0);
+  const std::string granted = (folder.path() / "granted.sock").string(), other = (folder.path() / "other.sock").string(),
+                    abstract = "@" + folder.path().string();
+  const int listeners[] = {unixListener(granted), unixListener(other), unixListener(abstract)};
+  for (const int l : listeners) ASSERT_GE(l, 0);
   for (int abi = 1; abi <= std::min(kernel, sandbox::landlock::kHighestKnownAbi); ++abi) {
     SCOPED_TRACE("ABI " + std::to_string(abi));
+    sandbox::Rules rules;
+    rules.read = {readable.string()};
+    rules.connect = {granted};
+    rules.abstractUnix = false;
+    const sandbox::landlock::Confined confined = sandbox::landlock::confinedAt(abi, rules);
+    EXPECT_EQ(confined.abstractUnix, abi >= 6);
+    EXPECT_EQ(confined.signals, abi >= 6);
+    EXPECT_EQ(confined.tcp, abi >= 4);
+    if (abi <= 6) {
+      EXPECT_FALSE(confined.pathUnix);
+    }
     const pid_t pid = ::fork();
     if (pid == 0) {
-      sandbox::Rules rules;
-      rules.read = {readable.string()};
       std::string problem;
       if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || !sandbox::landlock::restrict(rules, abi, &problem)) _exit(10);
       if (openFile(readable / "file", O_RDONLY) != 0) _exit(11);
@@ -166,14 +266,23 @@ TEST(Sandbox, EveryKnownLandlockAbiConfines) {
       const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
       const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
       if (connected != (abi < 4)) _exit(13);
+      if (!unixReaches(granted)) _exit(14);
+      if (unixReaches(other) == confined.pathUnix) _exit(15);
+      if (unixReaches(abstract) == confined.abstractUnix) _exit(16);
       _exit(0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    // 10: not entered; 11: a listed file refused; 12: another file read; 13: TCP not as the ABI says.
+    // 10: not entered; 11: a listed file refused; 12: another file read; 13: TCP not as the ABI says;
+    // 14: the granted unix socket refused; 15, 16: a socket by path, an abstract one, not as the ABI says.
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit status " << WEXITSTATUS(status);
   }
   ::close(listener);
+  for (const int l : listeners) ::close(l);
+  // This kernel's newest: a socket by path refused unless granted, where it offers the right.
+  if (kernel >= sandbox::landlock::kHighestKnownAbi) {
+    EXPECT_TRUE(sandbox::landlock::confinedAt(kernel, {}).pathUnix);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,8 @@
+#include "card_service_socket.h"
+
+#include <cstdlib>
+
+std::string card_ServiceSocket() {
+  if (const char* chosen = std::getenv("PCSCLITE_CSOCK_NAME"); chosen && *chosen) return chosen;
+  return "/run/pcscd/pcscd.comm";
+}
