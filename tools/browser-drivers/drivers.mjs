@@ -66,6 +66,7 @@ function answer(sites, url) {
   return {
     body: typeof source === "string" ? fs.readFileSync(source, "utf8") : source.body,
     contentType: source.contentType || typeOf(u.pathname),
+    headers: source.headers || {},
   };
 }
 
@@ -187,8 +188,15 @@ export function resultIn(output) {
 
 // --- Chromium and Firefox with the extension -----------------------------------
 
-function hostManifest(hostPath, allowed) {
-  return JSON.stringify({ name: HOST_NAME, description: "KEL WebATM card bridge", path: hostPath, type: "stdio", ...allowed });
+function hostManifest(hostPath, allowed, name = HOST_NAME) {
+  return JSON.stringify({ name, description: "KEL WebATM card bridge", path: hostPath, type: "stdio", ...allowed });
+}
+
+// The ID Chromium gives an unpacked extension whose manifest has a key.
+export function chromiumExtensionId(extensionFolder) {
+  const key = JSON.parse(fs.readFileSync(path.join(extensionFolder, "manifest.json"), "utf8")).key;
+  const hash = crypto.createHash("sha256").update(Buffer.from(key, "base64")).digest("hex").slice(0, 32);
+  return [...hash].map((digit) => String.fromCharCode(97 + parseInt(digit, 16))).join("");
 }
 
 // The card hosts this browser started: they carry the run's mark in their environment.
@@ -240,7 +248,7 @@ export class BridgePage {
 export async function serveSites(context, sites) {
   await context.route("**/*", (route) => {
     const found = answer(sites, route.request().url());
-    if (found) return route.fulfill({ status: 200, body: found.body, contentType: found.contentType });
+    if (found) return route.fulfill({ status: 200, body: found.body, contentType: found.contentType, headers: found.headers });
     return route.fulfill({ status: 404, body: "not here", contentType: "text/plain" });
   });
 }
@@ -251,7 +259,7 @@ export async function servedPage(browser, sites, kind) {
   await page.setRequestInterception(true);
   page.on("request", (request) => {
     const found = answer(sites, request.url());
-    if (found) return request.respond({ status: 200, body: found.body, contentType: found.contentType });
+    if (found) return request.respond({ status: 200, body: found.body, contentType: found.contentType, headers: found.headers });
     return request.respond({ status: 404, body: "not here", contentType: "text/plain" });
   });
   return new BridgePage(page, kind);
@@ -259,8 +267,10 @@ export async function servedPage(browser, sites, kind) {
 
 // Starts kind ("chromium" or "firefox") headless with the extension and a
 // host manifest for hostPath; sites are served at their origins without a
-// network. env goes to the browser and so to the card host.
-export async function launchBrowser(kind, { hostPath, sites, env = {}, headless = true }) {
+// network. env goes to the browser and so to the card host. extra: more
+// extensions beside it, each [{folder, hostName, hostPath}] with a native host
+// of its own.
+export async function launchBrowser(kind, { hostPath, sites, env = {}, headless = true, extra = [] }) {
   const mark = "KELWEBATM_BRIDGE_RUN=" + crypto.randomUUID();
   const browserEnv = { ...process.env, ...env, KELWEBATM_BRIDGE_RUN: mark.split("=")[1] };
   const profile = tempDir(`bridge-${kind}-`);
@@ -278,7 +288,11 @@ export async function launchBrowser(kind, { hostPath, sites, env = {}, headless 
     fs.mkdirSync(path.join(userData, "NativeMessagingHosts"), { recursive: true });
     manifestFile = path.join(userData, "NativeMessagingHosts", HOST_NAME + ".json");
     fs.writeFileSync(manifestFile, hostManifest(launcher, { allowed_origins: [`chrome-extension://${CHROMIUM_EXTENSION_ID}/`] }));
-    const args = [`--disable-extensions-except=${extensionDir}`, `--load-extension=${extensionDir}`];
+    for (const e of extra)
+      fs.writeFileSync(path.join(userData, "NativeMessagingHosts", e.hostName + ".json"),
+                       hostManifest(e.hostPath, { allowed_origins: [`chrome-extension://${chromiumExtensionId(e.folder)}/`] }, e.hostName));
+    const folders = [extensionDir, ...extra.map((e) => e.folder)].join(",");
+    const args = [`--disable-extensions-except=${folders}`, `--load-extension=${folders}`];
     if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
     const context = await chromium.launchPersistentContext(userData, {
       executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
@@ -294,6 +308,10 @@ export async function launchBrowser(kind, { hostPath, sites, env = {}, headless 
     fs.mkdirSync(hostsDir, { recursive: true });
     manifestFile = path.join(hostsDir, HOST_NAME + ".json");
     fs.writeFileSync(manifestFile, hostManifest(launcher, { allowed_extensions: [FIREFOX_EXTENSION_ID] }));
+    for (const e of extra) {
+      const id = JSON.parse(fs.readFileSync(path.join(e.folder, "manifest.json"), "utf8")).browser_specific_settings.gecko.id;
+      fs.writeFileSync(path.join(hostsDir, e.hostName + ".json"), hostManifest(e.hostPath, { allowed_extensions: [id] }, e.hostName));
+    }
     browserEnv.HOME = path.join(profile, "home");
     const browser = await puppeteer.launch({
       browser: "firefox",
@@ -303,6 +321,7 @@ export async function launchBrowser(kind, { hostPath, sites, env = {}, headless 
       userDataDir: path.join(profile, "user-data"),
     });
     await browser.installExtension(extensionDir);
+    for (const e of extra) await browser.installExtension(e.folder);
     newPage = () => servedPage(browser, sites, kind);
     close = () => browser.close();
   } else {
