@@ -248,11 +248,11 @@ function frame(body) {
   return Buffer.concat([head, bytes]);
 }
 
-// Start the host, open the demo's page, until "ready".
-function shellOpening() {
+// Start a host, open the demo's page, until its first answer ("ready" from the card host).
+function shellOpening(binary = host) {
   return new Promise((resolve, reject) => {
     const t0 = performance.now();
-    const child = spawn(host, [], { stdio: ["pipe", "pipe", "ignore"] });
+    const child = spawn(binary, [], { stdio: ["pipe", "pipe", "ignore"] });
     let got = Buffer.alloc(0);
     child.stdout.on("data", (d) => {
       got = Buffer.concat([got, d]);
@@ -260,15 +260,20 @@ function shellOpening() {
       const elapsed = performance.now() - t0;
       const reply = JSON.parse(got.subarray(4, 4 + got.readUInt32LE(0)).toString());
       child.stdin.end();
-      child.on("close", () => (reply.ready ? resolve(elapsed) : reject(new Error(JSON.stringify(reply)))));
+      const good = binary === host ? reply.ready : reply.open;
+      child.on("close", () => (good ? resolve(elapsed) : reject(new Error(JSON.stringify(reply)))));
     });
     child.stdin.write(frame({ open: { origin: DEMO_ORIGIN } }));
   });
 }
 async function shellFigures() {
   const shellRuns = [];
-  for (let i = 0; i < 21; i++) shellRuns.push(await shellOpening());
-  figures.shell = { opening: median(shellRuns.slice(1)) };
+  const floorRuns = [];
+  for (let i = 0; i < 21; i++) {
+    shellRuns.push(await shellOpening());
+    floorRuns.push(await shellOpening(floorHost));
+  }
+  figures.shell = { opening: median(shellRuns.slice(1)), floor: median(floorRuns.slice(1)) };
 }
 
 // --- Chromium and Firefox, the bridge ------------------------------------------------
@@ -340,10 +345,8 @@ async function againstFloor(kind) {
 }
 
 const withoutSandbox = (kind) => `${kind}, no sandbox`;
-if (!floorOnly) {
-  await qtWebKitFigures();
-  await shellFigures();
-}
+if (!floorOnly) await qtWebKitFigures();
+await shellFigures();
 for (const kind of BROWSERS) {
   figures[kind] = { arms: await againstFloor(kind) };
   if (floorOnly) continue;
@@ -392,6 +395,9 @@ for (const kind of BROWSERS) {
   anchorLine(`  ${kind}, floor's first answer, p90 (anchor)`, quantile(floor.first, 0.9), "ms");
   line(`  ${kind}, first connect(), p90`, quantile(bridge.first, 0.9), "ms", quantile(floor.first, 0.9));
 }
+console.log("  of which the hosts' own start, from a shell, until the first answer (figures, median of 20)");
+anchorLine("    the floor host", figures.shell.floor, "ms");
+anchorLine("    the card host, open until ready", figures.shell.opening, "ms");
 console.log("the first ten round trips on a fresh page (ms, after its first answer; median of the pages)");
 for (const kind of BROWSERS) {
   for (const arm of ["bridge", "floor"]) {
