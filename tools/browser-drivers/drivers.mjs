@@ -57,6 +57,9 @@ function typeOf(urlPath) {
   return TYPES[ext] || "application/octet-stream";
 }
 
+// A source's own response headers, where it has any ({body, headers}).
+const withHeaders = (found) => (found.headers ? { headers: { ...found.headers, "content-type": found.contentType } } : {});
+
 // sites: {origin: {path: file or {body}}}; the answer for a URL or null.
 function answer(sites, url) {
   const u = new URL(url);
@@ -66,7 +69,7 @@ function answer(sites, url) {
   return {
     body: typeof source === "string" ? fs.readFileSync(source, "utf8") : source.body,
     contentType: source.contentType || typeOf(u.pathname),
-    headers: source.headers || {},
+    headers: source.headers,
   };
 }
 
@@ -248,7 +251,7 @@ export class BridgePage {
 export async function serveSites(context, sites) {
   await context.route("**/*", (route) => {
     const found = answer(sites, route.request().url());
-    if (found) return route.fulfill({ status: 200, body: found.body, contentType: found.contentType, headers: found.headers });
+    if (found) return route.fulfill({ status: 200, body: found.body, contentType: found.contentType, ...withHeaders(found) });
     return route.fulfill({ status: 404, body: "not here", contentType: "text/plain" });
   });
 }
@@ -259,7 +262,7 @@ export async function servedPage(browser, sites, kind) {
   await page.setRequestInterception(true);
   page.on("request", (request) => {
     const found = answer(sites, request.url());
-    if (found) return request.respond({ status: 200, body: found.body, contentType: found.contentType, headers: found.headers });
+    if (found) return request.respond({ status: 200, body: found.body, contentType: found.contentType, ...withHeaders(found) });
     return request.respond({ status: 404, body: "not here", contentType: "text/plain" });
   });
   return new BridgePage(page, kind);
