@@ -1,9 +1,14 @@
 // The bridge against its floors, each figure beside its anchor in the same run:
 // - one round trip (a property read) through the library, the extension and
-//   the card host, against the same hop to a do-nothing echo host
-//   (bridge_echo_host) reached by the shortest path a page has (page ->
-//   window.postMessage -> content script -> background -> native port):
-//   median and p90 of the ratio (goal: at most 1.10), per browser;
+//   the card host, against the floor: a minimal extension (bench/floor: page
+//   -> window.postMessage -> content script -> runtime port -> native port)
+//   and a host that answers each frame with the same frame in one write.
+//   Both extensions are in one browser, the two arms by turns on fresh
+//   pages, over several launches; the pages are cross-origin isolated, so
+//   that the clock is fine enough to time each trip. Median and p90 of the
+//   ratio (goal: at most 1.10), per browser;
+// - the first connect() of a fresh page against the floor's first answer
+//   on a fresh page, host start included (goal: at most 1.25), per browser;
 // - the first ten round trips on a fresh page, per browser (a figure);
 // - the demo's whole card session (connect, read, login TAC, a transfer on
 //   the PIN-pad reader) against the same session on the plug-in object in
@@ -17,8 +22,10 @@
 // the card session, the opening and the read also with the card host out of
 // its sandbox (KELWEBATM_SANDBOX=off), for what the sandbox costs.
 //
-//   node bridge_bench.mjs --build DIR [--sessions N] [--reads N]
+//   node bridge_bench.mjs --build DIR [--sessions N] [--reads N] [--launches N]
+//                         [--floor-only]
 //
+// --floor-only measures the bridge against the floor and nothing else.
 // Needs pcscd listing "Virtual PCD 00 00" (./run bench starts it) and an X
 // display for QtWebKit and the windows. Exits 1 when a figure misses its
 // goal, 3 when it misses only within the noise (./run measures again).
@@ -43,7 +50,10 @@ const option = (name, fallback) => (argv.includes(name) ? argv[argv.indexOf(name
 const build = path.resolve(option("--build", path.join(repo, "build/release")));
 const sessions = Number(option("--sessions", 5));
 const reads = Number(option("--reads", 1000));
+const launches = Number(option("--launches", 5));
+const floorOnly = argv.includes("--floor-only");
 const ROUND_TRIP_GOAL = 1.1;
+const FIRST_GOAL = 1.25;
 // How far past its goal a figure may be and still be the machine's noise (bench/goal.h).
 const NOISE = 0.05;
 const BROWSERS = ["chromium", "firefox"];
@@ -51,7 +61,8 @@ process.env.KELWEBATM_CONFIG ||= path.join(repo, "config/plugin.conf.demo");
 const host = path.join(build, "tools/bridge-host/kelwebatm-bridge-host");
 const browserHost = path.join(build, "tools/browser-host/browser-host");
 const vcard = path.join(build, "tools/vcard/vcard");
-const echoHost = path.join(build, "bench/bridge_echo_host");
+const floorHost = path.join(build, "bench/floor_host");
+const floorExtension = { folder: path.join(repo, "bench/floor"), hostName: "kel.webatm.bench_floor", hostPath: floorHost };
 const moduleDir = path.join(build, "plugin");
 
 const quantile = (xs, q) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * q))];
@@ -101,34 +112,6 @@ const READS_PAGE = `<!doctype html><script src="/kelwebatm-bridge.js"></script><
     runs.sort((a, b) => a - b);
     return { read: runs[2], batch20: batch };
   };
-  // Round trips in samples of several (the clocks' resolution is coarse in
-  // Firefox), each sample's ms per trip.
-  window.trips = async (samples, per) => {
-    const card = await KelWebAtm.connect();
-    for (let i = 0; i < 50; i++) await card.get("ErrorInfo");
-    const out = [];
-    for (let s = 0; s < samples; s++) {
-      const t0 = performance.now();
-      for (let i = 0; i < per; i++) await card.get("ErrorInfo");
-      out.push((performance.now() - t0) / per);
-    }
-    card.close();
-    return out;
-  };
-  // The first round trips of a fresh page, each in ms, after its connect().
-  window.firstTrips = async (count) => {
-    const t0 = performance.now();
-    const card = await KelWebAtm.connect();
-    const connect = performance.now() - t0;
-    const out = [];
-    for (let i = 0; i < count; i++) {
-      const t = performance.now();
-      await card.get("ErrorInfo");
-      out.push(performance.now() - t);
-    }
-    card.close();
-    return { connect, trips: out };
-  };
   // connect() until the host is ready, then close; a page holds one host at
   // a time, so the next waits until the relay has let the last one go.
   window.opening = async (times) => {
@@ -166,43 +149,53 @@ const PLUGIN_READS_PAGE = `<!doctype html><embed type="application/kel-webatm-pl
   });
 </script>`;
 
-// The floor: the page speaks the content script's protocol itself, with
-// nothing of the library between, to the echo host.
-const ECHO_PAGE = `<!doctype html><script>
-  window.trips = (samples, per) => new Promise((resolve, reject) => {
-    const channel = new MessageChannel();
-    let session = null, id = 0, waiting = null;
-    const ask = () => new Promise((r) => {
-      waiting = r;
-      window.postMessage({ type: "kelwebatm-bridge-request", session, text: JSON.stringify({ id: ++id, get: "ErrorInfo" }) }, "*");
+// Both arms on fresh, cross-origin isolated pages (the clock's grain is
+// then a few microseconds in both browsers): the first answer, host start
+// included, the first ten trips, then each trip timed alone.
+const ARMS_PAGE = `<!doctype html><script src="/kelwebatm-bridge.js"></script><script>
+  const timed = async (first, ask, count) => {
+    if (!crossOriginIsolated) throw new Error("the page is not cross-origin isolated: the clock is too coarse");
+    const t0 = performance.now();
+    await first();
+    const out = { first: performance.now() - t0, firstTrips: [], trips: [] };
+    for (let i = 0; i < 10; i++) {
+      const t = performance.now();
+      await ask();
+      out.firstTrips.push(performance.now() - t);
+    }
+    for (let i = 0; i < 50; i++) await ask();
+    for (let i = 0; i < count; i++) {
+      const t = performance.now();
+      await ask();
+      out.trips.push(performance.now() - t);
+    }
+    return out;
+  };
+  window.bridgeArm = async (count) => {
+    let card;
+    const out = await timed(async () => (card = await KelWebAtm.connect()), () => card.get("ErrorInfo"), count);
+    card.close();
+    return out;
+  };
+  // The page speaks the floor extension's protocol; the first request
+  // starts its host, and its answer is the floor's first answer.
+  window.floorArm = (count) => {
+    let waiting = null, id = 0;
+    addEventListener("message", (e) => {
+      if (e.source !== window || !e.data || e.data.type !== "floor-reply" || !waiting) return;
+      const w = waiting;
+      waiting = null;
+      w(e.data.body);
     });
-    window.addEventListener("message", (e) => {
-      const d = e.data;
-      if (e.source !== window || !d || d.type !== "kelwebatm-bridge-reply" || d.session !== session) return;
-      const m = JSON.parse(d.text);
-      if (m.ready) run().catch(reject);
-      else if (m.closed || m.error) reject(new Error(d.text));
-      else if (m.id === id && waiting) waiting(m);
+    const ask = () => new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error("no answer from the floor extension")), 10000);
+      waiting = (body) => { clearTimeout(timer); resolve(body); };
+      window.postMessage({ type: "floor-request", body: { id: ++id, get: "ErrorInfo" } }, "*");
     });
-    const run = async () => {
-      for (let i = 0; i < 50; i++) await ask();
-      const out = [];
-      for (let s = 0; s < samples; s++) {
-        const t0 = performance.now();
-        for (let i = 0; i < per; i++) await ask();
-        out.push((performance.now() - t0) / per);
-      }
-      window.postMessage({ type: "kelwebatm-bridge-request", session, text: JSON.stringify({ close: true }) }, "*");
-      resolve(out);
-    };
-    channel.port1.onmessage = (e) => {
-      const m = JSON.parse(e.data);
-      if (m.hello) session = m.hello.session;
-    };
-    window.postMessage({ type: "kelwebatm-bridge-hello", attempt: "echo", protocol: 2 }, "*", [channel.port2]);
-    setTimeout(() => reject(new Error("no answer from the extension")), 10000);
-  });
+    return timed(ask, ask, count);
+  };
 </script>`;
+const ISOLATED = { "Cross-Origin-Opener-Policy": "same-origin", "Cross-Origin-Embedder-Policy": "require-corp" };
 
 // The demo's page, counting the round trips it makes (the requests it posts).
 // (The content script keeps the requests to itself: the answers are counted.)
@@ -212,14 +205,15 @@ const COUNTER = `<script>window.roundTrips = 0; addEventListener("message", func
       JSON.parse(d.text).id !== undefined) window.roundTrips++; });</script>`;
 const countingDemo = { body: fs.readFileSync(demoFiles()["/index.html"], "utf8").replace("<head>", "<head>" + COUNTER) };
 const files = { ...demoFiles(), "/": countingDemo, "/index.html": countingDemo, "/reads.html": { body: READS_PAGE },
-                "/echo.html": { body: ECHO_PAGE } };
+                "/arms.html": { body: ARMS_PAGE, headers: ISOLATED } };
+// Per launch: one round of both arms to warm the browser, not counted, then these.
 const ROUNDS = 4;
-const TRIP_SAMPLES = 25;
-const TRIPS_PER_SAMPLE = 50;
+const TRIPS_PER_PAGE = 250;
 
 // --- QtWebKit, the plug-in ---------------------------------------------------------
 
 const figures = {};
+async function qtWebKitFigures() {
 if (!fs.existsSync(browserHost) || !process.env.DISPLAY) {
   console.error("bench: no browser-host or no DISPLAY: no QtWebKit anchor, no ratios");
   process.exit(3);
@@ -243,6 +237,7 @@ try {
 } finally {
   fs.rmSync(folder, { recursive: true, force: true });
 }
+}
 
 // --- the host from a shell: the opening's anchor ------------------------------------
 
@@ -253,11 +248,11 @@ function frame(body) {
   return Buffer.concat([head, bytes]);
 }
 
-// Start the host, open the demo's page, until "ready".
-function shellOpening() {
+// Start a host, open the demo's page, until its first answer ("ready" from the card host).
+function shellOpening(binary = host) {
   return new Promise((resolve, reject) => {
     const t0 = performance.now();
-    const child = spawn(host, [], { stdio: ["pipe", "pipe", "ignore"] });
+    const child = spawn(binary, [], { stdio: ["pipe", "pipe", "ignore"] });
     let got = Buffer.alloc(0);
     child.stdout.on("data", (d) => {
       got = Buffer.concat([got, d]);
@@ -265,21 +260,28 @@ function shellOpening() {
       const elapsed = performance.now() - t0;
       const reply = JSON.parse(got.subarray(4, 4 + got.readUInt32LE(0)).toString());
       child.stdin.end();
-      child.on("close", () => (reply.ready ? resolve(elapsed) : reject(new Error(JSON.stringify(reply)))));
+      const good = binary === host ? reply.ready : reply.open;
+      child.on("close", () => (good ? resolve(elapsed) : reject(new Error(JSON.stringify(reply)))));
     });
     child.stdin.write(frame({ open: { origin: DEMO_ORIGIN } }));
   });
 }
-const shellRuns = [];
-for (let i = 0; i < 21; i++) shellRuns.push(await shellOpening());
-figures.shell = { opening: median(shellRuns.slice(1)) };
+async function shellFigures() {
+  const shellRuns = [];
+  const floorRuns = [];
+  for (let i = 0; i < 21; i++) {
+    shellRuns.push(await shellOpening());
+    floorRuns.push(await shellOpening(floorHost));
+  }
+  figures.shell = { opening: median(shellRuns.slice(1)), floor: median(floorRuns.slice(1)) };
+}
 
 // --- Chromium and Firefox, the bridge ------------------------------------------------
 
 // Each browser with the card host as it runs (in its sandbox), or as env says
 // (KELWEBATM_SANDBOX=off, which the host reads as it starts: without it).
-async function inBrowser(kind, hostPath, body, env = {}) {
-  const browser = await launchBrowser(kind, { hostPath, sites: { [DEMO_ORIGIN]: files }, env });
+async function inBrowser(kind, hostPath, body, env = {}, extra = []) {
+  const browser = await launchBrowser(kind, { hostPath, sites: { [DEMO_ORIGIN]: files }, env, extra });
   try {
     return await body(browser);
   } finally {
@@ -319,24 +321,36 @@ async function sessionAndReads(kind, browser) {
            batch20: r.batch20 };
 }
 
-const withoutSandbox = (kind) => `${kind}, no sandbox`;
-for (const kind of BROWSERS) {
-  const f = (figures[kind] = { bridgeTrips: [], echoTrips: [] });
-  // The bridge and the echo by turns, so that the machine's load falls on
-  // both alike.
-  for (let round = 0; round < ROUNDS; round++) {
+// The bridge and the floor in one browser by turns, each on a fresh page,
+// the order swapped each round, so that the machine's load and the
+// browser's drift fall on both alike.
+async function againstFloor(kind) {
+  const f = { bridge: { first: [], trips: [], firstTrips: [] }, floor: { first: [], trips: [], firstTrips: [] } };
+  for (let launch = 0; launch < launches; launch++) {
     await inBrowser(kind, host, async (browser) => {
-      f.bridgeTrips.push(...(await onPage(browser, `${DEMO_ORIGIN}/reads.html`, ([n, per]) => window.trips(n, per),
-                                           [TRIP_SAMPLES, TRIPS_PER_SAMPLE])));
-      if (round > 0) return;
-      f.first = await onPage(browser, `${DEMO_ORIGIN}/reads.html`, (n) => window.firstTrips(n), 10);
-      Object.assign(f, await sessionAndReads(kind, browser));
-    });
-    await inBrowser(kind, echoHost, async (browser) => {
-      f.echoTrips.push(...(await onPage(browser, `${DEMO_ORIGIN}/echo.html`, ([n, per]) => window.trips(n, per),
-                                         [TRIP_SAMPLES, TRIPS_PER_SAMPLE])));
-    });
+      for (let round = 0; round <= ROUNDS; round++) {
+        const order = (round + launch) % 2 ? ["floor", "bridge"] : ["bridge", "floor"];
+        for (const arm of order) {
+          const r = await onPage(browser, `${DEMO_ORIGIN}/arms.html`,
+                                 arm === "bridge" ? (n) => window.bridgeArm(n) : (n) => window.floorArm(n), TRIPS_PER_PAGE);
+          if (round === 0) continue;
+          f[arm].first.push(r.first);
+          f[arm].trips.push(...r.trips);
+          f[arm].firstTrips.push(r.firstTrips);
+        }
+      }
+    }, {}, [floorExtension]);
   }
+  return f;
+}
+
+const withoutSandbox = (kind) => `${kind}, no sandbox`;
+if (!floorOnly) await qtWebKitFigures();
+await shellFigures();
+for (const kind of BROWSERS) {
+  figures[kind] = { arms: await againstFloor(kind) };
+  if (floorOnly) continue;
+  Object.assign(figures[kind], await inBrowser(kind, host, (browser) => sessionAndReads(kind, browser)));
   figures[withoutSandbox(kind)] = await inBrowser(kind, host, (browser) => sessionAndReads(kind, browser),
                                                   { KELWEBATM_SANDBOX: "off" });
 }
@@ -363,20 +377,36 @@ const anchorLine = (name, value, unit) => console.log(`${name.padEnd(52)}${value
 const q = figures.qtwebkit;
 console.log(`\nThe bridge against its anchors (ratio = figure / anchor)`);
 console.log(`${"".padEnd(52)}${"figure".padStart(10)}    ${"ratio".padStart(10)}`);
-console.log(`one round trip (a read), ${TRIP_SAMPLES * ROUNDS} samples of ${TRIPS_PER_SAMPLE} in ${ROUNDS} turns, ` +
-            "against the echo host's");
+const pages = launches * ROUNDS;
+console.log(`against the floor, one browser, ${launches} launches of ${ROUNDS} pages per arm, by turns`);
+console.log(`one round trip (a read), each timed alone, ${pages * TRIPS_PER_PAGE} per arm`);
 for (const kind of BROWSERS) {
-  const f = figures[kind];
+  const { bridge, floor } = figures[kind].arms;
   for (const [what, at] of [["median", 0.5], ["p90", 0.9]]) {
-    anchorLine(`  ${kind}, echo host, ${what} (anchor)`, quantile(f.echoTrips, at), "ms");
-    line(`  ${kind}, bridge, ${what}`, quantile(f.bridgeTrips, at), "ms", quantile(f.echoTrips, at), ROUND_TRIP_GOAL);
+    anchorLine(`  ${kind}, floor, ${what} (anchor)`, quantile(floor.trips, at), "ms");
+    line(`  ${kind}, bridge, ${what}`, quantile(bridge.trips, at), "ms", quantile(floor.trips, at), ROUND_TRIP_GOAL);
   }
 }
-console.log("the first ten round trips on a fresh page (ms, after its connect())");
+console.log(`first connect() of a fresh page against the floor's first answer, host start included, ${pages} per arm`);
 for (const kind of BROWSERS) {
-  const f = figures[kind].first;
-  console.log(`  ${kind.padEnd(10)} connect ${fixed(f.connect, 1)}; trips ${f.trips.map((t) => fixed(t, 2)).join(" ")}`);
+  const { bridge, floor } = figures[kind].arms;
+  anchorLine(`  ${kind}, floor's first answer, median (anchor)`, median(floor.first), "ms");
+  line(`  ${kind}, first connect(), median`, median(bridge.first), "ms", median(floor.first), FIRST_GOAL);
+  anchorLine(`  ${kind}, floor's first answer, p90 (anchor)`, quantile(floor.first, 0.9), "ms");
+  line(`  ${kind}, first connect(), p90`, quantile(bridge.first, 0.9), "ms", quantile(floor.first, 0.9));
 }
+console.log("  of which the hosts' own start, from a shell, until the first answer (figures, median of 20)");
+anchorLine("    the floor host", figures.shell.floor, "ms");
+anchorLine("    the card host, open until ready", figures.shell.opening, "ms");
+console.log("the first ten round trips on a fresh page (ms, after its first answer; median of the pages)");
+for (const kind of BROWSERS) {
+  for (const arm of ["bridge", "floor"]) {
+    const firstTrips = figures[kind].arms[arm].firstTrips;
+    const at = firstTrips[0].map((_, i) => median(firstTrips.map((t) => t[i])));
+    console.log(`  ${`${kind}, ${arm}`.padEnd(18)} ${at.map((t) => fixed(t, 2)).join(" ")}`);
+  }
+}
+if (floorOnly) process.exit(worst);
 console.log(`card session, page time (${sessions} sessions; windows and waits left out)`);
 anchorLine("  QtWebKit, plug-in object (anchor)", q.session, "ms");
 for (const kind of BROWSERS) {

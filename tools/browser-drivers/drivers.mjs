@@ -57,6 +57,9 @@ function typeOf(urlPath) {
   return TYPES[ext] || "application/octet-stream";
 }
 
+// A source's own response headers, where it has any ({body, headers}).
+const withHeaders = (found) => (found.headers ? { headers: { ...found.headers, "content-type": found.contentType } } : {});
+
 // sites: {origin: {path: file or {body}}}; the answer for a URL or null.
 function answer(sites, url) {
   const u = new URL(url);
@@ -66,6 +69,7 @@ function answer(sites, url) {
   return {
     body: typeof source === "string" ? fs.readFileSync(source, "utf8") : source.body,
     contentType: source.contentType || typeOf(u.pathname),
+    headers: source.headers,
   };
 }
 
@@ -189,8 +193,15 @@ export function resultIn(output) {
 
 // --- Chromium and Firefox with the extension -----------------------------------
 
-function hostManifest(hostPath, allowed) {
-  return JSON.stringify({ name: HOST_NAME, description: "KEL WebATM card bridge", path: hostPath, type: "stdio", ...allowed });
+function hostManifest(hostPath, allowed, name = HOST_NAME) {
+  return JSON.stringify({ name, description: "KEL WebATM card bridge", path: hostPath, type: "stdio", ...allowed });
+}
+
+// The ID Chromium gives an unpacked extension whose manifest has a key.
+export function chromiumExtensionId(extensionFolder) {
+  const key = JSON.parse(fs.readFileSync(path.join(extensionFolder, "manifest.json"), "utf8")).key;
+  const hash = crypto.createHash("sha256").update(Buffer.from(key, "base64")).digest("hex").slice(0, 32);
+  return [...hash].map((digit) => String.fromCharCode(97 + parseInt(digit, 16))).join("");
 }
 
 // The card hosts this browser started: they carry the run's mark in their
@@ -244,7 +255,7 @@ export class BridgePage {
 export async function serveSites(context, sites) {
   await context.route("**/*", (route) => {
     const found = answer(sites, route.request().url());
-    if (found) return route.fulfill({ status: 200, body: found.body, contentType: found.contentType });
+    if (found) return route.fulfill({ status: 200, body: found.body, contentType: found.contentType, ...withHeaders(found) });
     return route.fulfill({ status: 404, body: "not here", contentType: "text/plain" });
   });
 }
@@ -255,7 +266,7 @@ export async function servedPage(browser, sites, kind) {
   await page.setRequestInterception(true);
   page.on("request", (request) => {
     const found = answer(sites, request.url());
-    if (found) return request.respond({ status: 200, body: found.body, contentType: found.contentType });
+    if (found) return request.respond({ status: 200, body: found.body, contentType: found.contentType, ...withHeaders(found) });
     return request.respond({ status: 404, body: "not here", contentType: "text/plain" });
   });
   return new BridgePage(page, kind);
@@ -269,9 +280,11 @@ export async function servedPage(browser, sites, kind) {
 // installLater: the browser starts without the extension; install() brings
 // in `extension` (a folder) then, and again as an update. chromiumIds: the
 // Chromium extension IDs the host manifest allows (an older release's key).
+// extra: more extensions beside it, each [{folder, hostName, hostPath}] with
+// a native host of its own.
 export async function launchBrowser(kind, { hostPath, sites, env = {}, headless = true, noteStarts = true,
                                            installLater = false, extension = extensionDir,
-                                           chromiumIds = [CHROMIUM_EXTENSION_ID] }) {
+                                           chromiumIds = [CHROMIUM_EXTENSION_ID], extra = [] }) {
   const mark = "KELWEBATM_BRIDGE_RUN=" + crypto.randomUUID();
   const browserEnv = { ...process.env, ...env, KELWEBATM_BRIDGE_RUN: mark.split("=")[1] };
   const profile = tempDir(`bridge-${kind}-`);
@@ -291,9 +304,14 @@ export async function launchBrowser(kind, { hostPath, sites, env = {}, headless 
     fs.mkdirSync(path.join(userData, "NativeMessagingHosts"), { recursive: true });
     manifestFile = path.join(userData, "NativeMessagingHosts", HOST_NAME + ".json");
     fs.writeFileSync(manifestFile, hostManifest(started, { allowed_origins: chromiumIds.map((id) => `chrome-extension://${id}/`) }));
-    const args = installLater
-      ? ["--enable-unsafe-extension-debugging"]
-      : [`--disable-extensions-except=${extension}`, `--load-extension=${extension}`];
+    for (const e of extra)
+      fs.writeFileSync(path.join(userData, "NativeMessagingHosts", e.hostName + ".json"),
+                       hostManifest(e.hostPath, { allowed_origins: [`chrome-extension://${chromiumExtensionId(e.folder)}/`] }, e.hostName));
+    const folders = [...(installLater ? [] : [extension]), ...extra.map((e) => e.folder)].join(",");
+    const args = [
+      ...(installLater ? ["--enable-unsafe-extension-debugging"] : []),
+      ...(folders ? [`--disable-extensions-except=${folders}`, `--load-extension=${folders}`] : []),
+    ];
     if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
     const context = await chromium.launchPersistentContext(userData, {
       executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
@@ -311,6 +329,10 @@ export async function launchBrowser(kind, { hostPath, sites, env = {}, headless 
     fs.mkdirSync(hostsDir, { recursive: true });
     manifestFile = path.join(hostsDir, HOST_NAME + ".json");
     fs.writeFileSync(manifestFile, hostManifest(started, { allowed_extensions: [FIREFOX_EXTENSION_ID] }));
+    for (const e of extra) {
+      const id = JSON.parse(fs.readFileSync(path.join(e.folder, "manifest.json"), "utf8")).browser_specific_settings.gecko.id;
+      fs.writeFileSync(path.join(hostsDir, e.hostName + ".json"), hostManifest(e.hostPath, { allowed_extensions: [id] }, e.hostName));
+    }
     browserEnv.HOME = path.join(profile, "home");
     const browser = await puppeteer.launch({
       browser: "firefox",
@@ -321,6 +343,7 @@ export async function launchBrowser(kind, { hostPath, sites, env = {}, headless 
     });
     install = () => browser.installExtension(extension);
     if (!installLater) await install();
+    for (const e of extra) await browser.installExtension(e.folder);
     newPage = () => servedPage(browser, sites, kind);
     close = () => browser.close();
   } else {
