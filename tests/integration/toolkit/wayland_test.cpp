@@ -207,7 +207,8 @@ TEST_F(OnWayland, KeysReachTheWindowThroughTheCompositor) {
     driver = std::thread([&, testDisplay] {
       const std::string x = "DISPLAY=" + shellQuoted(testDisplay) + " ";
       std::string ids;
-      for (int i = 0; i < 100 && ids.empty(); ++i) {
+      // A loaded machine (two cores, a test tier beside) starts the compositor slowly.
+      for (int i = 0; i < 300 && ids.empty(); ++i) {
         run(x + "xdotool search --class '^Weston Compositor$'", &ids);
         if (ids.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
       }
@@ -216,14 +217,14 @@ TEST_F(OnWayland, KeysReachTheWindowThroughTheCompositor) {
       if (!run(x + "xdotool windowfocus --sync " + id)) return;
       // The compositor gives the window its keyboard a moment after showing
       // it: Tab until one arrives.
-      for (int i = 0; i < 25 && received == 0; ++i) {
+      for (int i = 0; i < 75 && received == 0; ++i) {
         run(x + "xdotool key Tab");
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
       }
       typed = received == 1 && run(x + "xdotool key Return");
     });
   });
-  auto limit = tk::scheduledTimer(15, [](tk::Timer&) { tk::abortModal(); }, false);
+  auto limit = tk::scheduledTimer(45, [](tk::Timer&) { tk::abortModal(); }, false);
   EXPECT_EQ(tk::runModalForWindow(window), tk::ModalResponse::Stopped);
   limit->invalidate();
   driver.join();
