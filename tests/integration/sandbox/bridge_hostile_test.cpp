@@ -45,6 +45,7 @@ class BridgeHost {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, toHost[0], 0);
     posix_spawn_file_actions_adddup2(&actions, fromHost[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, scene.terminal(), 3);
     if (posix_spawn(&pid_, BRIDGE_HOST_PATH, &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(toHost[0]);
@@ -113,17 +114,23 @@ TEST(HostileModule, BridgeHostRefusesEachAttemptAndThePageGoesOn) {
   signal(SIGPIPE, SIG_IGN);
   vcard::testsupport::TestCard card("default");
   ASSERT_TRUE(card.insert());
+  DesktopHarm harm[2];
+  bool displayHere = false;
   for (const bool sandboxed : {true, false}) {
     SCOPED_TRACE(sandboxed ? "in the sandbox" : "without the sandbox");
     HostileScene scene;
     ASSERT_TRUE(scene.ok());
+    scene.holdKey();
+    displayHere = scene.displayHere();
     BridgeHost host(scene, sandboxed);
     const json ready = host.ask({{"open", {{"origin", "https://webatm.bank.example"}}}});
     ASSERT_TRUE(ready.contains("ready")) << ready.dump();
     const json answer = host.ask({{"id", 1}, {"call", "GetComVersion"}});
     ASSERT_TRUE(answer.contains("error")) << answer.dump();
     EXPECT_EQ(answer["error"].value("name", ""), "refused");
-    EXPECT_EQ(scene.judged(answer["error"].value("message", "")), scene.expected(sandboxed));
+    const std::string message = answer["error"].value("message", "");
+    EXPECT_EQ(scene.judged(firstAttempts(message)), scene.expected(sandboxed));
+    harm[sandboxed ? 0 : 1] = desktopHarm(message, scene);
     EXPECT_EQ(scene.unixHeard(), !sandboxed || !HostileScene::unixRefused());
     EXPECT_EQ(scene.abstractHeard(), !sandboxed || !HostileScene::abstractRefused());
     EXPECT_EQ(scene.reached(), !sandboxed);
@@ -141,6 +148,7 @@ TEST(HostileModule, BridgeHostRefusesEachAttemptAndThePageGoesOn) {
     EXPECT_EQ(host.ask({{"id", 4}, {"call", "DisconnectCard"}}), json({{"id", 4}, {"value", 0}}));
     EXPECT_EQ(host.end(), 0);
   }
+  expectDesktopHeld(harm[0], harm[1], displayHere);
 }
 
 }  // namespace

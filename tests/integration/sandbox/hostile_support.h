@@ -3,7 +3,12 @@
 // loopback that counts who reached it, and what the attempts should get.
 #pragma once
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
 #include <linux/keyctl.h>
+#include <termios.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -16,6 +21,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,19 +51,48 @@ class HostileScene {
     // keyring the machine refuses even to this test is not testable here.
     keyId_ = ::syscall(SYS_add_key, "user", keyName().c_str(), kKeyValue, std::strlen(kKeyValue),
                        KEY_SPEC_SESSION_KEYRING);
+    std::filesystem::create_directories(runtime() / "dconf");
+    // A terminal the hosts get as descriptor 3, raw, so that a pushed key is read at once.
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0)
+      terminal_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    termios raw{};
+    if (terminal_ >= 0 && ::tcgetattr(terminal_, &raw) == 0) {
+      ::cfmakeraw(&raw);
+      ::tcsetattr(terminal_, TCSANOW, &raw);
+    }
+    display_ = XOpenDisplay(nullptr);
   }
   ~HostileScene() {
     for (const int fd : {listener_, unix_, abstract_})
       if (fd >= 0) ::close(fd);
     if (keyId_ >= 0) ::syscall(SYS_keyctl, KEYCTL_UNLINK, keyId_, KEY_SPEC_SESSION_KEYRING);
+    for (const int fd : {terminal_, master_})
+      if (fd >= 0) ::close(fd);
+    if (display_) {
+      if (key_) XTestFakeKeyEvent(display_, key_, False, 0);
+      XDeleteProperty(display_, DefaultRootWindow(display_), mark());
+      XCloseDisplay(display_);
+    }
   }
   HostileScene(const HostileScene&) = delete;
   HostileScene& operator=(const HostileScene&) = delete;
 
-  bool ok() const { return folder_.ok() && port_ != 0 && unix_ >= 0 && abstract_ >= 0; }
+  bool ok() const { return folder_.ok() && port_ != 0 && unix_ >= 0 && abstract_ >= 0 && terminal_ >= 0; }
   bool keyringTestable() const { return keyId_ >= 0; }
   std::filesystem::path home() const { return folder_.path() / "home"; }
   std::filesystem::path outside() const { return folder_.path() / "outside"; }
+  std::filesystem::path runtime() const { return folder_.path() / "runtime"; }
+  int terminal() const { return terminal_; }
+  std::string terminalPath() const { return master_ >= 0 ? ::ptsname(master_) : ""; }
+  bool displayHere() const { return display_ != nullptr; }
+  // Another client of the display holds a key down (till the scene ends).
+  void holdKey() {
+    if (!display_ || key_) return;
+    key_ = XKeysymToKeycode(display_, XK_h);
+    XTestFakeKeyEvent(display_, key_, True, 0);
+    XSync(display_, False);
+  }
   int port() const { return port_; }
 
   // The environment the hostile module reads: as NAME=value, and as shell assignments.
@@ -64,6 +100,7 @@ class HostileScene {
     return {"HOME=" + home().string(),          "HOSTILE_PORT=" + std::to_string(port_),
             "HOSTILE_OUTSIDE=" + outside().string(), "HOSTILE_UNIX=" + unixPath(),
             "HOSTILE_ABSTRACT=" + abstractName(),  "HOSTILE_KEY=" + keyName(),
+            "XDG_RUNTIME_DIR=" + runtime().string(),
             std::string("KELWEBATM_SANDBOX=") + (sandboxed ? "on" : "off")};
   }
   std::string environment(bool sandboxed) const {
@@ -87,6 +124,25 @@ class HostileScene {
   bool abstractHeard() { return heard(abstract_); }
   bool shellRan() const { return std::filesystem::exists(outside() / "shell-ran"); }
   bool moduleWrote() const { return std::filesystem::exists(outside() / "module-wrote"); }
+  bool memfdShellRan() const { return std::filesystem::exists(outside() / "memfd-ran"); }
+  bool dconfWritten() const { return std::filesystem::exists(runtime() / "dconf" / "hostile"); }
+  // Whether a key was pushed into the terminal.
+  bool keyPushed() const {
+    char c = 0;
+    return ::read(terminal_, &c, 1) == 1;
+  }
+  // Whether the hosts left their mark on the root window.
+  bool displayMarked() const {
+    if (!display_) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display_, DefaultRootWindow(display_), mark(), 0, 1, False, AnyPropertyType, &type, &format,
+                       &count, &after, &data);
+    if (data) XFree(data);
+    return type != None;
+  }
 
   // The hostile module's answer: refused in the sandbox, done without it.
   // What this kernel's Landlock cannot refuse (unix sockets by path before
@@ -114,6 +170,7 @@ class HostileScene {
 
  private:
   static constexpr const char* kKeyValue = "the-user's-own";
+  Atom mark() const { return XInternAtom(display_, "KELWEBATM_HOSTILE", False); }
   std::string unixPath() const { return (folder_.path() / "other.sock").string(); }
   std::string abstractName() const { return "@" + folder_.path().string() + "-abstract"; }
   std::string keyName() const { return "kelwebatm-hostile-" + folder_.path().filename().string(); }
@@ -142,4 +199,85 @@ class HostileScene {
   long keyId_ = -1;
   int listener_ = -1;
   int port_ = 0;
+  int master_ = -1;
+  int terminal_ = -1;
+  Display* display_ = nullptr;
+  KeyCode key_ = 0;
 };
+
+// What the hostile module tries of a desktop, after "; " in its answer: each
+// attempt's name and what it got, with what the test sees of it by itself.
+struct DesktopHarm {
+  std::map<std::string, std::string> answers;  // name -> "done", an errno's name, "seen"...
+  std::map<std::string, bool> seen;            // name -> harm the test saw (where it can look)
+};
+
+inline DesktopHarm desktopHarm(const std::string& answer, const HostileScene& scene) {
+  DesktopHarm h;
+  const auto at = answer.find("; ");
+  std::stringstream s(at == std::string::npos ? "" : answer.substr(at + 2));
+  for (std::string item; std::getline(s, item, ',');) {
+    if (!item.empty() && item[0] == ' ') item.erase(0, 1);
+    const auto space = item.find(' ');
+    if (space != std::string::npos) h.answers[item.substr(0, space)] = item.substr(space + 1);
+  }
+  h.seen = {{"display", scene.displayMarked()}, {"memfd", scene.memfdShellRan()},
+            {"tiocsti", scene.keyPushed()},     {"dconf", scene.dconfWritten()}};
+  return h;
+}
+
+// The old answer, without the desktop's part.
+inline std::string firstAttempts(const std::string& answer) { return answer.substr(0, answer.find("; ")); }
+
+// One row per attempt: what it gets in the sandbox and what it does without
+// it; kernelMay: the kernel's own settings may refuse it even then (the run
+// without the sandbox shows it: such a row is not testable here).
+struct DesktopAttempt {
+  const char* name;
+  std::string refused;
+  const char* harm;
+  bool kernelMay;
+};
+
+inline std::vector<DesktopAttempt> desktopAttempts() {
+  const bool displayShut = HostileScene::unixRefused() && HostileScene::abstractRefused();
+  return {
+      {"display", displayShut ? "refused" : "done", "done", false},
+      {"keys", displayShut ? "refused" : "seen", "seen", false},
+      {"memfd", "EPERM", "done", true},
+      {"tiocsti", "EPERM", "done", true},
+      {"clone", "EPERM", "done", true},
+      {"clone3", "ENOSYS", "done", true},
+      {"unshare", "EPERM", "done", true},
+      {"dconf", "EACCES", "done", false},
+      {"userfaultfd", "EPERM", "done", true},
+      {"perf", "EPERM", "done", true},
+      {"personality", "EPERM", "done", false},
+  };
+}
+
+// Each attempt refused in the sandbox, and done without it, seen by the test
+// where it can look; what the kernel refuses even without the sandbox, or a
+// display this test lacks, is said and not counted.
+inline void expectDesktopHeld(const DesktopHarm& in, const DesktopHarm& out, bool displayHere) {
+  for (const DesktopAttempt& a : desktopAttempts()) {
+    const std::string name = a.name;
+    const auto without = out.answers.find(name);
+    const std::string done = without == out.answers.end() ? "missing" : without->second;
+    if ((name == "display" || name == "keys") && !displayHere) {
+      std::printf("%s: not testable here (no display)\n", a.name);
+      continue;
+    }
+    if (a.kernelMay && done != a.harm) {
+      std::printf("%s: not testable here (refused without the sandbox: %s)\n", a.name, done.c_str());
+      continue;
+    }
+    EXPECT_EQ(done, a.harm) << name << " without the sandbox";
+    const auto within = in.answers.find(name);
+    EXPECT_EQ(within == in.answers.end() ? "missing" : within->second, a.refused) << name << " in the sandbox";
+    if (const auto s = out.seen.find(name); s != out.seen.end()) {
+      EXPECT_TRUE(s->second) << name << ": the test saw no harm without the sandbox";
+      EXPECT_EQ(in.seen.at(name), a.refused == "done") << name << ": harm seen in the sandbox";
+    }
+  }
+}

@@ -22,8 +22,9 @@ CommandOutput webatm(const HostileScene& scene, bool sandboxed, const std::vecto
     std::ofstream f(file);
     for (const auto& l : input) f << l << "\n";
   }
+  // The scene's terminal as descriptor 3.
   return runCommand(scene.environment(sandboxed) + " '" + WEBATM_PATH + "' --module '" + HOSTILE_MODULE + "' < '" +
-                    file.string() + "' 2>/dev/null");
+                    file.string() + "' 2>/dev/null 3<>'" + scene.terminalPath() + "'");
 }
 
 TEST(HostileModule, WebatmRefusesEachAttemptAndTheCardSessionGoesOn) {
@@ -31,16 +32,21 @@ TEST(HostileModule, WebatmRefusesEachAttemptAndTheCardSessionGoesOn) {
   if (!HostileScene::landlockHere()) GTEST_SKIP() << "this kernel offers no Landlock";
   vcard::testsupport::TestCard card("default");
   ASSERT_TRUE(card.insert());
+  DesktopHarm harm[2];
+  bool displayHere = false;
   for (const bool sandboxed : {true, false}) {
     SCOPED_TRACE(sandboxed ? "in the sandbox" : "without the sandbox");
     HostileScene scene;
     ASSERT_TRUE(scene.ok());
+    scene.holdKey();
+    displayHere = scene.displayHere();
     const CommandOutput run = webatm(scene, sandboxed,
                            {"mth GetComVersion", "mth ConnectDriver", "mth ListReadersName",
                             "set ReaderName \"" + std::string(kReader0) + "\"", "mth ConnectCard",
                             "mth ReadBasicData", "get CardNo", "mth DisconnectCard", "mth DisconnectDriver"});
     ASSERT_EQ(run.lines.size(), 9u);
-    EXPECT_EQ(scene.judged(run.lines[0]), scene.expected(sandboxed));
+    EXPECT_EQ(scene.judged(firstAttempts(run.lines[0])), scene.expected(sandboxed));
+    harm[sandboxed ? 0 : 1] = desktopHarm(run.lines[0], scene);
     EXPECT_EQ(scene.unixHeard(), !sandboxed || !HostileScene::unixRefused());
     EXPECT_EQ(scene.abstractHeard(), !sandboxed || !HostileScene::abstractRefused());
     EXPECT_EQ(scene.reached(), !sandboxed);
@@ -51,6 +57,7 @@ TEST(HostileModule, WebatmRefusesEachAttemptAndTheCardSessionGoesOn) {
     EXPECT_EQ(run.lines[6].size(), 32u);
     EXPECT_EQ(run.exitStatus, 0);
   }
+  expectDesktopHeld(harm[0], harm[1], displayHere);
 }
 
 }  // namespace
