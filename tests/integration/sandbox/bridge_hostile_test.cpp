@@ -12,6 +12,7 @@
 #include <fcntl.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -39,14 +40,23 @@ class BridgeHost {
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    char origin[] = "chrome-extension://test/";
-    char* argv[] = {const_cast<char*>(BRIDGE_HOST_PATH), origin, nullptr};
+    std::vector<std::string> args = HostileScene::asUser();
+    args.insert(args.end(), {BRIDGE_HOST_PATH, "chrome-extension://test/"});
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // The scene's terminal as descriptor 3 and the host's controlling
+    // terminal: opened in a session of its own.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, toHost[0], 0);
     posix_spawn_file_actions_adddup2(&actions, fromHost[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, scene.terminal(), 3);
-    if (posix_spawn(&pid_, BRIDGE_HOST_PATH, &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_addopen(&actions, 3, scene.terminalPath().c_str(), O_RDWR, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    if (posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(toHost[0]);
     ::close(fromHost[1]);
@@ -112,6 +122,10 @@ TEST(HostileModule, BridgeHostRefusesEachAttemptAndThePageGoesOn) {
   if (!vcard::testsupport::readerListed(kReader0)) GTEST_SKIP() << "no reader: run under with-pcscd.sh";
   if (!HostileScene::landlockHere()) GTEST_SKIP() << "this kernel offers no Landlock";
   signal(SIGPIPE, SIG_IGN);
+  std::vector<std::string> needs = {BRIDGE_HOST_PATH, HOSTILE_MODULE};
+  for (const char* name : {"KELWEBATM_CONFIG", "PCSCLITE_CSOCK_NAME"})
+    if (const char* v = std::getenv(name)) needs.emplace_back(v);
+  HostileScene::asUser(needs);
   vcard::testsupport::TestCard card("default");
   ASSERT_TRUE(card.insert());
   DesktopHarm harm[2];

@@ -7,7 +7,10 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/keyctl.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -62,6 +65,7 @@ class HostileScene {
       ::tcsetattr(terminal_, TCSANOW, &raw);
     }
     display_ = XOpenDisplay(nullptr);
+    if (unprivileged()) handOver();
   }
   ~HostileScene() {
     for (const int fd : {listener_, unix_, abstract_})
@@ -94,6 +98,36 @@ class HostileScene {
     XSync(display_, False);
   }
   int port() const { return port_; }
+
+  // As root the hosts run as nobody (setpriv, before their exec): what the
+  // module tries is then what a customer's own process could. Empty when
+  // this test runs as a user already, or nobody cannot reach what the hosts
+  // need here (said once: the run is then root's).
+  // The first call with what the hosts need decides, once.
+  static const std::vector<std::string>& asUser(const std::vector<std::string>& hostNeeds = {}) {
+    static std::vector<std::string> prefix;
+    static bool decided = false;
+    if (decided || hostNeeds.empty()) return prefix;
+    decided = true;
+    const std::vector<std::string> drop = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
+    if (::geteuid() != 0 || !::getpwnam("nobody") || !::getgrnam("nogroup")) return prefix;
+    std::string probe;
+    for (const auto& p : drop) probe += p + " ";
+    probe += "sh -c 'for p; do [ -r \"$p\" ] || exit 1; done' sh";
+    for (const auto& p : hostNeeds) probe += " '" + p + "'";
+    if (std::system((probe + " 2>/dev/null").c_str()) == 0)
+      prefix = drop;
+    else
+      std::printf("unprivileged user: not testable here (nobody cannot read what the hosts need)\n");
+    return prefix;
+  }
+  static bool unprivileged() { return !asUser().empty(); }
+  // The same, as a shell command's start.
+  static std::string asUserLine() {
+    std::string line;
+    for (const auto& p : asUser()) line += p + " ";
+    return line;
+  }
 
   // The environment the hostile module reads: as NAME=value, and as shell assignments.
   std::vector<std::string> variables(bool sandboxed) const {
@@ -174,6 +208,20 @@ class HostileScene {
   std::string unixPath() const { return (folder_.path() / "other.sock").string(); }
   std::string abstractName() const { return "@" + folder_.path().string() + "-abstract"; }
   std::string keyName() const { return "kelwebatm-hostile-" + folder_.path().filename().string(); }
+
+  // Everything of the scene to nobody, and the folders above it passable.
+  void handOver() {
+    const uid_t uid = ::getpwnam("nobody")->pw_uid;
+    const gid_t gid = ::getgrnam("nogroup")->gr_gid;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder_.path(), ec))
+      if (::lchown(e.path().c_str(), uid, gid) != 0) std::printf("chown %s failed\n", e.path().c_str());
+    if (::chown(folder_.path().c_str(), uid, gid) != 0) std::printf("chown failed\n");
+    for (auto up = folder_.path().parent_path(); up != up.root_path(); up = up.parent_path()) {
+      struct stat st{};
+      if (::stat(up.c_str(), &st) == 0 && !(st.st_mode & S_IXOTH)) ::chmod(up.c_str(), (st.st_mode & 07777) | S_IXOTH);
+    }
+  }
 
   static int unixListener(const std::string& name) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);

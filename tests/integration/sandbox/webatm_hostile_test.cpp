@@ -4,6 +4,7 @@
 // the sandbox the same attempts succeed, which shows the test can see them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -22,14 +23,24 @@ CommandOutput webatm(const HostileScene& scene, bool sandboxed, const std::vecto
     std::ofstream f(file);
     for (const auto& l : input) f << l << "\n";
   }
-  // The scene's terminal as descriptor 3.
-  return runCommand(scene.environment(sandboxed) + " '" + WEBATM_PATH + "' --module '" + HOSTILE_MODULE + "' < '" +
-                    file.string() + "' 2>/dev/null 3<>'" + scene.terminalPath() + "'");
+  // The scene's terminal as descriptor 3 and its controlling terminal: a
+  // session leader opening it gets it.
+  return runCommand(scene.environment(sandboxed) + " setsid sh -c 'exec 3<>\"$0\" && exec \"$@\"' '" +
+                    scene.terminalPath() + "' " + HostileScene::asUserLine() + "'" + WEBATM_PATH + "' --module '" +
+                    HOSTILE_MODULE + "' < '" + file.string() + "' 2>/dev/null");
+}
+
+std::vector<std::string> hostNeeds() {
+  std::vector<std::string> paths = {WEBATM_PATH, HOSTILE_MODULE};
+  for (const char* name : {"KELWEBATM_CONFIG", "PCSCLITE_CSOCK_NAME"})
+    if (const char* v = std::getenv(name)) paths.emplace_back(v);
+  return paths;
 }
 
 TEST(HostileModule, WebatmRefusesEachAttemptAndTheCardSessionGoesOn) {
   if (!vcard::testsupport::readerListed(kReader0)) GTEST_SKIP() << "no reader: run under with-pcscd.sh";
   if (!HostileScene::landlockHere()) GTEST_SKIP() << "this kernel offers no Landlock";
+  HostileScene::asUser(hostNeeds());
   vcard::testsupport::TestCard card("default");
   ASSERT_TRUE(card.insert());
   DesktopHarm harm[2];
