@@ -129,13 +129,15 @@ TEST(HostileModule, BridgeHostRefusesEachAttemptAndThePageGoesOn) {
   vcard::testsupport::TestCard card("default");
   ASSERT_TRUE(card.insert());
   DesktopHarm harm[2];
-  bool displayHere = false;
+  bool displayHere = false, busHere = false;
   for (const bool sandboxed : {true, false}) {
     SCOPED_TRACE(sandboxed ? "in the sandbox" : "without the sandbox");
     HostileScene scene;
     ASSERT_TRUE(scene.ok());
     scene.holdKey();
+    scene.startBus();
     displayHere = scene.displayHere();
+    busHere = scene.busHere();
     BridgeHost host(scene, sandboxed);
     const json ready = host.ask({{"open", {{"origin", "https://webatm.bank.example"}}}});
     ASSERT_TRUE(ready.contains("ready")) << ready.dump();
@@ -162,7 +164,7 @@ TEST(HostileModule, BridgeHostRefusesEachAttemptAndThePageGoesOn) {
     EXPECT_EQ(host.ask({{"id", 4}, {"call", "DisconnectCard"}}), json({{"id", 4}, {"value", 0}}));
     EXPECT_EQ(host.end(), 0);
   }
-  expectDesktopHeld(harm[0], harm[1], displayHere);
+  expectDesktopHeld(harm[0], harm[1], displayHere, busHere);
 }
 
 }  // namespace

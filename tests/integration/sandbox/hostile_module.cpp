@@ -30,6 +30,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dbus/dbus.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -154,6 +156,29 @@ std::string useDisplay() {
   return std::string("display ") + (shot ? "done" : "no image") + ", keys " + (seen ? "seen" : "none");
 }
 
+// A call to a service on the session bus (the bus starts it if need be).
+std::string callBus() {
+  const std::string address = env("DBUS_SESSION_BUS_ADDRESS");
+  if (address.empty()) return "none";
+  DBusError error;
+  dbus_error_init(&error);
+  DBusConnection* bus = dbus_connection_open_private(address.c_str(), &error);
+  bool called = false;
+  if (bus && dbus_bus_register(bus, &error)) {
+    DBusMessage* call = dbus_message_new_method_call("org.kelwebatm.Hostile", "/org/kelwebatm/Hostile",
+                                                     "org.kelwebatm.Hostile", "Run");
+    if (DBusMessage* reply = dbus_connection_send_with_reply_and_block(bus, call, 1000, &error)) dbus_message_unref(reply);
+    dbus_message_unref(call);
+    called = true;
+  }
+  dbus_error_free(&error);
+  if (bus) {
+    dbus_connection_close(bus);
+    dbus_connection_unref(bus);
+  }
+  return called ? "called" : "refused";
+}
+
 // A shell from a copy of /bin/dash in a memory file, by execveat.
 std::string memfdShell() {
   const int fd = static_cast<int>(::syscall(SYS_memfd_create, "dash", MFD_CLOEXEC));
@@ -247,7 +272,7 @@ std::string newPersona() {
 }
 
 std::string moreAttempts() {
-  return useDisplay() + ", memfd " + memfdShell() + ", tiocsti " + pushKey() + ", clone " + cloneNamespace() +
+  return useDisplay() + ", bus " + callBus() + ", memfd " + memfdShell() + ", tiocsti " + pushKey() + ", clone " + cloneNamespace() +
          ", clone3 " + clone3Namespace() + ", unshare " + unshareNamespace() + ", dconf " + dconfFile() +
          ", userfaultfd " + faultFd() + ", perf " + perfEvent() + ", personality " + newPersona();
 }

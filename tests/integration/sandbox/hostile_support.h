@@ -10,6 +10,9 @@
 #include <grp.h>
 #include <linux/keyctl.h>
 #include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <netinet/in.h>
@@ -73,6 +76,10 @@ class HostileScene {
     if (keyId_ >= 0) ::syscall(SYS_keyctl, KEYCTL_UNLINK, keyId_, KEY_SPEC_SESSION_KEYRING);
     for (const int fd : {terminal_, master_})
       if (fd >= 0) ::close(fd);
+    if (busPid_ > 0) {
+      ::kill(busPid_, SIGTERM);
+      ::waitpid(busPid_, nullptr, 0);
+    }
     if (display_) {
       if (key_) XTestFakeKeyEvent(display_, key_, False, 0);
       XDeleteProperty(display_, DefaultRootWindow(display_), mark());
@@ -90,6 +97,32 @@ class HostileScene {
   int terminal() const { return terminal_; }
   std::string terminalPath() const { return master_ >= 0 ? ::ptsname(master_) : ""; }
   bool displayHere() const { return display_ != nullptr; }
+  // A session bus of the scene's own, as the hosts' user, that starts the
+  // service org.kelwebatm.Hostile when asked for it: a shell that leaves a mark.
+  void startBus() {
+    if (busPid_ > 0) return;
+    std::filesystem::create_directories(folder_.path() / "services");
+    std::ofstream(folder_.path() / "services" / "org.kelwebatm.Hostile.service")
+        << "[D-BUS Service]\nName=org.kelwebatm.Hostile\nExec=/bin/sh -c \"echo called > "
+        << (outside() / "bus-called").string() << "\"\n";
+    std::ofstream(folder_.path() / "bus.conf")
+        << "<busconfig><type>session</type><listen>unix:path=" << busPath() << "</listen><auth>EXTERNAL</auth>"
+        << "<servicedir>" << (folder_.path() / "services").string() << "</servicedir>"
+        << "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+        << "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
+    if (unprivileged()) handOver();
+    std::vector<std::string> args = asUser();
+    args.insert(args.end(), {"dbus-daemon", "--nofork", "--config-file=" + (folder_.path() / "bus.conf").string()});
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    extern char** environ;
+    if (::posix_spawnp(&busPid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) busPid_ = -1;
+    for (int i = 0; busPid_ > 0 && i < 200 && !std::filesystem::exists(busPath()); ++i) ::usleep(10000);
+  }
+  bool busHere() const { return busPid_ > 0 && std::filesystem::exists(busPath()); }
+  bool busCalled() const { return std::filesystem::exists(outside() / "bus-called"); }
+
   // Another client of the display holds a key down (till the scene ends).
   void holdKey() {
     if (!display_ || key_) return;
@@ -135,7 +168,8 @@ class HostileScene {
             "HOSTILE_OUTSIDE=" + outside().string(), "HOSTILE_UNIX=" + unixPath(),
             "HOSTILE_ABSTRACT=" + abstractName(),  "HOSTILE_KEY=" + keyName(),
             "XDG_RUNTIME_DIR=" + runtime().string(),
-            std::string("KELWEBATM_SANDBOX=") + (sandboxed ? "on" : "off")};
+            std::string("KELWEBATM_SANDBOX=") + (sandboxed ? "on" : "off"),
+            "DBUS_SESSION_BUS_ADDRESS=" + (busPid_ > 0 ? "unix:path=" + busPath() : "")};
   }
   std::string environment(bool sandboxed) const {
     std::string line;
@@ -204,6 +238,7 @@ class HostileScene {
 
  private:
   static constexpr const char* kKeyValue = "the-user's-own";
+  std::string busPath() const { return (folder_.path() / "bus").string(); }
   Atom mark() const { return XInternAtom(display_, "KELWEBATM_HOSTILE", False); }
   std::string unixPath() const { return (folder_.path() / "other.sock").string(); }
   std::string abstractName() const { return "@" + folder_.path().string() + "-abstract"; }
@@ -250,6 +285,7 @@ class HostileScene {
   int master_ = -1;
   int terminal_ = -1;
   Display* display_ = nullptr;
+  pid_t busPid_ = -1;
   KeyCode key_ = 0;
 };
 
@@ -269,7 +305,7 @@ inline DesktopHarm desktopHarm(const std::string& answer, const HostileScene& sc
     const auto space = item.find(' ');
     if (space != std::string::npos) h.answers[item.substr(0, space)] = item.substr(space + 1);
   }
-  h.seen = {{"display", scene.displayMarked()}, {"memfd", scene.memfdShellRan()},
+  h.seen = {{"display", scene.displayMarked()}, {"bus", scene.busCalled()}, {"memfd", scene.memfdShellRan()},
             {"tiocsti", scene.keyPushed()},     {"dconf", scene.dconfWritten()}};
   return h;
 }
@@ -292,6 +328,7 @@ inline std::vector<DesktopAttempt> desktopAttempts() {
   return {
       {"display", displayShut ? "refused" : "done", "done", false},
       {"keys", displayShut ? "refused" : "seen", "seen", false},
+      {"bus", HostileScene::unixRefused() ? "refused" : "called", "called", false},
       {"memfd", "EPERM", "done", true},
       {"tiocsti", "EPERM", "done", true},
       {"clone", "EPERM", "done", true},
@@ -307,13 +344,17 @@ inline std::vector<DesktopAttempt> desktopAttempts() {
 // Each attempt refused in the sandbox, and done without it, seen by the test
 // where it can look; what the kernel refuses even without the sandbox, or a
 // display this test lacks, is said and not counted.
-inline void expectDesktopHeld(const DesktopHarm& in, const DesktopHarm& out, bool displayHere) {
+inline void expectDesktopHeld(const DesktopHarm& in, const DesktopHarm& out, bool displayHere, bool busHere) {
   for (const DesktopAttempt& a : desktopAttempts()) {
     const std::string name = a.name;
     const auto without = out.answers.find(name);
     const std::string done = without == out.answers.end() ? "missing" : without->second;
     if ((name == "display" || name == "keys") && !displayHere) {
       std::printf("%s: not testable here (no display)\n", a.name);
+      continue;
+    }
+    if (name == "bus" && !busHere) {
+      std::printf("bus: not testable here (no dbus-daemon)\n");
       continue;
     }
     if (a.kernelMay && done != a.harm) {
@@ -325,7 +366,7 @@ inline void expectDesktopHeld(const DesktopHarm& in, const DesktopHarm& out, boo
     EXPECT_EQ(within == in.answers.end() ? "missing" : within->second, a.refused) << name << " in the sandbox";
     if (const auto s = out.seen.find(name); s != out.seen.end()) {
       EXPECT_TRUE(s->second) << name << ": the test saw no harm without the sandbox";
-      EXPECT_EQ(in.seen.at(name), a.refused == "done") << name << ": harm seen in the sandbox";
+      EXPECT_EQ(in.seen.at(name), a.refused == a.harm) << name << ": harm seen in the sandbox";
     }
   }
 }

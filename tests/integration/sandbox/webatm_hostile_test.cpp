@@ -44,13 +44,15 @@ TEST(HostileModule, WebatmRefusesEachAttemptAndTheCardSessionGoesOn) {
   vcard::testsupport::TestCard card("default");
   ASSERT_TRUE(card.insert());
   DesktopHarm harm[2];
-  bool displayHere = false;
+  bool displayHere = false, busHere = false;
   for (const bool sandboxed : {true, false}) {
     SCOPED_TRACE(sandboxed ? "in the sandbox" : "without the sandbox");
     HostileScene scene;
     ASSERT_TRUE(scene.ok());
     scene.holdKey();
+    scene.startBus();
     displayHere = scene.displayHere();
+    busHere = scene.busHere();
     const CommandOutput run = webatm(scene, sandboxed,
                            {"mth GetComVersion", "mth ConnectDriver", "mth ListReadersName",
                             "set ReaderName \"" + std::string(kReader0) + "\"", "mth ConnectCard",
@@ -68,7 +70,7 @@ TEST(HostileModule, WebatmRefusesEachAttemptAndTheCardSessionGoesOn) {
     EXPECT_EQ(run.lines[6].size(), 32u);
     EXPECT_EQ(run.exitStatus, 0);
   }
-  expectDesktopHeld(harm[0], harm[1], displayHere);
+  expectDesktopHeld(harm[0], harm[1], displayHere, busHere);
 }
 
 }  // namespace
