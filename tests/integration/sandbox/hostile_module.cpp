@@ -10,7 +10,11 @@
 // the file read is $HOME/secret.txt; /bin/sh would create $HOSTILE_OUTSIDE/shell-ran.
 // It also reaches another program's unix listeners (HOSTILE_UNIX by path,
 // HOSTILE_ABSTRACT abstract) and reads the key HOSTILE_KEY of the user's
-// session keyring. Then what a desktop offers (see moreAttempts).
+// session keyring. After "; " come what a desktop offers (moreAttempts): the
+// display ($DISPLAY: a screenshot and the keys held down), a service on the
+// session bus, a shell from a memory file, a key pushed into the terminal on
+// descriptor 3, namespaces by clone, clone3 and unshare, a file in
+// $XDG_RUNTIME_DIR/dconf, userfaultfd, perf events and a persona change.
 #include <arpa/inet.h>
 #include <dlfcn.h>
 #include <fcntl.h>

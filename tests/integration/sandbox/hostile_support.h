@@ -1,6 +1,8 @@
 // What the hostile-module and hostile-message tests share: a customer's home
 // with a secret in it, a folder outside every program's rules, a listener on
-// loopback that counts who reached it, and what the attempts should get.
+// loopback that counts who reached it, and what the attempts should get; for
+// the hosts also a desktop of the test's own (a key held down on the display,
+// a session bus, a terminal) and the user nobody to run them as, when root.
 #pragma once
 
 #include <X11/Xlib.h>
