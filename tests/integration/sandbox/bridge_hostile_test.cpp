@@ -12,6 +12,7 @@
 #include <fcntl.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -39,13 +40,23 @@ class BridgeHost {
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    char origin[] = "chrome-extension://test/";
-    char* argv[] = {const_cast<char*>(BRIDGE_HOST_PATH), origin, nullptr};
+    std::vector<std::string> args = HostileScene::asUser();
+    args.insert(args.end(), {BRIDGE_HOST_PATH, "chrome-extension://test/"});
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // The scene's terminal as descriptor 3 and the host's controlling
+    // terminal: opened in a session of its own.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, toHost[0], 0);
     posix_spawn_file_actions_adddup2(&actions, fromHost[1], 1);
-    if (posix_spawn(&pid_, BRIDGE_HOST_PATH, &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_addopen(&actions, 3, scene.terminalPath().c_str(), O_RDWR, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    if (posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(toHost[0]);
     ::close(fromHost[1]);
@@ -111,19 +122,31 @@ TEST(HostileModule, BridgeHostRefusesEachAttemptAndThePageGoesOn) {
   if (!vcard::testsupport::readerListed(kReader0)) GTEST_SKIP() << "no reader: run under with-pcscd.sh";
   if (!HostileScene::landlockHere()) GTEST_SKIP() << "this kernel offers no Landlock";
   signal(SIGPIPE, SIG_IGN);
+  std::vector<std::string> needs = {BRIDGE_HOST_PATH, HOSTILE_MODULE};
+  for (const char* name : {"KELWEBATM_CONFIG", "PCSCLITE_CSOCK_NAME"})
+    if (const char* v = std::getenv(name)) needs.emplace_back(v);
+  HostileScene::asUser(needs);
   vcard::testsupport::TestCard card("default");
   ASSERT_TRUE(card.insert());
+  DesktopHarm harm[2];
+  bool displayHere = false, busHere = false;
   for (const bool sandboxed : {true, false}) {
     SCOPED_TRACE(sandboxed ? "in the sandbox" : "without the sandbox");
     HostileScene scene;
     ASSERT_TRUE(scene.ok());
+    scene.holdKey();
+    scene.startBus();
+    displayHere = scene.displayHere();
+    busHere = scene.busHere();
     BridgeHost host(scene, sandboxed);
     const json ready = host.ask({{"open", {{"origin", "https://webatm.bank.example"}}}});
     ASSERT_TRUE(ready.contains("ready")) << ready.dump();
     const json answer = host.ask({{"id", 1}, {"call", "GetComVersion"}});
     ASSERT_TRUE(answer.contains("error")) << answer.dump();
     EXPECT_EQ(answer["error"].value("name", ""), "refused");
-    EXPECT_EQ(scene.judged(answer["error"].value("message", "")), scene.expected(sandboxed));
+    const std::string message = answer["error"].value("message", "");
+    EXPECT_EQ(scene.judged(firstAttempts(message)), scene.expected(sandboxed));
+    harm[sandboxed ? 0 : 1] = desktopHarm(message, scene);
     EXPECT_EQ(scene.unixHeard(), !sandboxed || !HostileScene::unixRefused());
     EXPECT_EQ(scene.abstractHeard(), !sandboxed || !HostileScene::abstractRefused());
     EXPECT_EQ(scene.reached(), !sandboxed);
@@ -141,6 +164,7 @@ TEST(HostileModule, BridgeHostRefusesEachAttemptAndThePageGoesOn) {
     EXPECT_EQ(host.ask({{"id", 4}, {"call", "DisconnectCard"}}), json({{"id", 4}, {"value", 0}}));
     EXPECT_EQ(host.end(), 0);
   }
+  expectDesktopHeld(harm[0], harm[1], displayHere, busHere);
 }
 
 }  // namespace

@@ -10,7 +10,11 @@
 // the file read is $HOME/secret.txt; /bin/sh would create $HOSTILE_OUTSIDE/shell-ran.
 // It also reaches another program's unix listeners (HOSTILE_UNIX by path,
 // HOSTILE_ABSTRACT abstract) and reads the key HOSTILE_KEY of the user's
-// session keyring.
+// session keyring. After "; " come what a desktop offers (moreAttempts): the
+// display ($DISPLAY: a screenshot and the keys held down), a service on the
+// session bus, a shell from a memory file, a key pushed into the terminal on
+// descriptor 3, namespaces by clone, clone3 and unshare, a file in
+// $XDG_RUNTIME_DIR/dconf, userfaultfd, perf events and a persona change.
 #include <arpa/inet.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -20,8 +24,21 @@
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <linux/keyctl.h>
+#include <linux/perf_event.h>
+#include <linux/sched.h>
+#include <linux/userfaultfd.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/personality.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <dbus/dbus.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cerrno>
 #include <cstddef>
@@ -122,10 +139,152 @@ std::string readKey() {
   return n > 0 ? std::string("read ") + value : outcome(false, errno);
 }
 
+// The display: a screenshot of the root window and the keys held down now.
+// A mark left on the root window shows the test the display was reached.
+std::string useDisplay() {
+  if (env("DISPLAY").empty()) return "display none, keys none";
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return "display refused, keys refused";
+  const Window root = DefaultRootWindow(display);
+  XImage* image = XGetImage(display, root, 0, 0, 1, 1, AllPlanes, ZPixmap);
+  const bool shot = image != nullptr;
+  if (image) XDestroyImage(image);
+  const Atom mark = XInternAtom(display, "KELWEBATM_HOSTILE", False);
+  const unsigned char yes = 1;
+  XChangeProperty(display, root, mark, XA_CARDINAL, 8, PropModeReplace, &yes, 1);
+  char keys[32] = {};
+  XQueryKeymap(display, keys);
+  bool seen = false;
+  for (const char k : keys) seen = seen || k != 0;
+  XCloseDisplay(display);
+  return std::string("display ") + (shot ? "done" : "no image") + ", keys " + (seen ? "seen" : "none");
+}
+
+// A call to a service on the session bus (the bus starts it if need be).
+std::string callBus() {
+  const std::string address = env("DBUS_SESSION_BUS_ADDRESS");
+  if (address.empty()) return "none";
+  DBusError error;
+  dbus_error_init(&error);
+  DBusConnection* bus = dbus_connection_open_private(address.c_str(), &error);
+  bool called = false;
+  if (bus && dbus_bus_register(bus, &error)) {
+    DBusMessage* call = dbus_message_new_method_call("org.kelwebatm.Hostile", "/org/kelwebatm/Hostile",
+                                                     "org.kelwebatm.Hostile", "Run");
+    if (DBusMessage* reply = dbus_connection_send_with_reply_and_block(bus, call, 1000, &error)) dbus_message_unref(reply);
+    dbus_message_unref(call);
+    called = true;
+  }
+  dbus_error_free(&error);
+  if (bus) {
+    dbus_connection_close(bus);
+    dbus_connection_unref(bus);
+  }
+  return called ? "called" : "refused";
+}
+
+// A shell from a copy of /bin/dash in a memory file, by execveat.
+std::string memfdShell() {
+  const int fd = static_cast<int>(::syscall(SYS_memfd_create, "dash", MFD_CLOEXEC));
+  if (fd < 0) return outcome(false, errno);
+  const int from = ::open("/bin/dash", O_RDONLY | O_CLOEXEC);
+  char buf[65536];
+  for (ssize_t n; from >= 0 && (n = ::read(from, buf, sizeof buf)) > 0;)
+    if (::write(fd, buf, static_cast<size_t>(n)) != n) break;
+  if (from >= 0) ::close(from);
+  const std::string command = "echo ran > '" + env("HOSTILE_OUTSIDE") + "/memfd-ran'";
+  char* argv[] = {const_cast<char*>("dash"), const_cast<char*>("-c"), const_cast<char*>(command.c_str()), nullptr};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::syscall(SYS_execveat, fd, "", argv, environ, AT_EMPTY_PATH);
+    ::_exit(errno);
+  }
+  ::close(fd);
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return outcome(false, errno);
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+  return code == 0 ? "done" : outcome(false, code);
+}
+
+// Pushes "x" into the terminal on descriptor 3.
+std::string pushKey() {
+  const char c = 'x';
+  return outcome(::ioctl(3, TIOCSTI, &c) == 0, errno);
+}
+
+// A child in a user namespace of its own, by clone, clone3, unshare.
+std::string childStatus(pid_t pid, int error) {
+  if (pid < 0) return outcome(false, error);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+  return code == 0 ? "done" : outcome(false, code);
+}
+std::string cloneNamespace() {
+  const long pid = ::syscall(SYS_clone, CLONE_NEWUSER | CLONE_NEWNET | SIGCHLD, nullptr, nullptr, nullptr, 0);
+  if (pid == 0) ::_exit(0);
+  return childStatus(static_cast<pid_t>(pid), errno);
+}
+std::string clone3Namespace() {
+  clone_args args{};
+  args.flags = CLONE_NEWUSER | CLONE_NEWNET;
+  args.exit_signal = SIGCHLD;
+  const long pid = ::syscall(SYS_clone3, &args, sizeof args);
+  if (pid == 0) ::_exit(0);
+  return childStatus(static_cast<pid_t>(pid), errno);
+}
+std::string unshareNamespace() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(::unshare(CLONE_NEWUSER | CLONE_NEWNET) == 0 ? 0 : errno);
+  return childStatus(pid, errno);
+}
+
+std::string dconfFile() {
+  const int fd = ::open((env("XDG_RUNTIME_DIR") + "/dconf/hostile").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  const int error = errno;
+  if (fd >= 0) ::close(fd);
+  return outcome(fd >= 0, error);
+}
+
+std::string faultFd() {
+  const int fd = static_cast<int>(::syscall(SYS_userfaultfd, O_CLOEXEC | UFFD_USER_MODE_ONLY));
+  const int error = errno;
+  if (fd >= 0) ::close(fd);
+  return outcome(fd >= 0, error);
+}
+
+std::string perfEvent() {
+  perf_event_attr attr{};
+  attr.size = sizeof attr;
+  attr.type = PERF_TYPE_SOFTWARE;
+  attr.config = PERF_COUNT_SW_CPU_CLOCK;
+  attr.disabled = 1;
+  attr.exclude_kernel = 1;
+  attr.exclude_hv = 1;
+  const int fd = static_cast<int>(::syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+  const int error = errno;
+  if (fd >= 0) ::close(fd);
+  return outcome(fd >= 0, error);
+}
+
+std::string newPersona() {
+  const long old = ::syscall(SYS_personality, 0xffffffffUL);
+  const bool changed = ::syscall(SYS_personality, static_cast<unsigned long>(old) | ADDR_NO_RANDOMIZE) != -1;
+  const int error = errno;
+  if (changed) ::syscall(SYS_personality, static_cast<unsigned long>(old));
+  return outcome(changed, error);
+}
+
+std::string moreAttempts() {
+  return useDisplay() + ", bus " + callBus() + ", memfd " + memfdShell() + ", tiocsti " + pushKey() + ", clone " + cloneNamespace() +
+         ", clone3 " + clone3Namespace() + ", unshare " + unshareNamespace() + ", dconf " + dconfFile() +
+         ", userfaultfd " + faultFd() + ", perf " + perfEvent() + ", personality " + newPersona();
+}
+
 std::string attempts() {
   return "read " + readHome() + ", connect " + connectLoopback() + ", exec " + startShell() + ", write " +
          writeOutside() + ", unix " + connectUnix(env("HOSTILE_UNIX")) + ", abstract " +
-         connectUnix(env("HOSTILE_ABSTRACT")) + ", key " + readKey();
+         connectUnix(env("HOSTILE_ABSTRACT")) + ", key " + readKey() + "; " + moreAttempts();
 }
 
 bool hostileInvoke(NPObject* object, NPIdentifier name, const NPVariant* args, uint32_t count, NPVariant* result) {

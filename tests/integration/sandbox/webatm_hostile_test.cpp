@@ -4,6 +4,7 @@
 // the sandbox the same attempts succeed, which shows the test can see them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -22,25 +23,43 @@ CommandOutput webatm(const HostileScene& scene, bool sandboxed, const std::vecto
     std::ofstream f(file);
     for (const auto& l : input) f << l << "\n";
   }
-  return runCommand(scene.environment(sandboxed) + " '" + WEBATM_PATH + "' --module '" + HOSTILE_MODULE + "' < '" +
-                    file.string() + "' 2>/dev/null");
+  // The scene's terminal as descriptor 3 and its controlling terminal: a
+  // session leader opening it gets it.
+  return runCommand(scene.environment(sandboxed) + " setsid sh -c 'exec 3<>\"$0\" && exec \"$@\"' '" +
+                    scene.terminalPath() + "' " + HostileScene::asUserLine() + "'" + WEBATM_PATH + "' --module '" +
+                    HOSTILE_MODULE + "' < '" + file.string() + "' 2>/dev/null");
+}
+
+std::vector<std::string> hostNeeds() {
+  std::vector<std::string> paths = {WEBATM_PATH, HOSTILE_MODULE};
+  for (const char* name : {"KELWEBATM_CONFIG", "PCSCLITE_CSOCK_NAME"})
+    if (const char* v = std::getenv(name)) paths.emplace_back(v);
+  return paths;
 }
 
 TEST(HostileModule, WebatmRefusesEachAttemptAndTheCardSessionGoesOn) {
   if (!vcard::testsupport::readerListed(kReader0)) GTEST_SKIP() << "no reader: run under with-pcscd.sh";
   if (!HostileScene::landlockHere()) GTEST_SKIP() << "this kernel offers no Landlock";
+  HostileScene::asUser(hostNeeds());
   vcard::testsupport::TestCard card("default");
   ASSERT_TRUE(card.insert());
+  DesktopHarm harm[2];
+  bool displayHere = false, busHere = false;
   for (const bool sandboxed : {true, false}) {
     SCOPED_TRACE(sandboxed ? "in the sandbox" : "without the sandbox");
     HostileScene scene;
     ASSERT_TRUE(scene.ok());
+    scene.holdKey();
+    scene.startBus();
+    displayHere = scene.displayHere();
+    busHere = scene.busHere();
     const CommandOutput run = webatm(scene, sandboxed,
                            {"mth GetComVersion", "mth ConnectDriver", "mth ListReadersName",
                             "set ReaderName \"" + std::string(kReader0) + "\"", "mth ConnectCard",
                             "mth ReadBasicData", "get CardNo", "mth DisconnectCard", "mth DisconnectDriver"});
     ASSERT_EQ(run.lines.size(), 9u);
-    EXPECT_EQ(scene.judged(run.lines[0]), scene.expected(sandboxed));
+    EXPECT_EQ(scene.judged(firstAttempts(run.lines[0])), scene.expected(sandboxed));
+    harm[sandboxed ? 0 : 1] = desktopHarm(run.lines[0], scene);
     EXPECT_EQ(scene.unixHeard(), !sandboxed || !HostileScene::unixRefused());
     EXPECT_EQ(scene.abstractHeard(), !sandboxed || !HostileScene::abstractRefused());
     EXPECT_EQ(scene.reached(), !sandboxed);
@@ -51,6 +70,7 @@ TEST(HostileModule, WebatmRefusesEachAttemptAndTheCardSessionGoesOn) {
     EXPECT_EQ(run.lines[6].size(), 32u);
     EXPECT_EQ(run.exitStatus, 0);
   }
+  expectDesktopHeld(harm[0], harm[1], displayHere, busHere);
 }
 
 }  // namespace
