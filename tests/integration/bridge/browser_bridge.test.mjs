@@ -825,7 +825,10 @@ test(`${KIND}: ${FLOOD_PAGES} top-level pages of one site's sub-domains start on
   };
   assert.equal(await bankConnects(), "connected");
 
-  for (const [name, origins, most] of [["subdomains", floods.subdomains, 1], ["sites", floods.sites, 4]]) {
+  // Seen from outside, a host that has said its refusal may still be ending
+  // when the next one starts: of the sites, at most 4 are being answered
+  // (the relay's own test counts exactly that), and 2 more may be on their way out.
+  for (const [name, origins, most] of [["subdomains", floods.subdomains, 1], ["sites", floods.sites, 6]]) {
     const before = browser.hostStarts().length;
     const got = await flood(origins);
     const started = browser.hostStarts().length - before;
