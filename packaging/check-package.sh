@@ -191,12 +191,14 @@ fi
 # The update manifest a fleet's policy points at: the package's CRX, its ID
 # and the package's version, so that an upgrade reaches the profiles.
 update=$(dirname "$crx")/update.xml
+# The extension's own version: digits and dots, without Debian's ~dev or revision.
+extension_version=${version%%[~-]*}
 crx_id=$(node -e 'console.log(JSON.parse(process.argv[1]).id)' "$crx_facts" 2> /dev/null)
 if owned "$update" && grep -q "appid=\"$crx_id\"" "$update" &&
-   grep -q "codebase=\"file://$crx\" version=\"${version%%-*}\"" "$update"; then
-  ok "fleet: $update names $crx, version ${version%%-*}"
+   grep -q "codebase=\"file://$crx\" version=\"$extension_version\"" "$update"; then
+  ok "fleet: $update names $crx, version $extension_version"
 else
-  problem "fleet: $update is not the package's update manifest for $crx of version ${version%%-*}"
+  problem "fleet: $update is not the package's update manifest for $crx of version $extension_version"
 fi
 
 # doctor, for a machine whose settings are missing, names the example to copy:

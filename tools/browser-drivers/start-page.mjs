@@ -83,7 +83,9 @@ export function startAsCustomer(kind, { profile, url, env = process.env }) {
   let program, args;
   if (kind === "chromium") {
     program = CHROMIUM_PROGRAM;
-    args = [`--user-data-dir=${profile}`, "--no-first-run", "--disable-background-networking", "--disable-sync"];
+    // No --disable-background-networking: it stops the extension updater too,
+    // which installs what the admin's policy forces in.
+    args = [`--user-data-dir=${profile}`, "--no-first-run", "--disable-sync"];
     if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   } else {
     program = FIREFOX_PROGRAM;
