@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "child_complaints.h"
 #include "program_rules.h"
 #include "sandbox.h"
 #include "tk_launcher.h"
@@ -58,24 +59,7 @@ std::string asAHost() {
 TEST(Launcher, AHostThatMayStartNoProgramStillGetsItsWindowsDrawn) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   if (!sandbox::probe().seccomp) GTEST_SKIP() << "no seccomp on this kernel";
-  int p[2];
-  ASSERT_EQ(::pipe(p), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(p[0]);
-    const std::string complaints = asAHost();
-    if (::write(p[1], complaints.data(), complaints.size()) < 0) _exit(2);
-    _exit(0);
-  }
-  ::close(p[1]);
-  std::string out;
-  char buf[512];
-  for (ssize_t n; (n = ::read(p[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
-  ::close(p[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_EQ(out, "");
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(complaintsOfChild(asAHost), "");
 }
 
 }  // namespace

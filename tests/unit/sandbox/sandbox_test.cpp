@@ -26,6 +26,7 @@
 #include <functional>
 #include <string>
 
+#include "child_complaints.h"
 #include "landlock_rules.h"
 #include "sandbox.h"
 #include "temp_folder.h"
@@ -115,11 +116,7 @@ struct Case {
 
 // Runs the cases in a child that entered the sandbox; the child's complaints.
 std::string inSandbox(const sandbox::Rules& rules, const std::vector<Case>& cases, bool landlock) {
-  int p[2];
-  if (::pipe(p) != 0) return "no pipe";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(p[0]);
+  return complaintsOfChild([&] {
     std::string complaints;
     const sandbox::State s = sandbox::enter(rules);
     if (s.landlock != landlock || !s.seccomp) complaints += "not in force: " + sandbox::describe(s) + "\n";
@@ -133,18 +130,8 @@ std::string inSandbox(const sandbox::Rules& rules, const std::vector<Case>& case
         complaints += std::string(c.what) + ": got " + (got ? strerrorname_np(got) : "success") + ", wanted " +
                       (c.error ? strerrorname_np(c.error) : "success") + "\n";
     }
-    if (::write(p[1], complaints.data(), complaints.size()) < 0) _exit(2);
-    _exit(0);
-  }
-  ::close(p[1]);
-  std::string out;
-  char buf[512];
-  for (ssize_t n; (n = ::read(p[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
-  ::close(p[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += "the child did not end by itself\n";
-  return out;
+    return complaints;
+  });
 }
 
 TEST(Sandbox, OnlyWhatTheRulesListAndNoneOfTheRefusedCalls) {
