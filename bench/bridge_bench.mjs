@@ -43,7 +43,7 @@ import {
   runQtWebKit,
   siteFolder,
   startCard,
-} from "../tools/browser-drivers/drivers.mjs";
+} from "../dev/browser-drivers/drivers.mjs";
 
 const argv = process.argv.slice(2);
 const option = (name, fallback) => (argv.includes(name) ? argv[argv.indexOf(name) + 1] : fallback);
@@ -58,9 +58,9 @@ const FIRST_GOAL = 1.25;
 const NOISE = 0.05;
 const BROWSERS = ["chromium", "firefox"];
 process.env.KELWEBATM_CONFIG ||= path.join(repo, "config/plugin.conf.demo");
-const host = path.join(build, "tools/bridge-host/kelwebatm-bridge-host");
-const browserHost = path.join(build, "tools/browser-host/browser-host");
-const vcard = path.join(build, "tools/vcard/vcard");
+const host = path.join(build, "hosts/bridge-host/kelwebatm-bridge-host");
+const browserHost = path.join(build, "dev/browser-host/browser-host");
+const vcard = path.join(build, "devkit/vcard/vcard");
 const floorHost = path.join(build, "bench/floor_host");
 const floorExtension = { folder: path.join(repo, "bench/floor"), hostName: "kel.webatm.bench_floor", hostPath: floorHost };
 const moduleDir = path.join(build, "plugin");

@@ -1,6 +1,6 @@
 // Timing of the dialogs over a real 30-tick countdown: transferdlg with the
 // renderer on $DISPLAY and the virtual card in a vpcd reader of pcscd (run
-// under tools/services/with-pcscd.sh). Prints the tick period, the time from
+// under devkit/services/with-pcscd.sh). Prints the tick period, the time from
 // runModal to the window on screen, the presence query's latency, and the
 // first window of a card session with the renderer started at ConnectCard.
 #include <algorithm>
@@ -173,7 +173,7 @@ int main() {
   }
   ::setenv("KELWEBATM_RENDERER", DLG_RENDERER, 0);
   if (!vcard::testsupport::readerListed(vcard::testsupport::kReader0)) {
-    std::fprintf(stderr, "dialog_bench: no vpcd reader: run under tools/services/with-pcscd.sh\n");
+    std::fprintf(stderr, "dialog_bench: no vpcd reader: run under devkit/services/with-pcscd.sh\n");
     return 2;
   }
   vcard::testsupport::TestCard card("default");

@@ -1,5 +1,5 @@
 // What the card layer adds to a transaction, through pcscd, vpcd and the
-// virtual card. Run under tools/services/with-pcscd.sh (and an X display for
+// virtual card. Run under devkit/services/with-pcscd.sh (and an X display for
 // the second part).
 //
 // 1. Reader type 3, every transaction that has a PIN-pad window: the window
@@ -279,7 +279,7 @@ bool ordinaryReader(vcard::testsupport::TestCard& card, int rounds, bench::Goals
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 200;
   if (!vcard::testsupport::readerListed(kReader0)) {
-    std::fprintf(stderr, "transaction_bench: no pcscd with the virtual readers: run under tools/services/with-pcscd.sh\n");
+    std::fprintf(stderr, "transaction_bench: no pcscd with the virtual readers: run under devkit/services/with-pcscd.sh\n");
     return 2;
   }
   vcard::testsupport::TestCard card("default");

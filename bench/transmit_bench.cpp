@@ -1,6 +1,6 @@
 // What TransmitCommand adds to a raw SCardTransmit of the same READ BINARY,
 // side by side through pcscd, vpcd and the virtual card. Run under
-// tools/services/with-pcscd.sh; the ratio and its verdict are printed at the end.
+// devkit/services/with-pcscd.sh; the ratio and its verdict are printed at the end.
 #include <PCSC/winscard.h>
 #include <benchmark/benchmark.h>
 
@@ -70,7 +70,7 @@ BENCHMARK(BM_TransmitCommand)->MinTime(2.0)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   if (!vcard::testsupport::readerListed(vcard::testsupport::kReader0)) {
-    std::fprintf(stderr, "no pcscd with the virtual readers: run under tools/services/with-pcscd.sh\n");
+    std::fprintf(stderr, "no pcscd with the virtual readers: run under devkit/services/with-pcscd.sh\n");
     return 2;
   }
   vcard::testsupport::TestCard card("default");

@@ -213,7 +213,7 @@ fi
 
 # The development identity as the source tree has it, against what the
 # package installs and what it says of itself.
-marks=$(node - "$(dirname "$0")/../tools/extension/manifest.json" "$crx_facts" "$xpi_facts" "$version" \
+marks=$(node - "$(dirname "$0")/../web/extension/manifest.json" "$crx_facts" "$xpi_facts" "$version" \
   "$(dpkg-deb --field "$deb" Description)" \
   "$(KELWEBATM_CONFIG=/nonexistent/kel-webatm/plugin.conf webatm doctor 2> /dev/null | head -n 1)" << 'EOF'
 const fs = require("fs");

@@ -24,15 +24,15 @@ import {
   runQtWebKit,
   siteFolder,
   startCard,
-} from "../../../tools/browser-drivers/drivers.mjs";
+} from "../../../dev/browser-drivers/drivers.mjs";
 
 const KIND = process.env.BRIDGE_BROWSER;
 const BUILD = process.env.BRIDGE_BUILD;
 const built = {
   module: path.join(BUILD, "plugin/libkelwebatm.so"),
-  host: path.join(BUILD, "tools/bridge-host/kelwebatm-bridge-host"),
-  vcard: path.join(BUILD, "tools/vcard/vcard"),
-  browserHost: path.join(BUILD, "tools/browser-host/browser-host"),
+  host: path.join(BUILD, "hosts/bridge-host/kelwebatm-bridge-host"),
+  vcard: path.join(BUILD, "devkit/vcard/vcard"),
+  browserHost: path.join(BUILD, "dev/browser-host/browser-host"),
 };
 const LIBRARY = demoFiles()["/kelwebatm-bridge.js"];
 
@@ -362,7 +362,7 @@ async function closeAndWaitForHosts(page, earlier) {
 
 // A second virtual card, in the other reader, while the returned stop() is not called.
 async function cardInTheOtherReader() {
-  const child = spawn(built.vcard, ["--profile", new URL("../../../tools/vcard/profiles/default.conf", import.meta.url).pathname, "--port", "35964"],
+  const child = spawn(built.vcard, ["--profile", new URL("../../../devkit/vcard/profiles/default.conf", import.meta.url).pathname, "--port", "35964"],
     { stdio: ["pipe", "pipe", "pipe"] });
   let output = "";
   child.stdout.on("data", (d) => (output += d));

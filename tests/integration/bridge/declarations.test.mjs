@@ -12,7 +12,7 @@ import { test } from "node:test";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const ts = createRequire(import.meta.url)(process.env.TYPESCRIPT);
-const declarations = path.resolve(here, "../../../tools/page-library/kelwebatm-bridge.d.ts");
+const declarations = path.resolve(here, "../../../web/page-library/kelwebatm-bridge.d.ts");
 
 // [what, code in an async function with `card: Card`, whether it compiles]
 const CASES = [

@@ -10,8 +10,8 @@ import { fileURLToPath } from "node:url";
 import vm from "node:vm";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const SOURCE = fs.readFileSync(path.join(here, "../../../tools/extension/existing-tabs.js"), "utf8");
-const MATCHES = JSON.parse(fs.readFileSync(path.join(here, "../../../tools/extension/manifest.json"), "utf8")).content_scripts[0].matches;
+const SOURCE = fs.readFileSync(path.join(here, "../../../web/extension/existing-tabs.js"), "utf8");
+const MATCHES = JSON.parse(fs.readFileSync(path.join(here, "../../../web/extension/manifest.json"), "utf8")).content_scripts[0].matches;
 
 // The browser's match of a pattern against a URL, as far as these need (any port).
 const matches = (pattern, url) =>

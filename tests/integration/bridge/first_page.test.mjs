@@ -10,7 +10,7 @@ import assert from "node:assert/strict";
 import path from "node:path";
 import { test } from "node:test";
 
-import { DEMO_ORIGIN, demoFiles, launchBrowser } from "../../../tools/browser-drivers/drivers.mjs";
+import { DEMO_ORIGIN, demoFiles, launchBrowser } from "../../../dev/browser-drivers/drivers.mjs";
 
 const KIND = process.env.BRIDGE_BROWSER;
 const BUILD = process.env.BRIDGE_BUILD;
@@ -40,7 +40,7 @@ test(`${KIND}: a page open before the extension came gets its answer without a r
     hostPath: "/nonexistent/kelwebatm-bridge-host",
     sites,
     installLater: true,
-    extension: path.join(BUILD, "tools/extension", KIND),
+    extension: path.join(BUILD, "web/extension", KIND),
   });
   try {
     const gaveUp = await browser.newPage();

@@ -13,8 +13,8 @@ import fs from "node:fs";
 import path from "node:path";
 import { after, test } from "node:test";
 
-import { tempDir } from "../../../tools/browser-drivers/drivers.mjs";
-import { serveFirstPage, startAsCustomer } from "../../../tools/browser-drivers/start-page.mjs";
+import { tempDir } from "../../../dev/browser-drivers/drivers.mjs";
+import { serveFirstPage, startAsCustomer } from "../../../dev/browser-drivers/start-page.mjs";
 
 const PROFILES = process.env.INSTALLED_PROFILES;
 const CHROMIUM_HOSTS = "/etc/chromium/native-messaging-hosts/kel.webatm.bridge.json";

@@ -14,11 +14,11 @@ import fs from "node:fs";
 import path from "node:path";
 import { after, test } from "node:test";
 
-import { launchCustomerBrowser } from "../../../tools/browser-drivers/customer.mjs";
-import { DEMO_ORIGIN, bankChecks, bankSession, demoFiles, startCard, tempDir } from "../../../tools/browser-drivers/drivers.mjs";
+import { launchCustomerBrowser } from "../../../dev/browser-drivers/customer.mjs";
+import { DEMO_ORIGIN, bankChecks, bankSession, demoFiles, startCard, tempDir } from "../../../dev/browser-drivers/drivers.mjs";
 
 const PROFILES = process.env.INSTALLED_PROFILES;
-const VCARD = path.join(process.env.BRIDGE_BUILD || "", "tools/vcard/vcard");
+const VCARD = path.join(process.env.BRIDGE_BUILD || "", "devkit/vcard/vcard");
 const CHROMIUM_HOSTS = "/etc/chromium/native-messaging-hosts/kel.webatm.bridge.json";
 const routes = {
   chromium: "external file /usr/lib/chromium/extensions/<id>.json -> the package's CRX",

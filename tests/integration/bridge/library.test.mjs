@@ -14,9 +14,9 @@ import vm from "node:vm";
 import { webcrypto as crypto } from "node:crypto";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const LIBRARY = fs.readFileSync(path.resolve(here, "../../../tools/page-library/kelwebatm-bridge.js"), "utf8");
-const CONTENT = fs.readFileSync(path.resolve(here, "../../../tools/extension/content.js"), "utf8");
-const VERSION = JSON.parse(fs.readFileSync(path.resolve(here, "../../../tools/page-library/package.json"), "utf8")).version;
+const LIBRARY = fs.readFileSync(path.resolve(here, "../../../web/page-library/kelwebatm-bridge.js"), "utf8");
+const CONTENT = fs.readFileSync(path.resolve(here, "../../../web/extension/content.js"), "utf8");
+const VERSION = JSON.parse(fs.readFileSync(path.resolve(here, "../../../web/page-library/package.json"), "utf8")).version;
 
 // A frame: postMessage reaches every listener of this window, later, with
 // the window as its source (or `source`, for a message of another window).

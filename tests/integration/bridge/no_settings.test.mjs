@@ -10,10 +10,10 @@ import fs from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 
-import { DEMO_ORIGIN, demoFiles, launchBrowser, tempDir } from "../../../tools/browser-drivers/drivers.mjs";
+import { DEMO_ORIGIN, demoFiles, launchBrowser, tempDir } from "../../../dev/browser-drivers/drivers.mjs";
 
 const KIND = process.env.BRIDGE_BROWSER;
-const HOST = path.join(process.env.BRIDGE_BUILD, "tools/bridge-host/kelwebatm-bridge-host");
+const HOST = path.join(process.env.BRIDGE_BUILD, "hosts/bridge-host/kelwebatm-bridge-host");
 const RUNS = Number(process.env.NO_SETTINGS_RUNS || 20);
 const LIBRARY = demoFiles()["/kelwebatm-bridge.js"];
 const sites = {

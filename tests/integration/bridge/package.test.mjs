@@ -1,5 +1,5 @@
 // The page library as a bank's web project takes it: `npm pack` of
-// tools/page-library, the packed file installed into a scratch project (no
+// web/page-library, the packed file installed into a scratch project (no
 // registry: the tarball is ours and has no dependencies), a transfer page
 // importing it as an ES module compiled with tsc --strict through the
 // package's exports, and the module itself loaded by its package name.
@@ -13,7 +13,7 @@ import { fileURLToPath } from "node:url";
 import { test } from "node:test";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const library = path.resolve(here, "../../../tools/page-library");
+const library = path.resolve(here, "../../../web/page-library");
 const packageJson = JSON.parse(fs.readFileSync(path.join(library, "package.json"), "utf8"));
 
 const TRANSFER_PAGE = `import { connect, Status, version, Error as CardError } from "kelwebatm-bridge";

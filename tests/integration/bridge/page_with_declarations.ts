@@ -1,7 +1,7 @@
 // A bank page's script typed against kelwebatm-bridge.d.ts: it must compile,
 // and each line marked @ts-expect-error must be refused (tsc fails on a
 // marked line that compiles).
-/// <reference path="../../../tools/page-library/kelwebatm-bridge.d.ts" />
+/// <reference path="../../../web/page-library/kelwebatm-bridge.d.ts" />
 
 async function transfer(pin: string): Promise<{ TAC: string; IccSeqNo: string }> {
   const card: KelWebAtm.Card = await KelWebAtm.connect({ timeout: 3000 });

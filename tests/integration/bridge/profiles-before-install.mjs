@@ -8,7 +8,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 
-import { launchCustomerBrowser } from "../../../tools/browser-drivers/customer.mjs";
+import { launchCustomerBrowser } from "../../../dev/browser-drivers/customer.mjs";
 
 const dir = process.argv[2];
 if (!dir) {

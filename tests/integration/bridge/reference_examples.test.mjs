@@ -2,7 +2,7 @@
 // run as it stands against the virtual card on the PIN-pad reader: the
 // plug-in object's in QtWebKit, the page library's in Chromium and Firefox
 // through the extension and the card host; and the library's TypeScript
-// example page (tools/page-library/example), compiled with tsc --strict,
+// example page (web/page-library/example), compiled with tsc --strict,
 // in both browsers too. The page around them plays the
 // bank's page (the server's key index and session key, the customer's PIN,
 // the server's end); the test then checks the seals as the bank would.
@@ -26,14 +26,14 @@ import {
   repo,
   siteFolder,
   startCard,
-} from "../../../tools/browser-drivers/drivers.mjs";
+} from "../../../dev/browser-drivers/drivers.mjs";
 
 const BUILD = process.env.BRIDGE_BUILD;
 const built = {
   module: path.join(BUILD, "plugin/libkelwebatm.so"),
-  host: path.join(BUILD, "tools/bridge-host/kelwebatm-bridge-host"),
-  vcard: path.join(BUILD, "tools/vcard/vcard"),
-  browserHost: path.join(BUILD, "tools/browser-host/browser-host"),
+  host: path.join(BUILD, "hosts/bridge-host/kelwebatm-bridge-host"),
+  vcard: path.join(BUILD, "devkit/vcard/vcard"),
+  browserHost: path.join(BUILD, "dev/browser-host/browser-host"),
 };
 const session = bankSession(process.env.KELWEBATM_CONFIG);
 
@@ -110,7 +110,7 @@ function compiledExample() {
   const out = fs.mkdtempSync(path.join(os.tmpdir(), "transfer-ts-"));
   try {
     execFileSync(process.execPath, [path.join(process.env.TYPESCRIPT, "bin/tsc"), "--strict", "--noEmitOnError",
-      "--target", "es2017", "--lib", "es2017,dom", "--outDir", out, path.join(repo, "tools/page-library/example/transfer.ts")]);
+      "--target", "es2017", "--lib", "es2017,dom", "--outDir", out, path.join(repo, "web/page-library/example/transfer.ts")]);
     return fs.readFileSync(path.join(out, "transfer.js"), "utf8");
   } finally {
     fs.rmSync(out, { recursive: true, force: true });

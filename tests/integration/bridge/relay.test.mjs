@@ -11,7 +11,7 @@ import { fileURLToPath } from "node:url";
 import vm from "node:vm";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const EXTENSION = path.join(here, "../../../tools/extension");
+const EXTENSION = path.join(here, "../../../web/extension");
 const SOURCE = fs.readFileSync(path.join(EXTENSION, "background.js"), "utf8");
 const SUFFIXES = fs.readFileSync(path.join(EXTENSION, "public-suffixes.js"), "utf8");
 const BANK = "https://webatm.bank.example";

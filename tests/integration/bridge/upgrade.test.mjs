@@ -11,11 +11,11 @@ import fs from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 
-import { DEMO_ORIGIN, demoFiles, launchBrowser } from "../../../tools/browser-drivers/drivers.mjs";
+import { DEMO_ORIGIN, demoFiles, launchBrowser } from "../../../dev/browser-drivers/drivers.mjs";
 
 const PREVIOUS = process.env.PREVIOUS;
 const BUILD = process.env.BRIDGE_BUILD;
-const host = (tree) => path.join(tree, "tools/bridge-host/kelwebatm-bridge-host");
+const host = (tree) => path.join(tree, "hosts/bridge-host/kelwebatm-bridge-host");
 
 // The Chromium ID of a manifest's key: the first 128 bits of its SHA-256, 0-f as a-p.
 function idOf(extensionFolder) {
@@ -26,15 +26,15 @@ function idOf(extensionFolder) {
 
 // The library of a tree: where that release kept it.
 function libraryOf(tree) {
-  for (const p of ["tools/page-library/kelwebatm-bridge.js", "tools/extension/kelwebatm-bridge.js"])
+  for (const p of ["web/page-library/kelwebatm-bridge.js", "web/extension/kelwebatm-bridge.js"])
     if (fs.existsSync(path.join(tree, p))) return path.join(tree, p);
   throw new Error("no page library in " + tree);
 }
 
 const pairs = [
-  { name: "the previous extension and library against this card host", extension: path.join(PREVIOUS || "", "tools/extension"),
+  { name: "the previous extension and library against this card host", extension: path.join(PREVIOUS || "", "web/extension"),
     library: libraryOf(PREVIOUS || "."), host: host(BUILD), module: path.join(BUILD, "plugin/libkelwebatm.so") },
-  { name: "this extension and library against the previous card host", extension: path.join(BUILD, "tools/extension/chromium"),
+  { name: "this extension and library against the previous card host", extension: path.join(BUILD, "web/extension/chromium"),
     library: demoFiles()["/kelwebatm-bridge.js"], host: host(path.join(PREVIOUS || "", "build")),
     module: path.join(PREVIOUS || "", "build/plugin/libkelwebatm.so") },
 ];

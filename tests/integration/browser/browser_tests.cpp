@@ -2,7 +2,7 @@
 // which talks to the virtual card through the real pcscd. Each page checks
 // itself and reports through its title; a test passes when browser-host
 // exits 0. Needs an X display; the card tests need pcscd with the vpcd
-// readers (run under tools/services/with-pcscd.sh).
+// readers (run under devkit/services/with-pcscd.sh).
 #include <chrono>
 #include <ostream>
 #include <thread>

@@ -1,6 +1,6 @@
 // transferdlg as a person meets it: the virtual card in a vpcd reader of the
 // real pcscd, the renderer on the X display, the mouse through xdotool.
-// Run under tools/services/with-pcscd.sh.
+// Run under devkit/services/with-pcscd.sh.
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -28,7 +28,7 @@ class ThroughPcscd : public OnScreen {
     OnScreen::SetUp();
     if (IsSkipped()) return;
     if (!vcard::testsupport::readerListed(kReader0))
-      GTEST_SKIP() << "no pcscd with the reader \"" << kReader0 << "\": run under tools/services/with-pcscd.sh";
+      GTEST_SKIP() << "no pcscd with the reader \"" << kReader0 << "\": run under devkit/services/with-pcscd.sh";
     card = std::make_unique<vcard::testsupport::TestCard>("default");
     ASSERT_TRUE(card->insert());
     card_reset_context();

@@ -5,7 +5,7 @@
 // or indirectly; valgrind's error exit says so, its log says where. The card
 // is the virtual card in a vpcd reader of the real pcscd; the ordinary
 // reader's window is on the X display, its confirm button clicked with
-// xdotool. Run under tools/services/with-pcscd.sh with $DISPLAY set.
+// xdotool. Run under devkit/services/with-pcscd.sh with $DISPLAY set.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -139,7 +139,7 @@ class MemorySession : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!vcard::testsupport::readerListed(kReader0))
-      GTEST_SKIP() << "no pcscd with the reader \"" << kReader0 << "\": run under tools/services/with-pcscd.sh";
+      GTEST_SKIP() << "no pcscd with the reader \"" << kReader0 << "\": run under devkit/services/with-pcscd.sh";
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "DISPLAY is not set: the ordinary reader's window needs a display";
     settings_ = ::testing::TempDir() + "memory-session-" + std::to_string(getpid()) + ".conf";
     std::ofstream(settings_) << "allow_domain = bank.example\nkey_pool = " << bank_side::pool()

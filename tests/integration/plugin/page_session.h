@@ -2,7 +2,7 @@
 // MainFun vectors, and for the few methods MainFun lacks the method table's
 // own row. The virtual card sits in a vpcd reader of the real pcscd; the
 // windows are headless, the customer on their virtual clock. Run under
-// tools/services/with-pcscd.sh.
+// devkit/services/with-pcscd.sh.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -85,7 +85,7 @@ class PageSession : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!vcard::testsupport::readerListed(kReader0))
-      GTEST_SKIP() << "no pcscd with the reader \"" << kReader0 << "\": run under tools/services/with-pcscd.sh";
+      GTEST_SKIP() << "no pcscd with the reader \"" << kReader0 << "\": run under devkit/services/with-pcscd.sh";
     settings = std::make_unique<BankSettings>();
     card_reset_context();
     freshWindows();

@@ -1,5 +1,5 @@
 // The virtual card through the real pcscd and vpcd, with raw SCard* calls.
-// Run under tools/services/with-pcscd.sh.
+// Run under devkit/services/with-pcscd.sh.
 #include <gtest/gtest.h>
 #include <winscard.h>
 
@@ -26,7 +26,7 @@ class VpcdCard : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!readerListed(kReader0))
-      GTEST_SKIP() << "no reader \"" << kReader0 << "\": run under tools/services/with-pcscd.sh";
+      GTEST_SKIP() << "no reader \"" << kReader0 << "\": run under devkit/services/with-pcscd.sh";
     ASSERT_EQ(SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &ctx_), SCARD_S_SUCCESS);
   }
   void TearDown() override {

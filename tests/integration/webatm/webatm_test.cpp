@@ -1,5 +1,5 @@
 // webatm as a subprocess against the real pcscd, vpcd and the virtual card.
-// Run under tools/services/with-pcscd.sh.
+// Run under devkit/services/with-pcscd.sh.
 #include <PCSC/winscard.h>
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ class WebatmTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!vcard::testsupport::readerListed(kReader0))
-      GTEST_SKIP() << "no reader \"" << kReader0 << "\": run under tools/services/with-pcscd.sh";
+      GTEST_SKIP() << "no reader \"" << kReader0 << "\": run under devkit/services/with-pcscd.sh";
   }
 };
 

@@ -27,7 +27,7 @@ class CardThroughPcscd : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!vcard::testsupport::readerListed(kReader0))
-      GTEST_SKIP() << "no pcscd with the reader \"" << kReader0 << "\": run under tools/services/with-pcscd.sh";
+      GTEST_SKIP() << "no pcscd with the reader \"" << kReader0 << "\": run under devkit/services/with-pcscd.sh";
     card_reset_context();
     int64_t status = page(card_ConnectDriver());
     ASSERT_EQ(status, 0) << cardContext.strError.c_str();

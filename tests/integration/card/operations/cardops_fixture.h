@@ -4,7 +4,7 @@
 // the PIN pad) scripted on the one virtual clock that also carries the
 // confirmation loop's one-second waits. pcscd itself runs on real time: a
 // card pulled at virtual time t is out once pcscd has seen it go, before the
-// dialog's tick at t looks. Run under tools/services/with-pcscd.sh.
+// dialog's tick at t looks. Run under devkit/services/with-pcscd.sh.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -66,7 +66,7 @@ class CardOpsThroughPcscd : public ::testing::Test {
 
   void SetUp() override {
     if (!vcard::testsupport::readerListed(kReader0))
-      GTEST_SKIP() << "no pcscd with the reader \"" << kReader0 << "\": run under tools/services/with-pcscd.sh";
+      GTEST_SKIP() << "no pcscd with the reader \"" << kReader0 << "\": run under devkit/services/with-pcscd.sh";
     useSettings(&settings_);
     card_reset_context();
     ui = &tk::headless::install();
