@@ -27,12 +27,12 @@ export function tempDir(prefix) {
   return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
 }
 
-// The demo page with the library and the style it borrows from the plug-in's demo.
+// The demo page with the page library.
 export function demoFiles() {
   return {
-    "/": path.join(demoDir, "bridge.html"),
-    "/index.html": path.join(demoDir, "bridge.html"),
-    "/demo.js": path.join(demoDir, "bridge_demo.js"),
+    "/": path.join(demoDir, "index.html"),
+    "/index.html": path.join(demoDir, "index.html"),
+    "/demo.js": path.join(demoDir, "demo.js"),
     "/demo_page.js": path.join(demoDir, "demo_page.js"),
     "/kelwebatm-bridge.js": pageLibrary,
     "/demo.css": path.join(demoDir, "demo.css"),

@@ -1,5 +1,4 @@
-// What both demo pages (the plug-in's and the bridge's) use to read their
-// address and fill their fields.
+// What the demo page uses to read its address and fill its fields.
 "use strict";
 
 // The query of location.search as an object of decoded texts.

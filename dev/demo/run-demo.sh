@@ -14,7 +14,7 @@
 # Without a pcscd that lists "Virtual PCD 00 00" the script runs itself under
 # devkit/services/with-pcscd.sh; without an X display, under xvfb-run -a.
 # --manual opens the page without ?auto=1 and without a time limit, for a
-# person to click through (on a real display). --profile picks the virtual
+# person to start with its button (on a real display). --profile picks the virtual
 # card's profile (default: default). Settings: $KELWEBATM_CONFIG, else
 # config/plugin.conf.demo. When the settings carry a key pool and a session
 # key head, the script plays the bank's server: it picks a key index (nono)
@@ -132,6 +132,10 @@ else
   echo "run-demo: no login TAC: ${wrapped:-$bank is not built}" >&2
 fi
 
+# The page with the page library beside it.
+mkdir "$work/site" && cp "$here/index.html" "$here/demo.js" "$here/demo_page.js" "$here/demo.css" \
+  "$repo/web/page-library/kelwebatm-bridge.js" "$work/site/" || die "the demo page cannot be copied"
+
 # The card: in the reader until we quit it.
 mkfifo "$work/card" || die "mkfifo failed"
 "$vcard" --profile "$profile_file" --control "$work/card" < /dev/null > "$work/vcard.log" 2>&1 &
@@ -156,8 +160,8 @@ tell "pinpad $pin 1500" > /dev/null && tell "pinpad-confirm yes 1000" > /dev/nul
 
 transfer_query="&readerType=$reader_type&ServerDateTime=$(date +%Y%m%d%H%M%S)"
 [ "$reader_type" = 3 ] && transfer_query+="&pin=$pin"
-url="${origin}?auto=1${query}${transfer_query}"
-[ $manual -eq 1 ] && { url="${origin}?x=1${query}"; timeout=0; }
+url="${origin}?auto=1&apply=1${query}${transfer_query}"
+[ $manual -eq 1 ] && { url="${origin}?apply=1${query}"; timeout=0; }
 echo "run-demo: ${url%%\?*} (settings $KELWEBATM_CONFIG, card $profile, reader type $reader_type)"
 [ $manual -eq 1 ] && echo "run-demo: the card takes commands here: echo remove > $work/card (pull it out), echo insert > $work/card (put it back)"
 # The customer confirms the application window ("請確認", 300 x 250, confirm
@@ -188,8 +192,8 @@ fi
 # own. Its standard error is kept too: the module's settings report is there.
 exec {errors}> >(tee "$work/host.err" >&2)
 errors_pid=$!
-"$host" --plugin-dir "$(dirname "$module")" --map "$origin=$here" --timeout "$timeout" "$url" 2>&"$errors" |
-  sed -u -E 's/^console: //' | tee "$work/page.log"
+"$host" --plugin-dir "$(dirname "$module")" --map "$origin=$work/site" --timeout "$timeout" "$url" 2>&"$errors" |
+  sed -u -E 's/^console: //' | grep --line-buffered -v '^RESULT {' | tee "$work/page.log"
 status=${PIPESTATUS[0]}
 [ -n "$clicker" ] && kill "$clicker" 2>/dev/null
 exec {errors}>&-
