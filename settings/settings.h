@@ -29,6 +29,10 @@ struct Settings {
   std::vector<std::string> problems;  // "line 4: ..." or a problem of the file; never a value
 };
 
+// Hands in the settings card_settings gives (a test's values; they must stay
+// alive while in use). nullptr: the file's again.
+void useSettings(const Settings* settings);
+
 // The places looked at, in order: $KELWEBATM_CONFIG (alone, when set),
 // else ${XDG_CONFIG_HOME:-$HOME/.config}/kel-webatm/plugin.conf, then
 // /etc/kel-webatm/plugin.conf.
@@ -51,8 +55,5 @@ std::string card_normal_host(std::string_view host);
 // file's, read at first use. The file's problems go once to the log seam
 // (standard error), the only place the module can say why a page is refused.
 const Settings& card_settings();
-// Hands in the settings card_settings gives (a test's values; they must stay
-// alive while in use). nullptr: the file's again.
-void useSettings(const Settings* settings);
 // Reads the file again (tests of the file itself); says nothing.
 void card_reload_settings();

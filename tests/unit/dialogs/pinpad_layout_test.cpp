@@ -155,10 +155,7 @@ std::vector<Row> fixedWindow(const std::string& line12, const std::string& line4
 
 template <class D>
 void setEveryLine(D& dialog, const char* text) {
-  for (auto setter : {&D::setfield1Msg, &D::setfield2Msg, &D::setfield3Msg, &D::setfield4Msg, &D::setfield5Msg,
-                      &D::setfield6Msg, &D::setfield7Msg, &D::setfield8Msg, &D::setfield10Msg, &D::setfield11Msg,
-                      &D::setfield12Msg})
-    (dialog.*setter)(text);
+  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12}) dialog.setFieldMsg(n, text);
 }
 
 TEST_F(DialogTest, TwoReaderShowDoTransfer2IgnoresCallerTexts) {
