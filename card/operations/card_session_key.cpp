@@ -77,7 +77,7 @@ CardOutcome card_calcSessionKey(CRijndael* sessionCipher) {
 
   if (cardContext.EncryptedSessionKey.size() != 32) return CardOutcome::program(kStatusBadSessionKey);
   uint8_t encrypted[16];
-  ACSII2BYTE(cardContext.EncryptedSessionKey.c_str(), encrypted, 16);
+  hex::decode(cardContext.EncryptedSessionKey.c_str(), encrypted, 16);
   char plain[17] = {};
   {
     CRijndael master(cardContext.ATM_MasterKey.c_str(), kMasterChain, 16, 16);

@@ -38,7 +38,7 @@ struct Report {
 
 bool executable(const fs::path& p) { return ::access(p.c_str(), X_OK) == 0 && fs::is_regular_file(p); }
 
-std::string hex(const unsigned char* bytes, DWORD n) { return card_HexText(bytes, n); }
+std::string hex(const unsigned char* bytes, DWORD n) { return hex::text(bytes, n); }
 
 // The example settings that are there to copy: the installed one (beside
 // /usr/bin it is in /etc, under another prefix in PREFIX/etc), else, for a
