@@ -28,7 +28,7 @@ class PinPadDialog : public ModalDialog {
   // What the third tick does. Without one the tick only ends the window.
   void setExchange(std::function<void()> exchange) { exchange_ = std::move(exchange); }
 
-  void settitleMsg(TextArg text) { titleMsg = std::move(text).take(); }
+  void settitleMsg(TextArg text) { title_ = std::move(text).take(); }
   // Text n, 1 to 12; another number is ignored.
   void setFieldMsg(int n, TextArg text) { texts_.setField(n, CallerTexts::kFields, std::move(text)); }
   void setfield1Msg(TextArg text) { setFieldMsg(1, std::move(text)); }
@@ -49,8 +49,8 @@ class PinPadDialog : public ModalDialog {
 
   virtual std::span<const ControlSpec> layout() const = 0;
 
-  std::string windowTitle() const override { return titleMsg.value_or(kPinPadDefaultTitle); }
-  void prepare() override { timer = kTicksBeforeExchange; }
+  std::string windowTitle() const override { return title_.value_or(kPinPadDefaultTitle); }
+  void prepare() override { ticksLeft_ = kTicksBeforeExchange; }
   void buildControls(tk::Window& window) override;
   void tick() override;
 
@@ -58,8 +58,8 @@ class PinPadDialog : public ModalDialog {
 
  private:
   std::function<void()> exchange_;
-  std::optional<std::string> titleMsg;
-  int timer = 0;
+  std::optional<std::string> title_;
+  int ticksLeft_ = 0;
 };
 
 }  // namespace dlg
