@@ -22,7 +22,7 @@ char* hrefOf(NPP instance, NPObject* window) {
       if (NPN_GetProperty(instance, location.value.objectValue, NPN_GetStringIdentifier("href"), &href)) {
         if (href.type == NPVariantType_String)
           url = np::newText(href.value.stringValue.UTF8Characters ? href.value.stringValue.UTF8Characters : "",
-                             href.value.stringValue.UTF8Length);
+                            href.value.stringValue.UTF8Length);
         NPN_ReleaseVariantValue(&href);
       }
     }

@@ -149,7 +149,8 @@ class CardOpsThroughPcscd : public ::testing::Test {
   // The results the bank's side expects of the card in the reader, this
   // session and the inputs' account.
   void expectSealedResults(const std::string& data, uint32_t seqNo) const {
-    test_support::expectSealedResults({data, seqNo, card->card().profile().tacKey, session.sessionKey, inputs.AccountNo});
+    test_support::expectSealedResults(
+        {data, seqNo, card->card().profile().tacKey, session.sessionKey, inputs.AccountNo});
   }
   void expectEarlierResults() const {
     EXPECT_EQ(test_support::changedEarlierResults(), "");

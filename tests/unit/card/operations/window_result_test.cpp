@@ -51,7 +51,8 @@ Expected expectedOf(const WindowKind& w, Result result) {
 TEST(WindowResults, EveryResultOfEveryPathMeansWhatItsWindowSays) {
   for (const WindowKind& w : kWindows)
     for (Result result : dlg::kEveryResult) {
-      SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(w.path) << ", result " << static_cast<int>(result));
+      SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(w.path) << ", result "
+                                      << static_cast<int>(result));
       const Expected expected = expectedOf(w, result);
       const WindowAnswer answer = card_WindowAnswer(w.path, result);
       EXPECT_EQ(page(answer.outcome), expected.code);
