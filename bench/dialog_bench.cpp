@@ -189,8 +189,8 @@ int main() {
 
   transferdlg dialog;
   dialog.settitleMsg("轉出資料確認");
-  dialog.setfield1Msg("轉出帳號");
-  dialog.setfield2Msg("0050123456789012");
+  dialog.setFieldMsg(1, "轉出帳號");
+  dialog.setFieldMsg(2, "0050123456789012");
   dialog.setCardPresence(test_support::presenceIn(cardContext.ReaderName.c_str()));
 
   // Presence query through pcscd.

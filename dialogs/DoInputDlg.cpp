@@ -20,9 +20,9 @@ void DoInputDlg::buildControls(tk::Window& window) {
   const tk::Font arial = dlg::fontOf(dlg::Face::Arial14);
   tk::TextField* instruction = window.addLabelField({60, 310, 195, 20}, "請以滑鼠按動態鍵盤輸入資料");
   instruction->setFont(arial);
-  fieldcheck = window.addValueField({75, 260, 155, 30}, Check);
-  fieldcheck->setFont(arial);
-  fieldcheck->setLabelledBy(instruction);
+  typedField_ = window.addValueField({75, 260, 155, 30}, typed_);
+  typedField_->setFont(arial);
+  typedField_->setLabelledBy(instruction);
 
   // A key shows only its image: a screen reader says its digit, or "清除".
   auto key = [&](tk::Rect frame, const std::string& image, int tag, std::string spoken) {
@@ -42,9 +42,9 @@ void DoInputDlg::buildControls(tk::Window& window) {
 
 void DoInputDlg::btn_1(tk::Button& sender) {
   if (sender.tag() == kClearTag) {
-    Check.clear();
+    typed_.clear();
   } else {
-    Check += tk::decimalText(sender.tag());
+    typed_ += tk::decimalText(sender.tag());
   }
-  if (fieldcheck) fieldcheck->setStringValue(Check);  // shown as typed, not masked
+  if (typedField_) typedField_->setStringValue(typed_);  // shown as typed, not masked
 }

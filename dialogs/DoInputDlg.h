@@ -14,7 +14,7 @@ class DoInputDlg : public dlg::ModalDialog {
   static constexpr const char* kClearName = "清除";
 
   // The digits typed so far (the whole input after runModal).
-  const std::string& getInput() const { return Check; }
+  const std::string& getInput() const { return typed_; }
   // The action of the eleven keypad buttons; the sender's tag is the key.
   void btn_1(tk::Button& sender);
 
@@ -25,12 +25,12 @@ class DoInputDlg : public dlg::ModalDialog {
  protected:
   WindowSpec windowSpec() const override { return {"DoInputDlg", 300, 350}; }
   std::string windowTitle() const override { return "輸入資料"; }
-  void prepare() override { Check.clear(); }
+  void prepare() override { typed_.clear(); }
   void buildControls(tk::Window& window) override;
-  void forgetControls() override { fieldcheck = nullptr; }
+  void forgetControls() override { typedField_ = nullptr; }
   bool hasTimer() const override { return false; }
 
  private:
-  tk::TextField* fieldcheck = nullptr;
-  std::string Check;
+  tk::TextField* typedField_ = nullptr;
+  std::string typed_;
 };

@@ -3,26 +3,26 @@
 namespace dlg {
 
 int32_t CardWatch::CheckCardInsert() {
-  return presence_ && presence_(ReaderState) ? kCardPresent : kCardAbsent;
+  return presence_ && presence_(reading_) ? kCardPresent : kCardAbsent;
 }
 
 int32_t CardWatch::open() {
-  timer1 = 0;
-  CheckCardInsertStatus.fill(kNothingRecorded);
+  lastIndex_ = 0;
+  history_.fill(kNothingRecorded);
   // A new dialog does not inherit the last dialog's reading.
-  ReaderState = 0;
-  CheckCardInsertStatus[0] = CheckCardInsert();
-  return CheckCardInsertStatus[0];
+  reading_ = 0;
+  history_[0] = CheckCardInsert();
+  return history_[0];
 }
 
 CardWatch::Step CardWatch::step() {
   const int32_t now = CheckCardInsert();
-  if (now == CheckCardInsertStatus[timer1]) return Step::Unchanged;
+  if (now == history_[lastIndex_]) return Step::Unchanged;
   // Once the history is full, later changes overwrite its last entry: the
   // watch keeps comparing with the latest state and never writes past the end.
-  if (timer1 < kHistorySize - 1) ++timer1;
-  CheckCardInsertStatus[timer1] = now;
-  return timer1 == 2 ? Step::ConfirmNow : Step::Changed;
+  if (lastIndex_ < kHistorySize - 1) ++lastIndex_;
+  history_[lastIndex_] = now;
+  return lastIndex_ == 2 ? Step::ConfirmNow : Step::Changed;
 }
 
 }  // namespace dlg

@@ -39,14 +39,14 @@ class CardWatch {
   // At every tick.
   Step step();
 
-  const std::array<int32_t, kHistorySize>& history() const { return CheckCardInsertStatus; }
-  int lastIndex() const { return timer1; }
+  const std::array<int32_t, kHistorySize>& history() const { return history_; }
+  int lastIndex() const { return lastIndex_; }
 
  private:
   CardPresence presence_;
-  uint32_t ReaderState = 0;  // the presence query's reading, as the last query left it
-  std::array<int32_t, kHistorySize> CheckCardInsertStatus{};
-  int timer1 = 0;
+  uint32_t reading_ = 0;  // the presence query's reading, as the last query left it
+  std::array<int32_t, kHistorySize> history_{};
+  int lastIndex_ = 0;
 };
 
 }  // namespace dlg

@@ -3,27 +3,27 @@
 namespace dlg {
 
 void ConfirmationDialog::prepare() {
-  tid = kFirstLabelValue;
-  timer = kCountdownTicks;
+  firstCount_ = kFirstLabelValue;
+  ticksLeft_ = kCountdownTicks;
   if (watchesCard() && watch_.open() == kCardAbsent) endBeforeLoop(Result::NoCard);
 }
 
 void ConfirmationDialog::buildControls(tk::Window& window) {
-  controls_ = dlg::buildControls(window, layout(), texts_, tid);
+  controls_ = dlg::buildControls(window, layout(), texts_, firstCount_);
   if (controls_.confirm) controls_.confirm->setAction([this](tk::Button&) { btn_ok(); });
   if (controls_.cancel) controls_.cancel->setAction([this](tk::Button&) { btn_nook(); });
   controlsBuilt(window);
 }
 
 bool ConfirmationDialog::countDown() {
-  --timer;
-  if (timer > 0) return false;
+  --ticksLeft_;
+  if (ticksLeft_ > 0) return false;
   endFromTick(Result::TimedOut);
   return true;
 }
 
 void ConfirmationDialog::showCount() {
-  const std::string count = tk::decimalText(timer);
+  const std::string count = tk::decimalText(ticksLeft_);
   for (tk::TextField* label : controls_.counts) label->setStringValue(count);
 }
 

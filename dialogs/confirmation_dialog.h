@@ -24,24 +24,16 @@ class ConfirmationDialog : public ModalDialog {
   static constexpr int kCountdownTicks = 30;
   static constexpr int kFields = 8;
 
-  void settitleMsg(TextArg text) { titleMsg = std::move(text).take(); }
+  void settitleMsg(TextArg text) { title_ = std::move(text).take(); }
   // Detail text n, 1 to 8; another number is ignored.
   void setFieldMsg(int n, TextArg text) { texts_.setField(n, kFields, std::move(text)); }
-  void setfield1Msg(TextArg text) { setFieldMsg(1, std::move(text)); }
-  void setfield2Msg(TextArg text) { setFieldMsg(2, std::move(text)); }
-  void setfield3Msg(TextArg text) { setFieldMsg(3, std::move(text)); }
-  void setfield4Msg(TextArg text) { setFieldMsg(4, std::move(text)); }
-  void setfield5Msg(TextArg text) { setFieldMsg(5, std::move(text)); }
-  void setfield6Msg(TextArg text) { setFieldMsg(6, std::move(text)); }
-  void setfield7Msg(TextArg text) { setFieldMsg(7, std::move(text)); }
-  void setfield8Msg(TextArg text) { setFieldMsg(8, std::move(text)); }
   void setCardPresence(CardPresence presence) { watch_.setPresence(std::move(presence)); }
 
   // kCardPresent when a card is in the watched reader, kCardAbsent when not.
   int32_t CheckCardInsert() { return watch_.CheckCardInsert(); }
 
   const CardWatch& watch() const { return watch_; }
-  int countdown() const { return timer; }
+  int countdown() const { return ticksLeft_; }
 
  protected:
   ConfirmationDialog() = default;
@@ -51,7 +43,7 @@ class ConfirmationDialog : public ModalDialog {
   // Called once the controls are made (focus, key handler).
   virtual void controlsBuilt(tk::Window& /*window*/) {}
 
-  std::string windowTitle() const override { return titleMsg.value_or(std::string()); }
+  std::string windowTitle() const override { return title_.value_or(std::string()); }
   void prepare() override;
   void buildControls(tk::Window& window) override;
   void forgetControls() override { controls_ = {}; }
@@ -66,9 +58,9 @@ class ConfirmationDialog : public ModalDialog {
 
  private:
   CallerTexts texts_;
-  std::optional<std::string> titleMsg;
-  int tid = 0;    // the countdown label's first value
-  int timer = 0;  // the ticks left of the countdown
+  std::optional<std::string> title_;
+  int firstCount_ = 0;  // the countdown label's first value
+  int ticksLeft_ = 0;   // the ticks left of the countdown
   CardWatch watch_;
 };
 

@@ -62,8 +62,8 @@ class ModalDialog {
  private:
   void stopTimer();
 
-  Result retcode_ = Result::Cancelled;  // before any run: nothing was confirmed
-  std::shared_ptr<tk::Timer> timer5_;  // the 1-second timer of the modal loop
+  Result retcode_ = Result::Cancelled;    // before any run: nothing was confirmed
+  std::shared_ptr<tk::Timer> tickTimer_;  // the 1-second timer of the modal loop
   tk::Window* window_ = nullptr;
 };
 

@@ -5,7 +5,7 @@ namespace dlg {
 void PinPadDialog::buildControls(tk::Window& window) { dlg::buildControls(window, layout(), texts_); }
 
 void PinPadDialog::tick() {
-  if (--timer >= 0) return;
+  if (--ticksLeft_ >= 0) return;
   if (exchange_) exchange_();
   endFromTick(Result::Exchanged);
 }

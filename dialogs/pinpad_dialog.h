@@ -28,29 +28,17 @@ class PinPadDialog : public ModalDialog {
   // What the third tick does. Without one the tick only ends the window.
   void setExchange(std::function<void()> exchange) { exchange_ = std::move(exchange); }
 
-  void settitleMsg(TextArg text) { titleMsg = std::move(text).take(); }
+  void settitleMsg(TextArg text) { title_ = std::move(text).take(); }
   // Text n, 1 to 12; another number is ignored.
   void setFieldMsg(int n, TextArg text) { texts_.setField(n, CallerTexts::kFields, std::move(text)); }
-  void setfield1Msg(TextArg text) { setFieldMsg(1, std::move(text)); }
-  void setfield2Msg(TextArg text) { setFieldMsg(2, std::move(text)); }
-  void setfield3Msg(TextArg text) { setFieldMsg(3, std::move(text)); }
-  void setfield4Msg(TextArg text) { setFieldMsg(4, std::move(text)); }
-  void setfield5Msg(TextArg text) { setFieldMsg(5, std::move(text)); }
-  void setfield6Msg(TextArg text) { setFieldMsg(6, std::move(text)); }
-  void setfield7Msg(TextArg text) { setFieldMsg(7, std::move(text)); }
-  void setfield8Msg(TextArg text) { setFieldMsg(8, std::move(text)); }
-  void setfield9Msg(TextArg text) { setFieldMsg(9, std::move(text)); }
-  void setfield10Msg(TextArg text) { setFieldMsg(10, std::move(text)); }
-  void setfield11Msg(TextArg text) { setFieldMsg(11, std::move(text)); }
-  void setfield12Msg(TextArg text) { setFieldMsg(12, std::move(text)); }
 
  protected:
   PinPadDialog() = default;
 
   virtual std::span<const ControlSpec> layout() const = 0;
 
-  std::string windowTitle() const override { return titleMsg.value_or(kPinPadDefaultTitle); }
-  void prepare() override { timer = kTicksBeforeExchange; }
+  std::string windowTitle() const override { return title_.value_or(kPinPadDefaultTitle); }
+  void prepare() override { ticksLeft_ = kTicksBeforeExchange; }
   void buildControls(tk::Window& window) override;
   void tick() override;
 
@@ -58,8 +46,8 @@ class PinPadDialog : public ModalDialog {
 
  private:
   std::function<void()> exchange_;
-  std::optional<std::string> titleMsg;
-  int timer = 0;
+  std::optional<std::string> title_;
+  int ticksLeft_ = 0;
 };
 
 }  // namespace dlg

@@ -25,7 +25,7 @@ constexpr ControlSpec kLayout[] = {
 std::span<const ControlSpec> transferaccdlg::layout() const { return kLayout; }
 
 void transferaccdlg::prepare() {
-  b1 = kOnCancel;
+  keyboardChoice_ = kOnCancel;
   ConfirmationDialog::prepare();
 }
 
@@ -36,13 +36,13 @@ void transferaccdlg::controlsBuilt(tk::Window& window) {
 
 void transferaccdlg::keyDown(const tk::KeyEvent& key) {
   if (key.keyCode == tk::kKeyTab) {
-    const bool toCancel = b1 == kOnConfirm;
+    const bool toCancel = keyboardChoice_ == kOnConfirm;
     if (window()) window()->makeFirstResponder(toCancel ? controls_.cancel : controls_.confirm);
-    b1 = toCancel ? kOnCancel : kOnConfirm;
+    keyboardChoice_ = toCancel ? kOnCancel : kOnConfirm;
   } else if (key.keyCode == tk::kKeyReturn) {
-    if (b1 == kOnConfirm && controls_.confirm && controls_.confirm->isEnabled()) {
+    if (keyboardChoice_ == kOnConfirm && controls_.confirm && controls_.confirm->isEnabled()) {
       btn_ok();
-    } else if (b1 == kOnCancel) {
+    } else if (keyboardChoice_ == kOnCancel) {
       btn_nook();
     }
   }

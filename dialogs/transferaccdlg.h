@@ -17,7 +17,7 @@ class transferaccdlg : public dlg::ConfirmationDialog {
   static void activateApplication() { tk::activateApplication(); }
 
   void keyDown(const tk::KeyEvent& key);
-  int keyboardChoice() const { return b1; }
+  int keyboardChoice() const { return keyboardChoice_; }
 
  protected:
   WindowSpec windowSpec() const override { return {"transferaccdlg", 300, 250}; }
@@ -26,5 +26,5 @@ class transferaccdlg : public dlg::ConfirmationDialog {
   void controlsBuilt(tk::Window& window) override;
 
  private:
-  int b1 = kOnCancel;
+  int keyboardChoice_ = kOnCancel;
 };

@@ -60,7 +60,7 @@ void useBankSettings() {
   const std::string path = workDir() + "/plugin.conf";
   std::ofstream(path) << "key_pool = " << bank_side::pool() << "\nsession_key_head = ATM\nallow_domain = bank.example\n";
   setenv("KELWEBATM_CONFIG", path.c_str(), 1);
-  card_reload_settings();
+  conf::reload();
 }
 
 std::string Input::upTo(uint8_t separator) {

@@ -43,14 +43,14 @@ void expectSound(const Settings& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const Settings parsed = card_parse_settings(text);
+  const Settings parsed = conf::parse(text);
   expectSound(parsed);
   static const std::string path = fuzz::workDir() + "/plugin.conf";
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
   }
-  const Settings read = card_read_settings_file(path);
+  const Settings read = conf::readFile(path);
   expectSound(read);
   if (read.key_pool != parsed.key_pool || read.allow_domain != parsed.allow_domain ||
       read.session_key_head != parsed.session_key_head || read.pinpad_readers != parsed.pinpad_readers ||

@@ -10,13 +10,13 @@ uint8_t nibble(char c) {
 }
 }  // namespace
 
-int ACSII2BYTE(const char* text, uint8_t* bytes, int n) {
+int hex::decode(const char* text, uint8_t* bytes, int n) {
   for (int i = 0; i < n; ++i)
     bytes[i] = static_cast<uint8_t>((nibble(text[2 * i]) << 4) | (nibble(text[2 * i + 1]) & 0x0F));
   return n;
 }
 
-bool card_IsHexText(const char* text, int n) {
+bool hex::isHexText(const char* text, int n) {
   if (!text) return false;
   for (int i = 0; i < 2 * n; ++i) {
     const char c = text[i];
@@ -25,7 +25,7 @@ bool card_IsHexText(const char* text, int n) {
   return true;
 }
 
-void card_EncodeHex(const uint8_t* bytes, int n, char* out) {
+void hex::encode(const uint8_t* bytes, int n, char* out) {
   for (int i = 0; i < n; ++i) {
     out[2 * i] = kHexDigits[bytes[i] >> 4];
     out[2 * i + 1] = kHexDigits[bytes[i] & 0x0F];
@@ -33,7 +33,7 @@ void card_EncodeHex(const uint8_t* bytes, int n, char* out) {
   out[2 * n] = '\0';
 }
 
-std::string card_HexText(const uint8_t* bytes, std::size_t n, char separator) {
+std::string hex::text(const uint8_t* bytes, std::size_t n, char separator) {
   std::string text;
   for (std::size_t i = 0; i < n; ++i) {
     if (i && separator) text += separator;

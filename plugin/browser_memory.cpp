@@ -8,7 +8,7 @@ BrowserMemAlloc g_alloc = nullptr;
 BrowserMemFree g_free = nullptr;
 }  // namespace
 
-void card_set_browser_allocator(BrowserMemAlloc alloc, BrowserMemFree release) {
+void np::setBrowserAllocator(BrowserMemAlloc alloc, BrowserMemFree release) {
   // Both or neither: memory from one allocator must go back to the same one.
   if (alloc && release) {
     g_alloc = alloc;
@@ -32,7 +32,7 @@ void NPN_MemFree(void* ptr) {
     std::free(ptr);
 }
 
-char* card_NewText(const char* text, uint32_t length) {
+char* np::newText(const char* text, uint32_t length) {
   char* copy = static_cast<char*>(NPN_MemAlloc(length + 1));
   if (!copy) return nullptr;
   if (length) std::memcpy(copy, text, length);
@@ -40,6 +40,6 @@ char* card_NewText(const char* text, uint32_t length) {
   return copy;
 }
 
-char* card_NewText(const char* text) {
-  return card_NewText(text ? text : "", text ? static_cast<uint32_t>(std::strlen(text)) : 0);
+char* np::newText(const char* text) {
+  return np::newText(text ? text : "", text ? static_cast<uint32_t>(std::strlen(text)) : 0);
 }

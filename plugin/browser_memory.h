@@ -9,12 +9,16 @@
 using BrowserMemAlloc = void* (*)(uint32_t size);
 using BrowserMemFree = void (*)(void* ptr);
 
-// Installed by the plug-in entry when the browser hands over its function table.
-void card_set_browser_allocator(BrowserMemAlloc alloc, BrowserMemFree release);
-
 void* NPN_MemAlloc(uint32_t size);
 void NPN_MemFree(void* ptr);
 
+namespace np {
+
+// Installed by the plug-in entry when the browser hands over its function table.
+void setBrowserAllocator(BrowserMemAlloc alloc, BrowserMemFree release);
+
 // A new zero-terminated copy of text from NPN_MemAlloc; nullptr when out of memory.
-char* card_NewText(const char* text);
-char* card_NewText(const char* text, uint32_t length);
+char* newText(const char* text);
+char* newText(const char* text, uint32_t length);
+
+}  // namespace np

@@ -58,8 +58,8 @@ bool parse(std::string_view url, ParsedUrl* out) {
       if (c < '0' || c > '9') return false;
     out->port = std::string(after.substr(1));
   }
-  out->scheme = card_lower_ascii(scheme);
-  out->host = card_normal_host(host);
+  out->scheme = conf::lowerAscii(scheme);
+  out->host = conf::normalHost(host);
   return wholeLabels(out->host);
 }
 
@@ -67,7 +67,7 @@ bool parse(std::string_view url, ParsedUrl* out) {
 
 bool CheckURL(const char* pageUrl, const char* allowURL) {
   if (!pageUrl || !allowURL) return false;
-  const std::string domain = card_normal_host(allowURL);
+  const std::string domain = conf::normalHost(allowURL);
   if (!wholeLabels(domain)) return false;
   ParsedUrl url;
   if (!parse(pageUrl, &url)) return false;
@@ -104,7 +104,7 @@ bool CheckURL(const char* pageUrl, const Settings& settings) {
   return settings.allow_domain && CheckURL(pageUrl, settings.allow_domain->c_str());
 }
 
-bool CheckURL(const char* pageUrl) { return CheckURL(pageUrl, card_settings()); }
+bool CheckURL(const char* pageUrl) { return CheckURL(pageUrl, conf::current()); }
 
 namespace {
 // host is domain or a sub-domain of it (never for an address literal).
@@ -118,7 +118,7 @@ bool within(std::string_view host, std::string_view domain) {
 bool CheckSite(const char* pageUrl, const char* site, const Settings& settings) {
   ParsedUrl url;
   if (!pageUrl || !site || !parse(pageUrl, &url)) return false;
-  const std::string domain = card_normal_host(site);
+  const std::string domain = conf::normalHost(site);
   if (!wholeLabels(domain) || !within(url.host, domain)) return false;
   if (settings.allow_origin) {
     std::string_view rest = *settings.allow_origin;
@@ -132,6 +132,6 @@ bool CheckSite(const char* pageUrl, const char* site, const Settings& settings) 
     return false;
   }
   if (!settings.allow_domain) return false;
-  const std::string allowed = card_normal_host(*settings.allow_domain);
+  const std::string allowed = conf::normalHost(*settings.allow_domain);
   return wholeLabels(allowed) && (within(allowed, domain) || within(domain, allowed));
 }

@@ -1,6 +1,6 @@
 #include "main_fun_catalog.h"
 
-#include <array>
+#include <vector>
 
 #include "method_table.h"
 #include "property_table.h"
@@ -8,8 +8,8 @@
 namespace {
 
 struct Catalog {
-  std::array<KelwebatmMethodInfo, kMethodRowCount> methods{};
-  std::array<KelwebatmValueInfo, kPropertyRowCount> values{};
+  std::vector<KelwebatmMethodInfo> methods = std::vector<KelwebatmMethodInfo>(kMethods.size());
+  std::vector<KelwebatmValueInfo> values = std::vector<KelwebatmValueInfo>(kProperties.size());
   KelwebatmCatalog head{};
 };
 

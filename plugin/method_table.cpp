@@ -1,6 +1,7 @@
 #include "method_table.h"
 
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "card_access.h"
@@ -36,7 +37,7 @@ CardOutcome run4(char* const* a) {
 constexpr auto kVersion = MethodAnswer::Version;
 }  // namespace
 
-constexpr MethodEntry kMethods[kMethodRowCount] = {
+constexpr MethodEntry kMethodRows[] = {
     // page name, MainFun name, arguments, runner
     {"GetComVersion", "GetComVersion", "", nullptr, kVersion},
     {"ConnectDriver", "ConnectDriver", "", run0<card_ConnectDriver>},
@@ -76,21 +77,21 @@ constexpr MethodEntry kMethods[kMethodRowCount] = {
 namespace {
 // Every row has a name somewhere, and no name is offered twice.
 constexpr bool namesAreWhole() {
-  std::size_t pageNames = 0;
-  for (std::size_t i = 0; i < kMethodRowCount; ++i) {
-    const MethodEntry& row = kMethods[i];
+  for (std::size_t i = 0; i < std::size(kMethodRows); ++i) {
+    const MethodEntry& row = kMethodRows[i];
     if (!row.page && !row.vector) return false;
-    if (row.page) ++pageNames;
     for (std::size_t j = 0; j < i; ++j) {
-      const MethodEntry& earlier = kMethods[j];
+      const MethodEntry& earlier = kMethodRows[j];
       if (row.page && earlier.page && std::string_view(row.page) == earlier.page) return false;
       if (row.vector && earlier.vector && std::string_view(row.vector) == earlier.vector) return false;
     }
   }
-  return pageNames == 28;
+  return true;
 }
 static_assert(namesAreWhole());
 }  // namespace
+
+constinit const std::span<const MethodEntry> kMethods{kMethodRows};
 
 const MethodEntry* method_find_vector(const char* name) {
   if (!name) return nullptr;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "card_outcome.h"
 
@@ -43,8 +44,8 @@ struct MethodEntry {
   }
 };
 
-inline constexpr std::size_t kMethodRowCount = 32;
-extern const MethodEntry kMethods[kMethodRowCount];
+// The rows, as many as the table in method_table.cpp lists.
+extern const std::span<const MethodEntry> kMethods;
 
 // The row MainFun knows by this name, or nullptr (names are case-sensitive).
 const MethodEntry* method_find_vector(const char* name);

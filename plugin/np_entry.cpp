@@ -44,7 +44,7 @@ NPError NP_GetEntryPoints(NPPluginFuncs* pFuncs) {
 NPError NP_Initialize(NPNetscapeFuncs* bFuncs, NPPluginFuncs* pFuncs) {
   if (!bFuncs) return NPERR_INVALID_FUNCTABLE_ERROR;
   npn_copy_table(bFuncs);
-  card_set_browser_allocator(NPNFuncs.memalloc, NPNFuncs.memfree);
+  np::setBrowserAllocator(NPNFuncs.memalloc, NPNFuncs.memfree);
   if (pFuncs) {
     const NPError filled = NP_GetEntryPoints(pFuncs);
     if (filled != NPERR_NO_ERROR) return filled;

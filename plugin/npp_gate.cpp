@@ -21,8 +21,8 @@ char* hrefOf(NPP instance, NPObject* window) {
       VOID_TO_NPVARIANT(href);
       if (NPN_GetProperty(instance, location.value.objectValue, NPN_GetStringIdentifier("href"), &href)) {
         if (href.type == NPVariantType_String)
-          url = card_NewText(href.value.stringValue.UTF8Characters ? href.value.stringValue.UTF8Characters : "",
-                             href.value.stringValue.UTF8Length);
+          url = np::newText(href.value.stringValue.UTF8Characters ? href.value.stringValue.UTF8Characters : "",
+                            href.value.stringValue.UTF8Length);
         NPN_ReleaseVariantValue(&href);
       }
     }

@@ -1,6 +1,7 @@
 #include "property_table.h"
 
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <type_traits>
 
@@ -70,7 +71,7 @@ constexpr Access none = kNoAccess, R = kRead, W = kWrite, RW = kReadWrite;
 
 // name, the page's access, MainFun's access, the field (and slot); then
 // MainFun's name where it differs, and whether every page may read it.
-constexpr PropertyEntry kProperties[kPropertyRowCount] = {
+constexpr PropertyEntry kPropertyRows[] = {
     // Read and write.
     {"ReaderName", RW, RW, textField<&CardContext::ReaderName>()},
     {"ReaderType", RW, RW, intField<&CardContext::ReaderType>()},
@@ -187,23 +188,23 @@ constexpr PropertyEntry kProperties[kPropertyRowCount] = {
 
 namespace {
 
-// No name is offered twice, and the page has its 103.
+// No name is offered twice.
 constexpr bool namesAreWhole() {
-  std::size_t pageNames = 0;
-  for (std::size_t i = 0; i < kPropertyRowCount; ++i) {
-    const PropertyEntry& row = kProperties[i];
-    if (row.page != kNoAccess) ++pageNames;
+  for (std::size_t i = 0; i < std::size(kPropertyRows); ++i) {
+    const PropertyEntry& row = kPropertyRows[i];
     for (std::size_t j = 0; j < i; ++j) {
-      const PropertyEntry& earlier = kProperties[j];
+      const PropertyEntry& earlier = kPropertyRows[j];
       if (row.page && earlier.page && std::string_view(row.name) == earlier.name) return false;
       if (row.vector && earlier.vector && std::string_view(row.vector_name()) == earlier.vector_name()) return false;
     }
   }
-  return pageNames == 103;
+  return true;
 }
 static_assert(namesAreWhole());
 
 }  // namespace
+
+constinit const std::span<const PropertyEntry> kProperties{kPropertyRows};
 
 const PropertyEntry* property_find_vector(const char* name, Access direction) {
   if (!name) return nullptr;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 enum class PropertyType { Text, Int };
 
@@ -34,8 +35,8 @@ struct PropertyEntry {
   constexpr const char* vector_name() const { return vectorName ? vectorName : name; }
 };
 
-inline constexpr std::size_t kPropertyRowCount = 107;
-extern const PropertyEntry kProperties[kPropertyRowCount];
+// The rows, as many as the table in property_table.cpp lists.
+extern const std::span<const PropertyEntry> kProperties;
 
 // The row MainFun knows by this name in this direction (kRead for "get",
 // kWrite for "set"), or nullptr. Names are case-sensitive.

@@ -1,27 +1,31 @@
 #include "script_names.h"
 
+#include <vector>
+
 #include "method_table.h"
 #include "npn_gate.h"
 #include "property_table.h"
 
 namespace {
-NPIdentifier g_methods[kMethodRowCount] = {};  // nullptr for the rows the page lacks
-NPIdentifier g_properties[kPropertyRowCount] = {};  // nullptr for the rows the page lacks
+// A row's identifier; nullptr for the rows the page lacks.
+std::vector<NPIdentifier> g_methods;
+std::vector<NPIdentifier> g_properties;
 
-template <std::size_t N>
-int indexOf(const NPIdentifier (&ids)[N], NPIdentifier name) {
+int indexOf(const std::vector<NPIdentifier>& ids, NPIdentifier name) {
   if (!name) return -1;
-  for (std::size_t i = 0; i < N; ++i)
+  for (std::size_t i = 0; i < ids.size(); ++i)
     if (ids[i] == name) return static_cast<int>(i);
   return -1;
 }
 }  // namespace
 
 void script_names_refresh() {
-  for (std::size_t i = 0; i < kMethodRowCount; ++i)
-    g_methods[i] = kMethods[i].page ? NPN_GetStringIdentifier(kMethods[i].page) : nullptr;
-  for (std::size_t i = 0; i < kPropertyRowCount; ++i)
-    g_properties[i] = kProperties[i].page ? NPN_GetStringIdentifier(kProperties[i].name) : nullptr;
+  g_methods.assign(kMethods.size(), nullptr);
+  for (std::size_t i = 0; i < kMethods.size(); ++i)
+    if (kMethods[i].page) g_methods[i] = NPN_GetStringIdentifier(kMethods[i].page);
+  g_properties.assign(kProperties.size(), nullptr);
+  for (std::size_t i = 0; i < kProperties.size(); ++i)
+    if (kProperties[i].page) g_properties[i] = NPN_GetStringIdentifier(kProperties[i].name);
 }
 
 int script_method_index(NPIdentifier name) { return indexOf(g_methods, name); }

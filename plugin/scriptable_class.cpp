@@ -36,7 +36,7 @@ void scriptableInvalidate(NPObject*) {}
 bool scriptableInvokeDefault(NPObject*, const NPVariant*, uint32_t, NPVariant* result) {
   // Looks like a leftover, but pages test for it: kept as the system's own text.
   static constexpr char kText[] = "foo return val";
-  char* text = card_NewText(kText, sizeof kText - 1);
+  char* text = np::newText(kText, sizeof kText - 1);
   if (!text) return false;
   STRINGN_TO_NPVARIANT(text, sizeof kText - 1, *result);
   return true;

@@ -24,7 +24,7 @@ bool scriptableInvoke(NPObject* npobj, NPIdentifier name, const NPVariant* args,
 
   if (method.answer == MethodAnswer::Version) {
     // The browser takes the result's text as its own.
-    char* version = card_NewText(card_GetComVersion());
+    char* version = np::newText(card_GetComVersion());
     if (!version) return false;
     STRINGN_TO_NPVARIANT(version, static_cast<uint32_t>(std::strlen(version)), *result);
     return true;

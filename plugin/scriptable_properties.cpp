@@ -61,7 +61,7 @@ bool scriptableGetProperty(NPObject* npobj, NPIdentifier name, NPVariant* result
     return true;
   }
   // A refused page reads its own refusal, nothing of the card session.
-  char* text = card_NewText(allowed ? entry->value.read() : scriptable_refused_message(npobj));
+  char* text = np::newText(allowed ? entry->value.read() : scriptable_refused_message(npobj));
   if (!text) return false;
   STRINGN_TO_NPVARIANT(text, static_cast<uint32_t>(std::strlen(text)), *result);
   return true;

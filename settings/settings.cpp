@@ -66,7 +66,7 @@ std::optional<std::string> domainValue(const std::string& raw, std::string* why)
     *why = "allow_domain must be one host name";
     return std::nullopt;
   }
-  value = card_normal_host(value);
+  value = conf::normalHost(value);
   while (!value.empty() && value.back() == '.') value.pop_back();
   if (!validDomain(value)) {
     *why = "allow_domain must be a host name (letters, digits, '-' and '.')";
@@ -221,20 +221,20 @@ const Settings* g_given = nullptr;
 
 }  // namespace
 
-std::string card_lower_ascii(std::string_view text) {
+std::string conf::lowerAscii(std::string_view text) {
   std::string out(text);
   for (char& c : out)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
 }
 
-std::string card_normal_host(std::string_view host) {
+std::string conf::normalHost(std::string_view host) {
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
   if (!host.empty() && host.back() == '.') host.remove_suffix(1);
-  return card_lower_ascii(host);
+  return conf::lowerAscii(host);
 }
 
-std::vector<std::string> card_settings_candidates() {
+std::vector<std::string> conf::candidatePaths() {
   if (const char* explicitPath = std::getenv("KELWEBATM_CONFIG"); explicitPath && *explicitPath) return {explicitPath};
   std::vector<std::string> paths;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
@@ -245,14 +245,14 @@ std::vector<std::string> card_settings_candidates() {
   return paths;
 }
 
-std::string card_settings_path() {
-  const auto paths = card_settings_candidates();
+std::string conf::filePath() {
+  const auto paths = conf::candidatePaths();
   for (const auto& path : paths)
     if (exists(path)) return path;
   return paths.size() == 1 ? paths.front() : std::string();
 }
 
-Settings card_parse_settings(const std::string& text) {
+Settings conf::parse(const std::string& text) {
   Settings settings;
   int firstLine[std::size(kSettingRows)] = {};
   std::istringstream lines(text);
@@ -300,12 +300,12 @@ Settings card_parse_settings(const std::string& text) {
   return settings;
 }
 
-Settings card_read_settings_file(const std::string& path) {
+Settings conf::readFile(const std::string& path) {
   Settings settings;
   struct stat st {};
   if (path.empty() || ::stat(path.c_str(), &st) != 0) {
     std::string looked;
-    for (const auto& candidate : card_settings_candidates()) looked += (looked.empty() ? "" : ", ") + candidate;
+    for (const auto& candidate : conf::candidatePaths()) looked += (looked.empty() ? "" : ", ") + candidate;
     settings.problems.push_back("no settings file (looked at: " + looked + ")");
     return settings;
   }
@@ -329,12 +329,12 @@ Settings card_read_settings_file(const std::string& path) {
     settings.problems.push_back(path + " is not a text file");
     return settings;
   }
-  Settings parsed = card_parse_settings(content);
+  Settings parsed = conf::parse(content);
   parsed.path = path;
   return parsed;
 }
 
-bool card_settings_pinpad_reader(const Settings& settings, std::string_view readerName) {
+bool conf::isPinPadReader(const Settings& settings, std::string_view readerName) {
   if (!settings.pinpad_readers) return true;
   const std::string name(readerName);
   std::istringstream patterns(*settings.pinpad_readers);
@@ -343,17 +343,17 @@ bool card_settings_pinpad_reader(const Settings& settings, std::string_view read
   return false;
 }
 
-void card_reload_settings() {
-  g_settings = card_read_settings_file(card_settings_path());
+void conf::reload() {
+  g_settings = conf::readFile(conf::filePath());
   g_loaded = true;
 }
 
 void useSettings(const Settings* settings) { g_given = settings; }
 
-const Settings& card_settings() {
+const Settings& conf::current() {
   if (g_given) return *g_given;
   if (!g_loaded) {
-    card_reload_settings();
+    conf::reload();
     for (const auto& problem : g_settings.problems)
       logs::warning("settings" + std::string(g_settings.path.empty() ? "" : " ") + g_settings.path + ": " + problem);
   }

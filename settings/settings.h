@@ -29,30 +29,35 @@ struct Settings {
   std::vector<std::string> problems;  // "line 4: ..." or a problem of the file; never a value
 };
 
+// Hands in the settings conf::current gives (a test's values; they must stay
+// alive while in use). nullptr: the file's again.
+void useSettings(const Settings* settings);
+
+namespace conf {
+
 // The places looked at, in order: $KELWEBATM_CONFIG (alone, when set),
 // else ${XDG_CONFIG_HOME:-$HOME/.config}/kel-webatm/plugin.conf, then
 // /etc/kel-webatm/plugin.conf.
-std::vector<std::string> card_settings_candidates();
+std::vector<std::string> candidatePaths();
 // The first candidate that exists (the explicit one even when it does not).
-std::string card_settings_path();
+std::string filePath();
 // Parses one settings text.
-Settings card_parse_settings(const std::string& text);
+Settings parse(const std::string& text);
 // Reads one file: problems of the file itself (missing, a folder, not text)
 // or of its lines.
-Settings card_read_settings_file(const std::string& path);
+Settings readFile(const std::string& path);
 // Whether pinpad_readers names the reader (true while it is unset).
-bool card_settings_pinpad_reader(const Settings& settings, std::string_view readerName);
+bool isPinPadReader(const Settings& settings, std::string_view readerName);
 // Text with A-Z as a-z, nothing else changed.
-std::string card_lower_ascii(std::string_view text);
+std::string lowerAscii(std::string_view text);
 // A host name as allow_domain and the origin check compare it: lower-case
 // (ASCII), without the brackets of an IPv6 literal and one trailing dot.
-std::string card_normal_host(std::string_view host);
+std::string normalHost(std::string_view host);
 // The settings everything reads: those handed in with useSettings, else the
 // file's, read at first use. The file's problems go once to the log seam
 // (standard error), the only place the module can say why a page is refused.
-const Settings& card_settings();
-// Hands in the settings card_settings gives (a test's values; they must stay
-// alive while in use). nullptr: the file's again.
-void useSettings(const Settings* settings);
+const Settings& current();
 // Reads the file again (tests of the file itself); says nothing.
-void card_reload_settings();
+void reload();
+
+}  // namespace conf

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <vector>
 #include <sstream>
@@ -611,19 +612,35 @@ std::string license(const std::string& root) {
   return "kelwebatm-bridge, the KEL WebATM page library\nCopyright " + copyright + "\n\nLicense: " + terms;
 }
 
-std::vector<Written> tree(const std::string& root) {
-  std::ifstream file(root + "/web/page-library/src/library.js", std::ios::binary);
+// A source file of the tree; the program stops when it cannot be read.
+std::string sourceText(const std::string& root, const char* path) {
+  std::ifstream file(root + "/" + path, std::ios::binary);
   std::stringstream source;
   source << file.rdbuf();
   if (!file) {
-    std::cerr << "page-reference: " << root << "/web/page-library/src/library.js cannot be read\n";
+    std::cerr << "page-reference: " << root << "/" << path << " cannot be read\n";
     std::exit(2);
   }
+  return source.str();
+}
+
+std::string declarations(const std::string& root) {
+  const char path[] = "web/page-library/src/declarations.d.ts";
+  std::optional<std::string> text = page_declarations(sourceText(root, path));
+  if (!text) {
+    std::cerr << "page-reference: " << root << "/" << path << " lacks its note or the line of the tables' declarations\n";
+    std::exit(2);
+  }
+  return *text;
+}
+
+std::vector<Written> tree(const std::string& root) {
+  const std::string library = sourceText(root, "web/page-library/src/library.js");
   return {{"docs/page-interface.md", document()},
           {"docs/bank-side.md", bank_side_document(sealingSection())},
-          {"web/page-library/kelwebatm-bridge.d.ts", page_declarations()},
-          {"web/page-library/kelwebatm-bridge.js", page_library_classic(source.str())},
-          {"web/page-library/kelwebatm-bridge.mjs", page_library_module(source.str())},
+          {"web/page-library/kelwebatm-bridge.d.ts", declarations(root)},
+          {"web/page-library/kelwebatm-bridge.js", page_library_classic(library)},
+          {"web/page-library/kelwebatm-bridge.mjs", page_library_module(library)},
           {"web/page-library/package.json", page_package_json()},
           {"web/page-library/README.md", readme(root)},
           {"web/page-library/LICENSE", license(root)}};
@@ -650,23 +667,13 @@ int main(int argc, char** argv) {
     return same ? 0 : 1;
   }
   const std::string text = document();
-  if ((argc == 3 || argc == 5) && std::string(argv[1]) == "--check") {
-    bool same = matches(argv[2], text);
-    if (argc == 5) {
-      if (std::string(argv[3]) != "--check-declarations") {
-        std::cerr << "usage: page-reference [--declarations | --check FILE [--check-declarations FILE]]\n";
-        return 2;
-      }
-      same = matches(argv[4], page_declarations()) && same;
-    }
-    return same ? 0 : 1;
-  }
-  if (argc == 2 && std::string(argv[1]) == "--declarations") {
-    std::cout << page_declarations();
+  if (argc == 3 && std::string(argv[1]) == "--check") return matches(argv[2], text) ? 0 : 1;
+  if (argc == 3 && std::string(argv[1]) == "--declarations") {
+    std::cout << declarations(argv[2]);
     return 0;
   }
   if (argc != 1) {
-    std::cerr << "usage: page-reference [--declarations | --check FILE [--check-declarations FILE]]\n";
+    std::cerr << "usage: page-reference [--write-tree ROOT | --check-tree ROOT | --check FILE | --declarations ROOT]\n";
     return 2;
   }
   std::cout << text;

@@ -1,6 +1,5 @@
-// The page's names of the statuses (KelWebAtm.Status): the program's codes
-// by their names in card_status.h, PC/SC's by the service's own names, each
-// with the number the page receives for it.
+// The page's names of the statuses (KelWebAtm.Status), as the status table's
+// rows name them, each with the number the page receives for it.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +13,7 @@ struct StatusName {
 };
 
 // Every status the page can receive, named, a code's first name before its
-// aliases; exits with a message when a row
-// of the status table has no name here (a new row needs one).
+// aliases.
 std::vector<StatusName> status_names();
 
 // The name of a program code or of a PC/SC code; nullptr when it has none.

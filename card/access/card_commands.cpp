@@ -24,9 +24,9 @@ CardApdu withData(CardApdu c, std::span<const uint8_t> data) {
 
 // The first n bytes of hex text; none when it does not begin with 2n hex digits.
 std::optional<std::array<uint8_t, CardApdu::kMaxData>> hexBytes(const char* text, int n) {
-  if (!text || n < 0 || n > static_cast<int>(CardApdu::kMaxData) || !card_IsHexText(text, n)) return std::nullopt;
+  if (!text || n < 0 || n > static_cast<int>(CardApdu::kMaxData) || !hex::isHexText(text, n)) return std::nullopt;
   std::array<uint8_t, CardApdu::kMaxData> bytes{};
-  ACSII2BYTE(text, bytes.data(), n);
+  hex::decode(text, bytes.data(), n);
   return bytes;
 }
 

@@ -16,7 +16,7 @@ CardOutcome card_ReadCardNumber(CardNumberText* number) {
   if (!outcome.ok() || cardContext.RecvLength <= 2) return outcome;
   if (!card_ResponseHolds(kIdentityBytes)) return card_ShortAnswer();
   char hex[2 * kIdentityBytes + 1];
-  card_EncodeHex(cardContext.RecvBuffer, kIdentityBytes, hex);
+  hex::encode(cardContext.RecvBuffer, kIdentityBytes, hex);
   number->set(hex);
   card_NoteCardNumber(number->view());
   return outcome;

@@ -30,7 +30,7 @@ void card_RetSW12() {
     return;
   }
   char text[5];
-  card_EncodeHex(&cardContext.RecvBuffer[at], 2, text);
+  hex::encode(&cardContext.RecvBuffer[at], 2, text);
   cardContext.shSW12.set(text);
 }
 

@@ -64,11 +64,17 @@ PageStatus card_page_status(CardOutcome outcome);
 struct CardStatusRow {
   enum class Format { Hex, Dec };  // the code in the message: "%s (%lx)" or "%s (%d)"
   uint32_t code;
+  // The code's name for the page (KelWebAtm.Status): a program code's without
+  // its kStatus, a PC/SC code's the service's own.
+  const char* name;
   const char* message;
   Format format;
   int64_t printed;   // value printed; kStatusSame = the code itself
   int64_t returned;  // code returned; kStatusSame = the code itself
   const char* advice = nullptr;  // what a page should do; nullptr: the PC/SC codes' common advice
+  // The name of the program code returned, when no row of its own has it
+  // (the codes a PC/SC code is normalised to).
+  const char* returnedName = nullptr;
 };
 inline constexpr int64_t kStatusSame = -1;
 // What a page should do about a PC/SC code that has no advice of its own.

@@ -15,8 +15,8 @@ constexpr DWORD kOfferedReceiveLength = 272;
 
 // One byte of a 2-character hex field.
 bool byteOf(const char* field, uint8_t* out) {
-  if (!card_IsHexText(field, 1)) return false;
-  ACSII2BYTE(field, out, 1);
+  if (!hex::isHexText(field, 1)) return false;
+  hex::decode(field, out, 1);
   return true;
 }
 
@@ -70,11 +70,11 @@ CardOutcome TransmitCommand(const char* CLA, const char* INS, const char* P1, co
   if (Lc) {
     uint8_t lc = 0;
     // Data must hold at least 2 x Lc hex digits; further characters are ignored.
-    if (!byteOf(Lc, &lc) || !card_IsHexText(Data, lc)) {
+    if (!byteOf(Lc, &lc) || !hex::isHexText(Data, lc)) {
       c.malformed = true;
     } else {
       uint8_t data[CardApdu::kMaxData];
-      ACSII2BYTE(Data, data, lc);
+      hex::decode(Data, data, lc);
       c.setData(std::span(data, lc));
       secure_wipe(data, sizeof data);
     }

@@ -133,7 +133,7 @@ CardOutcome run(const StepRow& row) {
 
 // Key and aPIN are 16 hex digits (8 bytes); anything else is refused before
 // the card is touched, so that no half-done setup follows from a typo.
-bool eightBytes(const Text256& field) { return field.size() == 16 && card_IsHexText(field.c_str(), 8); }
+bool eightBytes(const Text256& field) { return field.size() == 16 && hex::isHexText(field.c_str(), 8); }
 
 CardOutcome runSetup(std::span<const StepRow> rows) {
   bool usesPin = false;
@@ -158,7 +158,7 @@ CardOutcome card_DoActiveTAC() {
   // Never a challenge made up of status bytes and zeros.
   if (cardContext.RecvLength < 8 + 2) return CardOutcome::pcsc(PcscCode::CommError);
   char random[17];
-  card_EncodeHex(cardContext.RecvBuffer, 8, random);
+  hex::encode(cardContext.RecvBuffer, 8, random);
   cardContext.RandomNo.set(random);
   return CardOutcome::success();
 }

@@ -9,7 +9,7 @@ namespace {
 void escapeBytes(std::string& shown, std::string_view bytes) {
   for (char c : bytes) {
     const auto byte = static_cast<uint8_t>(c);
-    shown += "\\x" + card_HexText(&byte, 1);
+    shown += "\\x" + hex::text(&byte, 1);
   }
 }
 

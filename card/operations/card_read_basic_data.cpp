@@ -37,7 +37,7 @@ CardOutcome card_ReadBasicData() {
   if (const CardOutcome whole = card_DataReaches(kRemarkEnd); !whole.ok()) return whole;
   if (card_ResponseHasData()) {
     char remark[61];
-    card_EncodeHex(cardContext.RecvBuffer + 2, 30, remark);
+    hex::encode(cardContext.RecvBuffer + 2, 30, remark);
     cardContext.CardRemark.set(remark);
   }
 

@@ -9,6 +9,6 @@ CardOutcome card_CheckReaderType() {
   if (type != 2 && type != 3) return CardOutcome::success();
   // The reader the card is connected on, not a name the page wrote since.
   const Text255& reader = cardContext.hCard1 != 0 ? cardContext.ConnectedReader : cardContext.ReaderName;
-  if (card_settings_pinpad_reader(card_settings(), reader.view())) return CardOutcome::success();
+  if (conf::isPinPadReader(conf::current(), reader.view())) return CardOutcome::success();
   return CardOutcome::program(kStatusBadReaderType);
 }

@@ -22,7 +22,7 @@ TacAnswer card_CutTacAnswer() {
   TacAnswer answer;
   const auto* seqNo = reinterpret_cast<const char*>(cardContext.RecvBuffer + kSeqNoAt);
   answer.IccSeqNo.set(std::string_view(seqNo, strnlen(seqNo, kSeqNoLength)));
-  answer.TAC.set(card_HexText(cardContext.RecvBuffer + kTacAt, kTacLength));
+  answer.TAC.set(hex::text(cardContext.RecvBuffer + kTacAt, kTacLength));
   return answer;
 }
 

@@ -22,7 +22,7 @@ std::optional<std::string> card_SelfMAC(CRijndael& key, const char* text) {
   std::memset(padded, '0', length);
   if (n) std::memcpy(padded, text, n);
   key.Encrypt(padded, cipher, length, RijndaelECB);
-  std::string mac = card_HexText(reinterpret_cast<const uint8_t*>(cipher), length);
+  std::string mac = hex::text(reinterpret_cast<const uint8_t*>(cipher), length);
   secure_wipe(padded, length);
   secure_wipe(cipher, length);
   return mac;

@@ -33,7 +33,7 @@ bool card_put_nono(const char* indexText) {
   // next session-key use answers 5034 with nothing sent.
   cardContext.ATM_MasterKey.wipe();
   if (!indexText) return false;
-  const auto& pool = card_settings().key_pool;
+  const auto& pool = conf::current().key_pool;
   if (!pool || pool->size() < 1000) return false;
   std::size_t length = 0;
   while (length <= kIndexDigits && indexText[length] != '\0') {
@@ -67,7 +67,7 @@ bool card_put_SessionKey(const char* text) {
 
 CardOutcome card_calcSessionKey(CRijndael* sessionCipher) {
   sessionCipher->WipeKey();
-  const Settings& settings = card_settings();
+  const Settings& settings = conf::current();
   // Without the deployment's key material the server cannot be proved.
   if (!settings.key_pool || !settings.session_key_head) return CardOutcome::program(kStatusNotBanksServer);
   // Nor without a master key from an accepted nono (the pool's characters
@@ -77,7 +77,7 @@ CardOutcome card_calcSessionKey(CRijndael* sessionCipher) {
 
   if (cardContext.EncryptedSessionKey.size() != 32) return CardOutcome::program(kStatusBadSessionKey);
   uint8_t encrypted[16];
-  ACSII2BYTE(cardContext.EncryptedSessionKey.c_str(), encrypted, 16);
+  hex::decode(cardContext.EncryptedSessionKey.c_str(), encrypted, 16);
   char plain[17] = {};
   {
     CRijndael master(cardContext.ATM_MasterKey.c_str(), kMasterChain, 16, 16);

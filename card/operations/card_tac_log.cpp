@@ -24,7 +24,7 @@ CardOutcome card_ReadTACLog() {
     // Never a cut record passed off as the card's: the read ends here.
     if (length > kLongestRecord) return CardOutcome::pcsc(PcscCode::InsufficientBuffer);
     char hex[2 * kLongestRecord + 1];
-    card_EncodeHex(cardContext.RecvBuffer, length, hex);
+    hex::encode(cardContext.RecvBuffer, length, hex);
     cardContext.TACLog[record - 1].set(hex);
   }
   return CardOutcome::success();

@@ -44,7 +44,7 @@ bool randomBelow(unsigned bound, unsigned* out) {
   }
 }
 
-std::string upperHex(const std::vector<uint8_t>& bytes) { return card_HexText(bytes.data(), bytes.size()); }
+std::string upperHex(const std::vector<uint8_t>& bytes) { return hex::text(bytes.data(), bytes.size()); }
 
 void expect(Mismatches* out, const char* name, const std::string& got, const std::string& want) {
   if (got != want) out->push_back(name);

@@ -11,7 +11,7 @@ namespace vcard {
 
 namespace {
 
-std::string hex(const Bytes& b) { return card_HexText(b.data(), b.size(), ' '); }
+std::string hex(const Bytes& b) { return hex::text(b.data(), b.size(), ' '); }
 
 bool parseMs(std::istringstream& in, std::chrono::milliseconds* out) {
   long long v = 0;

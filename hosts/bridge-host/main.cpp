@@ -58,7 +58,7 @@ std::string programDir() {
 // to standard error only: a page learns nothing of the file or its path. A
 // file that lets no page in (no usable allow_origin or allow_domain) is no set-up either.
 bool readSettings(Settings* settings) {
-  *settings = card_read_settings_file(card_settings_path());
+  *settings = conf::readFile(conf::filePath());
   const char* why = nullptr;
   if (settings->path.empty())
     why = settings->problems.empty() ? "no settings file" : settings->problems.front().c_str();
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
   // The renderer's launcher first, while this process may still fork one.
   tk::launcher::start(tk::launcher::rendererFor(moduleCandidates(modulePath)));
   sandbox::report(
-      sandbox::enter(sandbox::hostRules(moduleCandidates(modulePath), card_settings_path(), card_ServiceSocket())));
+      sandbox::enter(sandbox::hostRules(moduleCandidates(modulePath), conf::filePath(), card_ServiceSocket())));
 
   int status = 0;
   {

@@ -38,7 +38,7 @@ struct Report {
 
 bool executable(const fs::path& p) { return ::access(p.c_str(), X_OK) == 0 && fs::is_regular_file(p); }
 
-std::string hex(const unsigned char* bytes, DWORD n) { return card_HexText(bytes, n); }
+std::string hex(const unsigned char* bytes, DWORD n) { return hex::text(bytes, n); }
 
 // The example settings that are there to copy: the installed one (beside
 // /usr/bin it is in /etc, under another prefix in PREFIX/etc), else, for a
@@ -55,7 +55,7 @@ std::string settingsExample() {
 }
 
 void checkSettings(Report& r) {
-  const Settings s = card_read_settings_file(card_settings_path());
+  const Settings s = conf::readFile(conf::filePath());
   if (s.problems.empty()) {
     r.ok("settings: " + s.path + " (key pool and session-key head set)");
     return;
@@ -70,7 +70,7 @@ void checkSettings(Report& r) {
 // Which pages may use the card: the exact origins when they are set, else
 // the domain; and whether the page asked about may.
 void checkOriginRule(Report& r, const std::string& page) {
-  const Settings s = card_read_settings_file(card_settings_path());
+  const Settings s = conf::readFile(conf::filePath());
   if (const std::string rule = webatm_rule_text(s); !rule.empty()) r.out << "rule    " << rule << "\n";
   if (page.empty()) return;
   const DoctorPageVerdict v = webatm_page_verdict(s, page);
@@ -82,7 +82,7 @@ void checkOriginRule(Report& r, const std::string& page) {
 
 // Not a problem when unset, but the operator should know who decides.
 void checkPinPadReaders(Report& r) {
-  const Settings s = card_read_settings_file(card_settings_path());
+  const Settings s = conf::readFile(conf::filePath());
   if (!s.pinpad_readers)
     r.out << "note    pinpad_readers is not set: the page decides which reader has a PIN pad (reader types 2 and 3)\n";
   else

@@ -187,7 +187,7 @@ Outcome run(const Module& module, const std::vector<std::string>& words, int lin
 // The settings file as the module will read it; its problems are said before
 // the first command, so that a session knows why an operation will refuse.
 Outcome checkSettings() {
-  const Settings s = card_read_settings_file(card_settings_path());
+  const Settings s = conf::readFile(conf::filePath());
   if (s.problems.empty()) return kDone;
   const std::string where = s.path.empty() ? "settings" : "settings " + s.path;
   for (const auto& p : s.problems) logs::error(where + ": " + p);
@@ -283,7 +283,7 @@ int main(int argc, char** argv) {
   // is forked while it still can be, then what the module does is confined
   // to what a card session needs.
   tk::launcher::start(tk::launcher::rendererFor({loadedPath}));
-  sandbox::report(sandbox::enter(sandbox::hostRules({loadedPath}, card_settings_path(), card_ServiceSocket())));
+  sandbox::report(sandbox::enter(sandbox::hostRules({loadedPath}, conf::filePath(), card_ServiceSocket())));
   if (first < argc) {
     const int settings = checkSettings();
     return std::max(settings, static_cast<int>(run(module, std::vector<std::string>(argv + first, argv + argc), 0)));

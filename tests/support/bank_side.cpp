@@ -31,7 +31,7 @@ Settings::Settings() {
 Settings::~Settings() { useSettings(nullptr); }
 
 void Settings::use(const std::string& text) {
-  values_ = card_parse_settings(text);
+  values_ = conf::parse(text);
   useSettings(&values_);
 }
 

@@ -13,6 +13,15 @@ namespace test_support {
 inline const char* const kSelectAid = "00A4040008A00000017295000100";
 inline const char* const kVerifyOnPad = "0020001008FFFFFFFFFFFFFFFF";
 
+// VERIFY with a PIN block written out as 16 hex digits.
+inline std::string verifyWithBlock(const std::string& block) { return "0020001008" + block; }
+// VERIFY with the block of pin as the card expects it: the digits (at most
+// 16), then F up to 16.
+inline std::string verifyWithPin(const std::string& pin) {
+  const std::string digits = pin.substr(0, 16);
+  return verifyWithBlock(digits + std::string(16 - digits.size(), 'F'));
+}
+
 // The TAC command over data: 00 E2 10 80 Lc data 00.
 inline std::string tacCommand(const std::string& data) {
   char lc[3];

@@ -62,14 +62,14 @@ std::unique_ptr<D> pinPad(const char* title) {
 }
 
 std::unique_ptr<dlg::ModalDialog> withInstruction(std::unique_ptr<TwoReaderShow1> d, const char* instruction) {
-  d->setfield4Msg(instruction);
+  d->setFieldMsg(4, instruction);
   return d;
 }
 
 std::unique_ptr<dlg::ModalDialog> detailed(const Labels& details) {
   auto d = pinPad<TwoReaderShowN>("轉出資料確認");
   fields(*d, details);
-  d->setTfield4Msg(kInstructionA);
+  d->setTfieldMsg(4, kInstructionA);
   return d;
 }
 

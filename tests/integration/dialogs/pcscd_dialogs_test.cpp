@@ -36,10 +36,10 @@ class ThroughPcscd : public OnScreen {
     ASSERT_EQ(status, 0) << cardContext.strError.c_str();
     cardContext.ReaderName.set(kReader0);
     dialog.settitleMsg("轉出資料確認");
-    dialog.setfield1Msg("轉出帳號");
-    dialog.setfield2Msg("0050123456789012");
-    dialog.setfield7Msg("金    額");
-    dialog.setfield8Msg("NT$ 1,000");
+    dialog.setFieldMsg(1, "轉出帳號");
+    dialog.setFieldMsg(2, "0050123456789012");
+    dialog.setFieldMsg(7, "金    額");
+    dialog.setFieldMsg(8, "NT$ 1,000");
     dialog.setCardPresence(test_support::presenceIn(cardContext.ReaderName.c_str()));
   }
   void TearDown() override {

@@ -35,14 +35,14 @@ namespace {
 
 template <class D>
 void details(D& d) {
-  d.setfield1Msg("轉出帳號");
-  d.setfield2Msg("0050123456789012");
-  d.setfield3Msg("轉入帳號");
-  d.setfield4Msg("0040111122223333");
-  d.setfield5Msg("交易日期");
-  d.setfield6Msg("2024/05/01 10:15");
-  d.setfield7Msg("金    額");
-  d.setfield8Msg("NT$ 1,000");
+  d.setFieldMsg(1, "轉出帳號");
+  d.setFieldMsg(2, "0050123456789012");
+  d.setFieldMsg(3, "轉入帳號");
+  d.setFieldMsg(4, "0040111122223333");
+  d.setFieldMsg(5, "交易日期");
+  d.setFieldMsg(6, "2024/05/01 10:15");
+  d.setFieldMsg(7, "金    額");
+  d.setFieldMsg(8, "NT$ 1,000");
 }
 
 template <class D>
@@ -89,12 +89,12 @@ const OnScreenCase kCases[] = {
      [] {
        auto d = std::make_unique<DoApplyTACDlg>();
        d->settitleMsg("請確認");
-       d->setfield1Msg("申請項目");
-       d->setfield2Msg("網路銀行");
-       d->setfield3Msg("身分證字號");
-       d->setfield4Msg("A123456789");
-       d->setfield5Msg("電話");
-       d->setfield6Msg("02-2345-6789");
+       d->setFieldMsg(1, "申請項目");
+       d->setFieldMsg(2, "網路銀行");
+       d->setFieldMsg(3, "身分證字號");
+       d->setFieldMsg(4, "A123456789");
+       d->setFieldMsg(5, "電話");
+       d->setFieldMsg(6, "02-2345-6789");
        return d;
      },
      tk::Rect{160, 35, 50, 30}},

@@ -19,14 +19,14 @@ void fillDetails(D& dialog) {
   dialog.settitleMsg("轉出資料確認");
   const char* texts[] = {"轉出帳號", "0050123456789012", "轉入帳號", "0040111122223333",
                          "交易日期", "2024/05/01",       "金    額", "NT$ 1,000"};
-  dialog.setfield1Msg(texts[0]);
-  dialog.setfield2Msg(texts[1]);
-  dialog.setfield3Msg(std::string(texts[2]));
-  dialog.setfield4Msg(texts[3]);
-  dialog.setfield5Msg(texts[4]);
-  dialog.setfield6Msg(texts[5]);
-  dialog.setfield7Msg(texts[6]);
-  dialog.setfield8Msg(texts[7]);
+  dialog.setFieldMsg(1, texts[0]);
+  dialog.setFieldMsg(2, texts[1]);
+  dialog.setFieldMsg(3, std::string(texts[2]));
+  dialog.setFieldMsg(4, texts[3]);
+  dialog.setFieldMsg(5, texts[4]);
+  dialog.setFieldMsg(6, texts[5]);
+  dialog.setFieldMsg(7, texts[6]);
+  dialog.setFieldMsg(8, texts[7]);
   dialog.setCardPresence(test_support::presenceIn(pcsc_double::kReader0));
 }
 
@@ -119,9 +119,9 @@ TEST_F(DialogTest, CheckCardEventLayoutShowsNoDetails) {
 TEST_F(DialogTest, DoApplyTACDlgLayoutWithTextsMissing) {
   DoApplyTACDlg dialog;
   dialog.settitleMsg("請確認");
-  dialog.setfield1Msg("申請項目");
-  dialog.setfield2Msg("網路銀行");
-  dialog.setfield3Msg(nullptr);  // not given: shown empty
+  dialog.setFieldMsg(1, "申請項目");
+  dialog.setFieldMsg(2, "網路銀行");
+  dialog.setFieldMsg(3, nullptr);  // not given: shown empty
   ui->pressButton(0, "取消");
   dialog.runModal();
   EXPECT_EQ(window().title, "請確認");

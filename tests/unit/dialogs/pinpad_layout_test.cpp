@@ -27,7 +27,7 @@ const tk::headless::WindowRecord& shown(tk::headless::HeadlessBackend& ui, dlg::
 TEST_F(DialogTest, TwoReaderShow1ShowsItsDefaultsAndTheCallersInstruction) {
   TwoReaderShow1 dialog;
   dialog.settitleMsg("轉帳交易");
-  dialog.setfield4Msg("請依讀卡機指示操作");
+  dialog.setFieldMsg(4, "請依讀卡機指示操作");
   const auto& w = shown(*ui, dialog);
   EXPECT_EQ(w.title, "轉帳交易");
   EXPECT_EQ(w.contentRect, (tk::Rect{100, 100, 370, 130}));
@@ -49,7 +49,7 @@ TEST_F(DialogTest, TwoReaderShow1ShowsItsDefaultsAndTheCallersInstruction) {
 
 TEST_F(DialogTest, TwoReaderShowDefaultsAndItsFixedLine) {
   TwoReaderShow dialog;
-  dialog.setfield4Msg(std::string("請輸入新密碼"));
+  dialog.setFieldMsg(4, std::string("請輸入新密碼"));
   const auto& w = shown(*ui, dialog);
   EXPECT_EQ(w.title, "交易訊息");
   EXPECT_EQ(w.contentRect, (tk::Rect{100, 100, 370, 110}));
@@ -69,9 +69,9 @@ TEST_F(DialogTest, TwoReaderShowDefaultsAndItsFixedLine) {
 
 TEST_F(DialogTest, TwoReaderShowNDetailsAreValueFields) {
   TwoReaderShowN dialog;
-  dialog.setfield1Msg("轉出帳號");
-  dialog.setfield2Msg("0050123456789012");
-  dialog.setTfield4Msg("請在讀卡機上輸入密碼");
+  dialog.setFieldMsg(1, "轉出帳號");
+  dialog.setFieldMsg(2, "0050123456789012");
+  dialog.setTfieldMsg(4, "請在讀卡機上輸入密碼");
   const auto& w = shown(*ui, dialog);
   EXPECT_EQ(w.contentRect, (tk::Rect{100, 100, 370, 220}));
   expectLayout(w, {
@@ -114,7 +114,7 @@ TEST_F(DialogTest, TwoReaderShowNFieldsAndTfieldsByNumber) {
 
 TEST_F(DialogTest, TwoReaderShow5HasNoField4) {
   TwoReaderShow5 dialog;
-  dialog.setfield4Msg("不顯示");
+  dialog.setFieldMsg(4, "不顯示");
   const auto& w = shown(*ui, dialog);
   EXPECT_EQ(w.contentRect, (tk::Rect{100, 100, 400, 130}));
   expectLayout(w, {
@@ -155,10 +155,7 @@ std::vector<Row> fixedWindow(const std::string& line12, const std::string& line4
 
 template <class D>
 void setEveryLine(D& dialog, const char* text) {
-  for (auto setter : {&D::setfield1Msg, &D::setfield2Msg, &D::setfield3Msg, &D::setfield4Msg, &D::setfield5Msg,
-                      &D::setfield6Msg, &D::setfield7Msg, &D::setfield8Msg, &D::setfield10Msg, &D::setfield11Msg,
-                      &D::setfield12Msg})
-    (dialog.*setter)(text);
+  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12}) dialog.setFieldMsg(n, text);
 }
 
 TEST_F(DialogTest, TwoReaderShowDoTransfer2IgnoresCallerTexts) {
@@ -174,7 +171,7 @@ TEST_F(DialogTest, TwoReaderShowDoTransfer2IgnoresCallerTexts) {
 TEST_F(DialogTest, TwoReaderShowDoinquiry2TakesOnlyTheDeadlineLine) {
   TwoReaderShow_Doinquiry2 dialog;
   setEveryLine(dialog, "呼叫者文字");
-  dialog.setfield9Msg("請於60秒內完成。");
+  dialog.setFieldMsg(9, "請於60秒內完成。");
   dialog.settitleMsg("查詢交易");
   const auto& w = shown(*ui, dialog);
   EXPECT_EQ(w.title, "查詢交易");

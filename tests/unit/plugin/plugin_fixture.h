@@ -24,7 +24,7 @@ class PluginTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     // As a file with "allow_domain = Bank.Example" gives them.
-    static const Settings settings = card_parse_settings("allow_domain = Bank.Example\n");
+    static const Settings settings = conf::parse("allow_domain = Bank.Example\n");
     useSettings(&settings);
     ASSERT_EQ(NP_Initialize(&fake::table(), &funcs), NPERR_NO_ERROR);
   }

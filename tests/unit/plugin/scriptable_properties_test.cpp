@@ -136,7 +136,7 @@ TEST_F(PropertyTest, NonTextValueForATextPropertyIsIgnored) {
 // Every write of the key index replaces the master key: a well-formed index
 // sets it, and anything else, of another type or with a NUL inside, wipes it.
 TEST_F(PropertyTest, EveryKeyIndexWriteReplacesTheMasterKey) {
-  const Settings* suiteSettings = &card_settings();
+  const Settings* suiteSettings = &conf::current();
   auto pool = std::make_unique<bank_side::Settings>();
   const std::vector<int> indexes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
   const std::string nono = bank_side::nonoOf(indexes);

@@ -44,7 +44,7 @@ std::string readmeExample() {
 TEST(Settings, ReadmeExampleLoadsAsWritten) {
   const std::string example = readmeExample();
   ASSERT_FALSE(example.empty());
-  const Settings s = card_parse_settings(example);
+  const Settings s = conf::parse(example);
   EXPECT_EQ(joined(s.problems), "");
   EXPECT_EQ(s.allow_domain, "bank.example");
   ASSERT_TRUE(s.key_pool);
@@ -72,7 +72,7 @@ TEST(Settings, PinPadReadersArePatternsOfReaderNames) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Settings s = card_parse_settings(kGood + c.lines);
+    const Settings s = conf::parse(kGood + c.lines);
     EXPECT_EQ(s.pinpad_readers, c.value);
     EXPECT_EQ(joined(s.problems), c.problems);
   }
@@ -80,21 +80,21 @@ TEST(Settings, PinPadReadersArePatternsOfReaderNames) {
 
 TEST(Settings, APinPadReaderIsOneThePatternsMatch) {
   Settings s;
-  EXPECT_TRUE(card_settings_pinpad_reader(s, "Virtual PCD 00 00"));  // unset
+  EXPECT_TRUE(conf::isPinPadReader(s, "Virtual PCD 00 00"));  // unset
   s.pinpad_readers = "";
-  EXPECT_FALSE(card_settings_pinpad_reader(s, "Virtual PCD 00 00"));
+  EXPECT_FALSE(conf::isPinPadReader(s, "Virtual PCD 00 00"));
   s.pinpad_readers = "Acme Pad*,Virtual PCD 00 0[1-3]";
   struct Case {
     const char* reader;
     bool pad;
   } cases[] = {{"Acme Pad 2 00 00", true}, {"Virtual PCD 00 01", true}, {"Virtual PCD 00 00", false},
                {"Virtual PCD 00 01 ", false}, {"acme pad 2 00 00", false}, {"", false}};
-  for (const auto& c : cases) EXPECT_EQ(card_settings_pinpad_reader(s, c.reader), c.pad) << c.reader;
+  for (const auto& c : cases) EXPECT_EQ(conf::isPinPadReader(s, c.reader), c.pad) << c.reader;
 }
 
 TEST(Settings, CommentsAfterValuesAndInsideThePool) {
   const std::string pool = std::string(500, 'a') + " #" + std::string(498, 'b');
-  const Settings s = card_parse_settings("allow_domain = Bank.Example.  # ours\nkey_pool = " + pool +
+  const Settings s = conf::parse("allow_domain = Bank.Example.  # ours\nkey_pool = " + pool +
                                          "   # the bank's\nsession_key_head = A#C\n");
   EXPECT_EQ(joined(s.problems), "");
   EXPECT_EQ(s.allow_domain, "bank.example");
@@ -111,7 +111,7 @@ struct ProblemCase {
 class SettingsProblem : public ::testing::TestWithParam<ProblemCase> {};
 
 TEST_P(SettingsProblem, IsReportedByLineWithoutTheValue) {
-  const Settings s = card_parse_settings(GetParam().text);
+  const Settings s = conf::parse(GetParam().text);
   ASSERT_EQ(s.problems.size(), 1u) << joined(s.problems);
   EXPECT_EQ(s.problems[0], GetParam().problem);
   // No value of a key ever appears in a problem.
@@ -159,7 +159,7 @@ TEST(Settings, AllowOriginListsExactOrigins) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    const Settings s = card_parse_settings(keys + c.line + "\n");
+    const Settings s = conf::parse(keys + c.line + "\n");
     EXPECT_EQ(s.allow_origin, c.value);
     EXPECT_FALSE(s.allow_domain);
     if (c.problem.empty())
@@ -167,11 +167,11 @@ TEST(Settings, AllowOriginListsExactOrigins) {
     else
       EXPECT_EQ(joined(s.problems).rfind(c.problem, 0), 0u) << joined(s.problems);
   }
-  EXPECT_EQ(card_parse_settings(kGood).allow_origin, std::nullopt);
+  EXPECT_EQ(conf::parse(kGood).allow_origin, std::nullopt);
 }
 
 TEST(Settings, RepeatedSettingIsUnset) {
-  const Settings s = card_parse_settings(kGood + "allow_domain = evil.example\n");
+  const Settings s = conf::parse(kGood + "allow_domain = evil.example\n");
   EXPECT_FALSE(s.allow_domain);
   EXPECT_TRUE(s.key_pool);
 }
@@ -193,21 +193,21 @@ class SettingsFile : public ::testing::Test {
 TEST_F(SettingsFile, FileProblems) {
   const fs::path missing = dir_ / "none.conf";
   setenv("KELWEBATM_CONFIG", missing.c_str(), 1);
-  Settings s = card_read_settings_file(card_settings_path());
+  Settings s = conf::readFile(conf::filePath());
   EXPECT_EQ(joined(s.problems), "no settings file (looked at: " + missing.string() + ")\n");
 
-  s = card_read_settings_file(dir_.string());
+  s = conf::readFile(dir_.string());
   EXPECT_EQ(joined(s.problems), dir_.string() + " is a folder, not a settings file\n");
 
   const fs::path binary = dir_ / "binary.conf";
   std::ofstream(binary) << kGood << std::string("\0\x01\x02", 3);
-  s = card_read_settings_file(binary.string());
+  s = conf::readFile(binary.string());
   EXPECT_EQ(joined(s.problems), binary.string() + " is not a text file\n");
   EXPECT_FALSE(s.key_pool);
 
   const fs::path empty = dir_ / "empty.conf";
   std::ofstream{empty};
-  s = card_read_settings_file(empty.string());
+  s = conf::readFile(empty.string());
   EXPECT_EQ(joined(s.problems), "allow_domain is not set\nkey_pool is not set\nsession_key_head is not set\n");
   EXPECT_EQ(s.path, empty.string());
 }
@@ -219,13 +219,13 @@ TEST_F(SettingsFile, LookupFallsBackToTheHomeFolderThenEtc) {
   const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
   unsetenv("XDG_CONFIG_HOME");
   setenv("HOME", dir_.c_str(), 1);
-  const auto candidates = card_settings_candidates();
+  const auto candidates = conf::candidatePaths();
   ASSERT_EQ(candidates.size(), 2u);
   EXPECT_EQ(candidates[0], (dir_ / ".config/kel-webatm/plugin.conf").string());
   EXPECT_EQ(candidates[1], "/etc/kel-webatm/plugin.conf");
   fs::create_directories(dir_ / ".config/kel-webatm");
   std::ofstream(dir_ / ".config/kel-webatm/plugin.conf") << kGood;
-  EXPECT_EQ(card_settings_path(), candidates[0]);
+  EXPECT_EQ(conf::filePath(), candidates[0]);
   setenv("HOME", savedHome.c_str(), 1);
   if (!savedXdg.empty()) setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
 }
@@ -234,14 +234,14 @@ TEST_F(SettingsFile, HandedInValuesStandForTheFileUntilTakenBack) {
   const fs::path file = dir_ / "plugin.conf";
   std::ofstream(file) << "allow_domain = file.example\n";
   setenv("KELWEBATM_CONFIG", file.c_str(), 1);
-  card_reload_settings();
+  conf::reload();
   Settings given;
   given.allow_domain = "given.example";
   useSettings(&given);
-  EXPECT_EQ(card_settings().allow_domain, "given.example");
-  EXPECT_TRUE(card_settings().problems.empty());  // nothing of the file's
+  EXPECT_EQ(conf::current().allow_domain, "given.example");
+  EXPECT_TRUE(conf::current().problems.empty());  // nothing of the file's
   useSettings(nullptr);
-  EXPECT_EQ(card_settings().allow_domain, "file.example");
+  EXPECT_EQ(conf::current().allow_domain, "file.example");
 }
 
 }  // namespace

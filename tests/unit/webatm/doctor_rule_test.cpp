@@ -34,7 +34,7 @@ class DoctorRule : public ::testing::TestWithParam<Case> {
   void TearDown() override { fs::remove_all(dir_); }
   Settings read(const std::string& text) {
     std::ofstream(dir_ / "plugin.conf") << text;
-    return card_read_settings_file((dir_ / "plugin.conf").string());
+    return conf::readFile((dir_ / "plugin.conf").string());
   }
   fs::path dir_;
 };

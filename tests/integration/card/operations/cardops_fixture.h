@@ -26,6 +26,7 @@
 #include "card_properties.h"
 #include "expected_apdus.h"
 #include "hex_bytes.h"
+#include "sealed_results.h"
 #include "settings.h"
 #include "testsupport.h"
 #include "tk_headless.h"
@@ -44,14 +45,10 @@ using vcard::testsupport::TestCard;
 inline const char* const kHead = "KEL";
 inline const char* const kPin = "1234";  // the default card's PIN
 
-// VERIFY with the PIN block of pin, as the card expects it.
-inline std::string verifyWith(const std::string& pin) {
-  return "0020001008" + hexOf(vcard::VirtualCard::pinBlock(pin));
-}
-
 using test_support::kSelectAid;
 using test_support::kVerifyOnPad;
 using test_support::tacCommand;
+using test_support::verifyWithPin;
 using test_support::operator+;
 
 using test_support::TransferInputs;
@@ -149,25 +146,11 @@ class CardOpsThroughPcscd : public ::testing::Test {
   }
   double now() const { return ui->clock().now(); }
 
-  // The TAC input data of a transfer.
-  std::string transferData() const {
-    return inputs.PCode + std::string(cardContext.Amount.c_str()) + inputs.FdId + inputs.FdChkCode +
-           inputs.ServerDateTime + inputs.InAccountNo + inputs.AccountNo;
-  }
-
-  // The results the bank's side expects: the card's sequence number and TAC
-  // over data, and the three MACs under the session key, computed here with
-  // OpenSSL and the card's own key.
+  // The results the bank's side expects of the card in the reader, this
+  // session and the inputs' account.
   void expectSealedResults(const std::string& data, uint32_t seqNo) const {
-    char seq[9];
-    std::snprintf(seq, sizeof seq, "%08u", seqNo);
-    const std::string tac =
-        hexOf(vcard::VirtualCard::tac(card->card().profile().tacKey, std::vector<uint8_t>(data.begin(), data.end())));
-    EXPECT_STREQ(cardContext.IccSeqNo.c_str(), seq);
-    EXPECT_STREQ(cardContext.TAC.c_str(), tac.c_str());
-    EXPECT_STREQ(cardContext.EncOutAccountNo.c_str(), bank_side::mac(session.sessionKey, inputs.AccountNo).c_str());
-    EXPECT_STREQ(cardContext.EncTAC.c_str(), bank_side::mac(session.sessionKey, tac).c_str());
-    EXPECT_STREQ(cardContext.SessionTAC.c_str(), bank_side::mac(session.sessionKey, session.sessionKey).c_str());
+    test_support::expectSealedResults(
+        {data, seqNo, card->card().profile().tacKey, session.sessionKey, inputs.AccountNo});
   }
   void expectEarlierResults() const {
     EXPECT_EQ(test_support::changedEarlierResults(), "");

@@ -20,10 +20,10 @@ TEST_F(CardOpsThroughPcscd, TaxPaymentOnTheSecondKindOfReader) {
   int64_t status = page(card_DoPayTaxTAC(kPin));
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   // The payer's account before the second account, the reverse of a transfer.
-  const std::string data = inputs.PCode + cardContext.Amount.c_str() + inputs.FdId + inputs.FdChkCode +
+  const std::string data = inputs.PCode + test_support::signedAmount(inputs.amount) + inputs.FdId + inputs.FdChkCode +
                            inputs.ServerDateTime + inputs.FeeType + inputs.AccountNo + inputs.InAccountNo;
   ASSERT_EQ(data.size(), 85u);
-  EXPECT_EQ(log(), reads + std::vector<std::string>({verifyWith(kPin), tacCommand(data)}));
+  EXPECT_EQ(log(), reads + std::vector<std::string>({verifyWithPin(kPin), tacCommand(data)}));
   EXPECT_EQ(card->card().padLog(), std::vector<PadStep>{PadStep::Confirm});
   EXPECT_EQ(ui->lastWindow().className, "TwoReaderShow1");
   expectSealedResults(data, seqNo);
@@ -36,7 +36,7 @@ TEST_F(CardOpsThroughPcscd, InquiryOnTheOrdinaryReaderAfterTheCardWasPulledAndPu
   int64_t status = page(card_DoInquiryTAC(kPin));
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   const std::string data = inputs.PCode + inputs.FdChkCode + inputs.AccountNo;
-  EXPECT_EQ(log(), reads + std::vector<std::string>({kSelectAid, verifyWith(kPin)}) + reads +
+  EXPECT_EQ(log(), reads + std::vector<std::string>({kSelectAid, verifyWithPin(kPin)}) + reads +
                        std::vector<std::string>({tacCommand(data)}));
   EXPECT_EQ(ui->lastWindow().className, "CheckCardEvent");
   EXPECT_EQ(ui->lastWindow().title, "交易確認 Transaction confirmation");
@@ -65,7 +65,7 @@ TEST_F(CardOpsThroughPcscd, PinOperationsOnBothKindsOfReader) {
   card->card().clearLog();
   status = page(card_ChangePIN(kPin, "246810"));
   EXPECT_EQ(status, 0) << cardContext.strError.c_str();
-  EXPECT_EQ(log(), (std::vector<std::string>{"00A4020002" "00C2", verifyWith(kPin),
+  EXPECT_EQ(log(), (std::vector<std::string>{"00A4020002" "00C2", verifyWithPin(kPin),
                                              "00D2010408" + hexOf(vcard::VirtualCard::pinBlock("246810"))}));
   EXPECT_EQ(card->card().profile().pin, "246810");
 }

@@ -162,7 +162,7 @@ TEST_F(SetupThroughPcscd, ServiceApplicationOnEachReadersRoad) {
   status = page(card_DoATMCardSetTAC(kPin));
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
   ASSERT_EQ(cardSetData().size(), 61u);
-  const std::vector<std::string> afterConfirm{kSelectAid, verifyWith(kPin)};
+  const std::vector<std::string> afterConfirm{kSelectAid, verifyWithPin(kPin)};
   EXPECT_EQ(log(), reads + afterConfirm + reads + std::vector<std::string>{tacCommand(cardSetData())});
   EXPECT_EQ(ui->lastWindow().className, "transferdlg");
   expectSealedResults(cardSetData(), seqNo);

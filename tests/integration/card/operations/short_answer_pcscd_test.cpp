@@ -32,7 +32,7 @@ TEST_F(ShortTacAnswer, IsNeverSealed) {
       EXPECT_EQ(status, static_cast<int32_t>(SCARD_F_COMM_ERROR)) << bytes << " bytes, reader type " << type;
       EXPECT_STREQ(cardContext.strError.c_str(), "An internal communications error has been detected. (80100013)");
       ASSERT_FALSE(log().empty());
-      EXPECT_EQ(log().back(), tacCommand(transferData()));
+      EXPECT_EQ(log().back(), tacCommand(test_support::transferTacData(inputs)));
       expectEarlierResults();
     }
   }

@@ -73,10 +73,10 @@ class TransferPath : public CardOpsThroughPcscd, public ::testing::WithParamInte
     for (Step s : c.steps) {
       switch (s) {
         case Step::Select: out.push_back(kSelectAid); break;
-        case Step::VerifyPin: out.push_back(verifyWith(c.pinText)); break;
+        case Step::VerifyPin: out.push_back(verifyWithPin(c.pinText)); break;
         case Step::VerifyOnPad: out.push_back(kVerifyOnPad); break;
         case Step::Reads: out = out + reads; break;
-        case Step::Tac: out.push_back(tacCommand(transferData())); break;
+        case Step::Tac: out.push_back(tacCommand(test_support::transferTacData(inputs))); break;
       }
     }
     return out;
@@ -101,7 +101,7 @@ TEST_P(TransferPath, CardCommandsWindowAndResults) {
   EXPECT_EQ(ui->windows().front().className, c.window);
   EXPECT_DOUBLE_EQ(now(), c.endsAt);
   if (c.status == 0) {
-    expectSealedResults(transferData(), seqNo);
+    expectSealedResults(test_support::transferTacData(inputs), seqNo);
   } else {
     expectEarlierResults();
   }

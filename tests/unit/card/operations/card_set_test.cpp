@@ -89,7 +89,7 @@ TEST_F(CardSet, OrdinaryReaderConfirmsInTransferdlgWithTheApplicationsTexts) {
   const uint32_t seqNo = card->profile().iccSeqNo;
   ASSERT_EQ(run(), 0) << cardContext.strError.c_str();
   ASSERT_EQ(data().size(), 61u);
-  const std::vector<std::string> afterConfirm{kSelectAid, verifyWith("1234FFFFFFFFFFFF")};
+  const std::vector<std::string> afterConfirm{kSelectAid, verifyWithBlock("1234FFFFFFFFFFFF")};
   EXPECT_EQ(log(), reads + afterConfirm + reads + std::vector<std::string>{tacCommand(data())});
   EXPECT_EQ(tacCommand(data()).substr(8, 2), "3D");
   const auto& w = ui->windows().front();
@@ -111,7 +111,7 @@ TEST_F(CardSet, PinPadReadersHaveAWindowFor2566Only) {
     int64_t status;
   } cases[] = {
       {2, "2566", "TwoReaderShow5", {"TAC"}, {PadStep::Pin, PadStep::Confirm}, 0},
-      {3, "2566", "TwoReaderShow1", {verifyWith("1234FFFFFFFFFFFF"), "TAC"}, {PadStep::Confirm}, 0},
+      {3, "2566", "TwoReaderShow1", {verifyWithBlock("1234FFFFFFFFFFFF"), "TAC"}, {PadStep::Confirm}, 0},
       // No branch: nothing sent, nothing cut from the last answer as results.
       {2, "2500", "", {}, {}, kStatusBadReaderType},
       {3, "2521", "", {}, {}, kStatusBadReaderType},

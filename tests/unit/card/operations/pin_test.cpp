@@ -24,7 +24,7 @@ TEST_F(Pin, BlockIsThePinThenFFillTo16Digits) {
   for (const auto& c : cases) {
     card->clearLog();
     (void)card_VerifyPIN(c.pin);
-    EXPECT_EQ(log(), std::vector<std::string>{verifyWith(c.block)}) << c.pin;
+    EXPECT_EQ(log(), std::vector<std::string>{verifyWithBlock(c.block)}) << c.pin;
   }
 }
 
@@ -89,7 +89,7 @@ TEST_F(Pin, SecondKindOfReaderVerifiesThePagesPinLikeTheOrdinaryOne) {
   setReaderType(3);
   int64_t status = page(card_VerifyPIN(kPin));
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(log(), std::vector<std::string>{verifyWith("1234FFFFFFFFFFFF")});
+  EXPECT_EQ(log(), std::vector<std::string>{verifyWithBlock("1234FFFFFFFFFFFF")});
 }
 
 const char* const kSelectPinFile = "00A4020002" "00C2";
@@ -97,13 +97,13 @@ const char* const kSelectPinFile = "00A4020002" "00C2";
 TEST_F(Pin, ChangeOnTheOrdinaryReaderWritesOnlyAfterTheOldPinIsProved) {
   int64_t status = page(card_ChangePIN("9999", "246810"));
   EXPECT_EQ(status, 5031);
-  EXPECT_EQ(log(), (std::vector<std::string>{kSelectPinFile, verifyWith("9999FFFFFFFFFFFF")}));
+  EXPECT_EQ(log(), (std::vector<std::string>{kSelectPinFile, verifyWithBlock("9999FFFFFFFFFFFF")}));
   EXPECT_EQ(card->profile().pin, kPin);
 
   card->clearLog();
   status = page(card_ChangePIN(kPin, "246810"));
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
-  EXPECT_EQ(log(), (std::vector<std::string>{kSelectPinFile, verifyWith("1234FFFFFFFFFFFF"),
+  EXPECT_EQ(log(), (std::vector<std::string>{kSelectPinFile, verifyWithBlock("1234FFFFFFFFFFFF"),
                                              "00D2010408" "246810FFFFFFFFFF"}));
   EXPECT_EQ(card->profile().pin, "246810");
   EXPECT_STREQ(cardContext.Pin.c_str(), "246810");
@@ -133,13 +133,13 @@ TEST_F(Pin, ChangeOnTheSecondKindOfReaderVerifiesThenWritesInItsWindow) {
   setReaderType(3);
   int64_t status = page(card_ChangePIN("9999", "24"));
   EXPECT_EQ(status, 5031);
-  EXPECT_EQ(log(), (std::vector<std::string>{kSelectPinFile, verifyWith("9999FFFFFFFFFFFF")}));
+  EXPECT_EQ(log(), (std::vector<std::string>{kSelectPinFile, verifyWithBlock("9999FFFFFFFFFFFF")}));
   EXPECT_FALSE(cardContext.onceverifypin);
 
   card->clearLog();
   status = page(card_ChangePIN(kPin, "24"));
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
-  EXPECT_EQ(log(), (std::vector<std::string>{kSelectPinFile, verifyWith("1234FFFFFFFFFFFF"),
+  EXPECT_EQ(log(), (std::vector<std::string>{kSelectPinFile, verifyWithBlock("1234FFFFFFFFFFFF"),
                                              "00D2010408" "24FFFFFFFFFFFFFF"}));
   EXPECT_EQ(card->profile().pin, "24");
   EXPECT_STREQ(cardContext.Pin.c_str(), "24");
@@ -164,7 +164,7 @@ TEST_F(Pin, AVerifyAnsweredWith6602WritesNoNewPinOnAnyReaderType) {
     card->clearLog();
     int64_t status = page(card_ChangePIN(kPin, "246810"));
     EXPECT_EQ(status, 0x6602);
-    EXPECT_EQ(log(), (std::vector<std::string>{kSelectPinFile, verifyWith("1234FFFFFFFFFFFF")}));
+    EXPECT_EQ(log(), (std::vector<std::string>{kSelectPinFile, verifyWithBlock("1234FFFFFFFFFFFF")}));
     EXPECT_EQ(card->profile().pin, kPin);
     EXPECT_STRNE(cardContext.Pin.c_str(), "246810");
   }

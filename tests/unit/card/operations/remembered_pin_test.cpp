@@ -50,7 +50,7 @@ TEST_F(RememberedPin, TheTaxPaymentSendsItToTheCardItWasProvedOn) {
   int64_t status = page(card_DoPayTaxTAC("9999"));  // the method's text is not the one sent
   EXPECT_EQ(status, 0) << cardContext.strError.c_str();
   const auto sent = log();
-  EXPECT_NE(std::find(sent.begin(), sent.end(), txn_test::verifyWith("1234FFFFFFFFFFFF")), sent.end());
+  EXPECT_NE(std::find(sent.begin(), sent.end(), test_support::verifyWithBlock("1234FFFFFFFFFFFF")), sent.end());
 }
 
 TEST_F(RememberedPin, TheCardPutInItsPlaceGetsNothingOfIt) {

@@ -20,6 +20,7 @@
 #include "card_transactions.h"
 #include "expected_apdus.h"
 #include "hex_bytes.h"
+#include "sealed_results.h"
 #include "tk_headless.h"
 #include "transaction_inputs.h"
 #include "page_status.h"
@@ -34,12 +35,11 @@ using Operation = std::function<CardOutcome(const char*)>;
 inline const char* const kPin = "1234";  // the default card's PIN
 inline const char* const kOk = "Command successful. (0)";
 
-// VERIFY with a PIN block written out by hand.
-inline std::string verifyWith(const std::string& block) { return "0020001008" + block; }
-
 using test_support::kSelectAid;
 using test_support::kVerifyOnPad;
 using test_support::tacCommand;
+using test_support::verifyWithBlock;
+using test_support::verifyWithPin;
 using test_support::operator+;
 
 class TransactionTest : public CardTest {
@@ -59,7 +59,6 @@ class TransactionTest : public CardTest {
 
     card_put_nono(bank_side::nonoOf(indexes).c_str());
     card_put_SessionKey(bank_side::encryptedSessionKey(bank_side::masterKeyOf(indexes), sessionKey).c_str());
-    test_support::TransferInputs inputs;
     inputs.amount = "1234567";
     inputs.ServerDateTime = "20240131235959";
     inputs.InBankNo = "12300000";
@@ -102,22 +101,11 @@ class TransactionTest : public CardTest {
   double now() const { return ui->clock().now(); }
 
   std::string in(const Text256& field) const { return std::string(field.view()); }
-  std::string transferData() const {
-    const CardContext& c = cardContext;
-    return in(c.PCode) + in(c.Amount) + in(c.FdId) + in(c.FdChkCode) + in(c.ServerDateTime) + in(c.InAccountNo) +
-           in(c.TxnAccountNo);
-  }
 
-  // The five results against the card's TAC over data and the bank's MACs.
+  // The five results against the TAC of the card that sealed over data and
+  // the bank's MACs of this session, for the inputs' account.
   void expectSealedResults(const std::string& data, uint32_t seqNo, const vcard::VirtualCard& by) const {
-    char seq[9];
-    std::snprintf(seq, sizeof seq, "%08u", seqNo);
-    const std::string tac = bank_side::cardTac(by.profile().tacKey, data);
-    EXPECT_STREQ(cardContext.IccSeqNo.c_str(), seq);
-    EXPECT_STREQ(cardContext.TAC.c_str(), tac.c_str());
-    EXPECT_EQ(in(cardContext.EncOutAccountNo), bank_side::mac(sessionKey, in(cardContext.TxnAccountNo)));
-    EXPECT_EQ(in(cardContext.EncTAC), bank_side::mac(sessionKey, tac));
-    EXPECT_EQ(std::string(cardContext.SessionTAC.view()), bank_side::mac(sessionKey, sessionKey));
+    test_support::expectSealedResults({data, seqNo, by.profile().tacKey, sessionKey, inputs.AccountNo});
   }
   void expectSealedResults(const std::string& data, uint32_t seqNo) const { expectSealedResults(data, seqNo, *card); }
   void expectEarlierResults() const {
@@ -125,6 +113,7 @@ class TransactionTest : public CardTest {
   }
 
   std::unique_ptr<bank_side::Settings> settings;
+  test_support::TransferInputs inputs;  // as the set-up gave them
   tk::headless::HeadlessBackend* ui = nullptr;
   std::vector<std::string> reads;  // the commands of card_ReadBasicData
   const std::vector<int> indexes{5, 990, 17, 123, 456, 789, 321, 654, 987, 111, 222, 333, 444, 555, 666, 777};

@@ -72,34 +72,34 @@ class Paths : public TransactionTest, public ::testing::WithParamInterface<PathC
       case Customer::PadCancels: padCustomer(kPin, PinPad::Answer::Cancel); break;
     }
   }
-  std::string dataOf(Data d) const {
-    const CardContext& c = cardContext;
-    switch (d) {
-      case Data::Inquiry: return in(c.PCode) + in(c.FdChkCode) + in(c.TxnAccountNo);
-      case Data::Check: return in(c.PCode) + in(c.TxnAccountNo) + in(c.FdChkCode);
-      case Data::Transfer: return transferData();
+  // What each kind of transaction seals: the set-up's inputs with the case's PCode.
+  std::string dataOf(const PathCase& c) const {
+    test_support::TransferInputs in = inputs;
+    in.PCode = c.pcode;
+    const std::string amount = test_support::signedAmount(in.amount);
+    switch (c.data) {
+      case Data::Inquiry: return in.PCode + in.FdChkCode + in.AccountNo;
+      case Data::Check: return in.PCode + in.AccountNo + in.FdChkCode;
+      case Data::Transfer: return test_support::transferTacData(in);
       case Data::Tax:
-        return in(c.PCode) + in(c.Amount) + in(c.FdId) + in(c.FdChkCode) + in(c.ServerDateTime) + in(c.FeeType) +
-               in(c.TxnAccountNo) + in(c.InAccountNo);
-      case Data::Fee:
-        return in(c.PCode) + in(c.Amount) + in(c.FdId) + in(c.FdChkCode) + in(c.ServerDateTime) + in(c.TxnAccountNo);
+        return in.PCode + amount + in.FdId + in.FdChkCode + in.ServerDateTime + in.FeeType + in.AccountNo +
+               in.InAccountNo;
+      case Data::Fee: return in.PCode + amount + in.FdId + in.FdChkCode + in.ServerDateTime + in.AccountNo;
       case Data::Purchase:
-        return in(c.PCode) + in(c.Amount) + in(c.FdId) + in(c.FdChkCode) + in(c.ServerDateTime) + in(c.MerchantId) +
-               in(c.TxnAccountNo);
+        return in.PCode + amount + in.FdId + in.FdChkCode + in.ServerDateTime + in.MerchantId + in.AccountNo;
     }
     return {};
   }
-  static std::string blockOf(const std::string& pin) { return pin + std::string(16 - pin.size(), 'F'); }
   std::vector<std::string> expected(const PathCase& c) const {
     std::vector<std::string> out = reads;  // the transaction reads the card first
     for (Step s : c.steps) {
       switch (s) {
         case Step::Select: out.push_back(kSelectAid); break;
-        case Step::VerifyPin: out.push_back(verifyWith(blockOf(c.pinText))); break;
-        case Step::VerifyRemembered: out.push_back(verifyWith(blockOf(kRemembered))); break;
+        case Step::VerifyPin: out.push_back(verifyWithPin(c.pinText)); break;
+        case Step::VerifyRemembered: out.push_back(verifyWithPin(kRemembered)); break;
         case Step::VerifyOnPad: out.push_back(kVerifyOnPad); break;
         case Step::Reads: out = out + reads; break;
-        case Step::Tac: out.push_back(tacCommand(dataOf(c.data))); break;
+        case Step::Tac: out.push_back(tacCommand(dataOf(c))); break;
       }
     }
     return out;
@@ -138,7 +138,7 @@ TEST_P(Paths, CardCommandsWindowAndResults) {
   }
   EXPECT_DOUBLE_EQ(now(), c.endsAt);
   if (c.status == 0) {
-    expectSealedResults(dataOf(c.data), seqNo);
+    expectSealedResults(dataOf(c), seqNo);
   } else {
     expectEarlierResults();
   }

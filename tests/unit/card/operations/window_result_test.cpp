@@ -1,9 +1,8 @@
 // Every window's answer, for every operation that opens one: the table of
-// window results against an oracle written out here, then each operation run
+// window results against what each window can say, then each operation run
 // through the headless toolkit with each answer its window can give. An
 // answer the table does not list is the customer's cancel: nothing sealed.
 #include <functional>
-#include <map>
 #include <string>
 #include <utility>
 
@@ -23,30 +22,42 @@ struct Expected {
   WindowThen then;
 };
 
-// What each path makes of each result; what is missing is a cancel.
-const std::map<std::pair<WindowPath, Result>, Expected> kOracle = {
-    {{WindowPath::Confirm, Result::Confirmed}, {kGoOn, WindowThen::GoOn}},
-    {{WindowPath::Confirm, Result::Cancelled}, {5036, WindowThen::End}},
-    {{WindowPath::Confirm, Result::TimedOut}, {5037, WindowThen::End}},
-    {{WindowPath::Confirm, Result::NoCard}, {5021, WindowThen::Again}},
-    {{WindowPath::Apply, Result::Confirmed}, {kGoOn, WindowThen::GoOn}},
-    {{WindowPath::Apply, Result::Cancelled}, {5036, WindowThen::End}},
-    {{WindowPath::Apply, Result::TimedOut}, {5037, WindowThen::End}},
-    {{WindowPath::Input, Result::Confirmed}, {kGoOn, WindowThen::GoOn}},
-    {{WindowPath::Input, Result::Cancelled}, {5036, WindowThen::End}},
-    {{WindowPath::PinPad, Result::Exchanged}, {kGoOn, WindowThen::GoOn}},
+// What each path's window can answer besides the customer's cancel, as the
+// windows' own contracts say: a confirm button goes on, a countdown ends in
+// the customer's timeout, a card watch finds no card at opening (the window
+// again, while passes remain), the PIN pad's exchange goes on with its outcome.
+struct WindowKind {
+  WindowPath path;
+  bool confirms;
+  bool countsDown;
+  bool watchesCard;
+  bool exchanges;
+};
+constexpr WindowKind kWindows[] = {
+    {WindowPath::Confirm, true, true, true, false},
+    {WindowPath::Apply, true, true, false, false},
+    {WindowPath::Input, true, false, false, false},
+    {WindowPath::PinPad, false, false, false, true},
 };
 
-TEST(WindowResults, EveryResultOfEveryPathMeansWhatTheOracleSays) {
-  for (WindowPath path : {WindowPath::Confirm, WindowPath::Apply, WindowPath::Input, WindowPath::PinPad})
+Expected expectedOf(const WindowKind& w, Result result) {
+  if (result == Result::Confirmed && w.confirms) return {kGoOn, WindowThen::GoOn};
+  if (result == Result::TimedOut && w.countsDown) return {5037, WindowThen::End};
+  if (result == Result::NoCard && w.watchesCard) return {5021, WindowThen::Again};
+  if (result == Result::Exchanged && w.exchanges) return {kGoOn, WindowThen::GoOn};
+  return {5036, WindowThen::End};  // a cancel, a lost renderer, or what the window cannot say
+}
+
+TEST(WindowResults, EveryResultOfEveryPathMeansWhatItsWindowSays) {
+  for (const WindowKind& w : kWindows)
     for (Result result : dlg::kEveryResult) {
-      SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(path) << ", result " << static_cast<int>(result));
-      const auto listed = kOracle.find({path, result});
-      const Expected expected = listed != kOracle.end() ? listed->second : Expected{5036, WindowThen::End};
-      const WindowAnswer answer = card_WindowAnswer(path, result);
+      SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(w.path) << ", result "
+                                      << static_cast<int>(result));
+      const Expected expected = expectedOf(w, result);
+      const WindowAnswer answer = card_WindowAnswer(w.path, result);
       EXPECT_EQ(page(answer.outcome), expected.code);
       EXPECT_EQ(answer.then, expected.then);
-      EXPECT_EQ(answer.noWindow, result == Result::NoCard && path == WindowPath::Confirm);
+      EXPECT_EQ(answer.noWindow, result == Result::NoCard && w.watchesCard);
     }
 }
 
