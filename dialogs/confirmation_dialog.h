@@ -27,6 +27,14 @@ class ConfirmationDialog : public ModalDialog {
   void settitleMsg(TextArg text) { title_ = std::move(text).take(); }
   // Detail text n, 1 to 8; another number is ignored.
   void setFieldMsg(int n, TextArg text) { texts_.setField(n, kFields, std::move(text)); }
+  void setfield1Msg(TextArg text) { setFieldMsg(1, std::move(text)); }
+  void setfield2Msg(TextArg text) { setFieldMsg(2, std::move(text)); }
+  void setfield3Msg(TextArg text) { setFieldMsg(3, std::move(text)); }
+  void setfield4Msg(TextArg text) { setFieldMsg(4, std::move(text)); }
+  void setfield5Msg(TextArg text) { setFieldMsg(5, std::move(text)); }
+  void setfield6Msg(TextArg text) { setFieldMsg(6, std::move(text)); }
+  void setfield7Msg(TextArg text) { setFieldMsg(7, std::move(text)); }
+  void setfield8Msg(TextArg text) { setFieldMsg(8, std::move(text)); }
   void setCardPresence(CardPresence presence) { watch_.setPresence(std::move(presence)); }
 
   // kCardPresent when a card is in the watched reader, kCardAbsent when not.

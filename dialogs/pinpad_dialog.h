@@ -31,6 +31,18 @@ class PinPadDialog : public ModalDialog {
   void settitleMsg(TextArg text) { title_ = std::move(text).take(); }
   // Text n, 1 to 12; another number is ignored.
   void setFieldMsg(int n, TextArg text) { texts_.setField(n, CallerTexts::kFields, std::move(text)); }
+  void setfield1Msg(TextArg text) { setFieldMsg(1, std::move(text)); }
+  void setfield2Msg(TextArg text) { setFieldMsg(2, std::move(text)); }
+  void setfield3Msg(TextArg text) { setFieldMsg(3, std::move(text)); }
+  void setfield4Msg(TextArg text) { setFieldMsg(4, std::move(text)); }
+  void setfield5Msg(TextArg text) { setFieldMsg(5, std::move(text)); }
+  void setfield6Msg(TextArg text) { setFieldMsg(6, std::move(text)); }
+  void setfield7Msg(TextArg text) { setFieldMsg(7, std::move(text)); }
+  void setfield8Msg(TextArg text) { setFieldMsg(8, std::move(text)); }
+  void setfield9Msg(TextArg text) { setFieldMsg(9, std::move(text)); }
+  void setfield10Msg(TextArg text) { setFieldMsg(10, std::move(text)); }
+  void setfield11Msg(TextArg text) { setFieldMsg(11, std::move(text)); }
+  void setfield12Msg(TextArg text) { setFieldMsg(12, std::move(text)); }
 
  protected:
   PinPadDialog() = default;
