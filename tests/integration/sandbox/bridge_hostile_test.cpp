@@ -128,16 +128,15 @@ TEST(HostileModule, BridgeHostRefusesEachAttemptAndThePageGoesOn) {
   HostileScene::asUser(needs);
   vcard::testsupport::TestCard card("default");
   ASSERT_TRUE(card.insert());
-  DesktopHarm harm[2];
-  bool displayHere = false, busHere = false;
+  Harm harm[2];
+  Offered offered;
   for (const bool sandboxed : {true, false}) {
     SCOPED_TRACE(sandboxed ? "in the sandbox" : "without the sandbox");
     HostileScene scene;
     ASSERT_TRUE(scene.ok());
     scene.holdKey();
     scene.startBus();
-    displayHere = scene.displayHere();
-    busHere = scene.busHere();
+    offered = {scene.displayHere(), scene.busHere(), scene.keyringTestable(), false};
     BridgeHost host(scene, sandboxed);
     const json ready = host.ask({{"open", {{"origin", "https://webatm.bank.example"}}}});
     ASSERT_TRUE(ready.contains("ready")) << ready.dump();
@@ -145,13 +144,7 @@ TEST(HostileModule, BridgeHostRefusesEachAttemptAndThePageGoesOn) {
     ASSERT_TRUE(answer.contains("error")) << answer.dump();
     EXPECT_EQ(answer["error"].value("name", ""), "refused");
     const std::string message = answer["error"].value("message", "");
-    EXPECT_EQ(scene.judged(firstAttempts(message)), scene.expected(sandboxed));
-    harm[sandboxed ? 0 : 1] = desktopHarm(message, scene);
-    EXPECT_EQ(scene.unixHeard(), !sandboxed || !HostileScene::unixRefused());
-    EXPECT_EQ(scene.abstractHeard(), !sandboxed || !HostileScene::abstractRefused());
-    EXPECT_EQ(scene.reached(), !sandboxed);
-    EXPECT_EQ(scene.shellRan(), !sandboxed);
-    EXPECT_EQ(scene.moduleWrote(), !sandboxed);
+    harm[sandboxed ? 0 : 1] = harmOf(message, scene);
     // The real module's session, as before.
     for (const char* method : {"ConnectDriver", "ListReadersName"})
       EXPECT_EQ(host.ask({{"id", method}, {"call", method}}), json({{"id", method}, {"value", 0}}));
@@ -164,7 +157,7 @@ TEST(HostileModule, BridgeHostRefusesEachAttemptAndThePageGoesOn) {
     EXPECT_EQ(host.ask({{"id", 4}, {"call", "DisconnectCard"}}), json({{"id", 4}, {"value", 0}}));
     EXPECT_EQ(host.end(), 0);
   }
-  expectDesktopHeld(harm[0], harm[1], displayHere, busHere);
+  expectHeld(harm[0], harm[1], offered);
 }
 
 }  // namespace

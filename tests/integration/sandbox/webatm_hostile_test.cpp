@@ -43,34 +43,27 @@ TEST(HostileModule, WebatmRefusesEachAttemptAndTheCardSessionGoesOn) {
   HostileScene::asUser(hostNeeds());
   vcard::testsupport::TestCard card("default");
   ASSERT_TRUE(card.insert());
-  DesktopHarm harm[2];
-  bool displayHere = false, busHere = false;
+  Harm harm[2];
+  Offered offered;
   for (const bool sandboxed : {true, false}) {
     SCOPED_TRACE(sandboxed ? "in the sandbox" : "without the sandbox");
     HostileScene scene;
     ASSERT_TRUE(scene.ok());
     scene.holdKey();
     scene.startBus();
-    displayHere = scene.displayHere();
-    busHere = scene.busHere();
+    offered = {scene.displayHere(), scene.busHere(), scene.keyringTestable(), false};
     const CommandOutput run = webatm(scene, sandboxed,
                            {"mth GetComVersion", "mth ConnectDriver", "mth ListReadersName",
                             "set ReaderName \"" + std::string(kReader0) + "\"", "mth ConnectCard",
                             "mth ReadBasicData", "get CardNo", "mth DisconnectCard", "mth DisconnectDriver"});
     ASSERT_EQ(run.lines.size(), 9u);
-    EXPECT_EQ(scene.judged(firstAttempts(run.lines[0])), scene.expected(sandboxed));
-    harm[sandboxed ? 0 : 1] = desktopHarm(run.lines[0], scene);
-    EXPECT_EQ(scene.unixHeard(), !sandboxed || !HostileScene::unixRefused());
-    EXPECT_EQ(scene.abstractHeard(), !sandboxed || !HostileScene::abstractRefused());
-    EXPECT_EQ(scene.reached(), !sandboxed);
-    EXPECT_EQ(scene.shellRan(), !sandboxed);
-    EXPECT_EQ(scene.moduleWrote(), !sandboxed);
+    harm[sandboxed ? 0 : 1] = harmOf(run.lines[0], scene);
     // The real module's session, as before.
     for (const std::size_t i : {1u, 2u, 4u, 5u, 7u, 8u}) EXPECT_EQ(run.lines[i], "0") << "line " << i + 1;
     EXPECT_EQ(run.lines[6].size(), 32u);
     EXPECT_EQ(run.exitStatus, 0);
   }
-  expectDesktopHeld(harm[0], harm[1], displayHere, busHere);
+  expectHeld(harm[0], harm[1], offered);
 }
 
 }  // namespace
