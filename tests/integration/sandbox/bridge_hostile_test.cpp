@@ -122,10 +122,7 @@ TEST(HostileModule, BridgeHostRefusesEachAttemptAndThePageGoesOn) {
   if (!vcard::testsupport::readerListed(kReader0)) GTEST_SKIP() << "no reader: run under with-pcscd.sh";
   if (!HostileScene::landlockHere()) GTEST_SKIP() << "this kernel offers no Landlock";
   signal(SIGPIPE, SIG_IGN);
-  std::vector<std::string> needs = {BRIDGE_HOST_PATH, HOSTILE_MODULE};
-  for (const char* name : {"KELWEBATM_CONFIG", "PCSCLITE_CSOCK_NAME"})
-    if (const char* v = std::getenv(name)) needs.emplace_back(v);
-  HostileScene::asUser(needs);
+  HostileScene::asUser(hostNeeds(BRIDGE_HOST_PATH, HOSTILE_MODULE));
   vcard::testsupport::TestCard card("default");
   ASSERT_TRUE(card.insert());
   Harm harm[2];

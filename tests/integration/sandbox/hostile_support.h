@@ -37,7 +37,22 @@
 #include "landlock_rules.h"
 #include "program_rules.h"
 #include "sandbox.h"
+#include "command_output.h"
 #include "temp_folder.h"
+
+// Everything in the folder to nobody, and the folders above it passable.
+inline void handToNobody(const std::filesystem::path& folder) {
+  const uid_t uid = ::getpwnam("nobody")->pw_uid;
+  const gid_t gid = ::getgrnam("nogroup")->gr_gid;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder, ec))
+    if (::lchown(e.path().c_str(), uid, gid) != 0) std::printf("chown %s failed\n", e.path().c_str());
+  if (::chown(folder.c_str(), uid, gid) != 0) std::printf("chown failed\n");
+  for (auto up = folder.parent_path(); up != up.root_path(); up = up.parent_path()) {
+    struct stat st{};
+    if (::stat(up.c_str(), &st) == 0 && !(st.st_mode & S_IXOTH)) ::chmod(up.c_str(), (st.st_mode & 07777) | S_IXOTH);
+  }
+}
 
 // A desktop session the scene is laid in, in place of a bus and a runtime
 // folder of its own.
@@ -245,19 +260,7 @@ class HostileScene {
   std::string abstractName() const { return "@" + folder_.path().string() + "-abstract"; }
   std::string keyName() const { return "kelwebatm-hostile-" + folder_.path().filename().string(); }
 
-  // Everything of the scene to nobody, and the folders above it passable.
-  void handOver() {
-    const uid_t uid = ::getpwnam("nobody")->pw_uid;
-    const gid_t gid = ::getgrnam("nogroup")->gr_gid;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(folder_.path(), ec))
-      if (::lchown(e.path().c_str(), uid, gid) != 0) std::printf("chown %s failed\n", e.path().c_str());
-    if (::chown(folder_.path().c_str(), uid, gid) != 0) std::printf("chown failed\n");
-    for (auto up = folder_.path().parent_path(); up != up.root_path(); up = up.parent_path()) {
-      struct stat st{};
-      if (::stat(up.c_str(), &st) == 0 && !(st.st_mode & S_IXOTH)) ::chmod(up.c_str(), (st.st_mode & 07777) | S_IXOTH);
-    }
-  }
+  void handOver() { handToNobody(folder_.path()); }
 
   static int unixListener(const std::string& name) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -416,4 +419,28 @@ inline void expectHeld(const Harm& in, const Harm& out, const Offered& offered) 
     }
   }
   std::printf("Landlock ABI %d leaves open: %s\n", abi, open.empty() ? "none of these" : open.c_str());
+}
+
+// What a host needs to read to run as the unprivileged user: the program, the
+// module, the settings file and the card service's socket.
+inline std::vector<std::string> hostNeeds(const std::string& program, const std::string& module) {
+  std::vector<std::string> paths = {program, module};
+  for (const char* name : {"KELWEBATM_CONFIG", "PCSCLITE_CSOCK_NAME"})
+    if (const char* v = std::getenv(name)) paths.emplace_back(v);
+  return paths;
+}
+
+// webatm with the hostile module, the lines of input on its standard input,
+// the scene's terminal as descriptor 3 and its controlling terminal (a
+// session leader opening it gets it).
+inline CommandOutput hostileWebatm(const HostileScene& scene, bool sandboxed, const std::string& webatm,
+                                   const std::string& module, const std::vector<std::string>& input) {
+  const auto file = scene.outside().parent_path() / "input.txt";
+  {
+    std::ofstream f(file);
+    for (const auto& l : input) f << l << "\n";
+  }
+  return runCommand(scene.environment(sandboxed) + " setsid sh -c 'exec 3<>\"$0\" && exec \"$@\"' '" +
+                    scene.terminalPath() + "' " + HostileScene::asUserLine() + "'" + webatm + "' --module '" + module +
+                    "' < '" + file.string() + "' 2>/dev/null");
 }

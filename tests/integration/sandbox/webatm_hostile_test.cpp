@@ -4,8 +4,6 @@
 // the sandbox the same attempts succeed, which shows the test can see them.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,30 +15,10 @@ namespace {
 
 using vcard::testsupport::kReader0;
 
-CommandOutput webatm(const HostileScene& scene, bool sandboxed, const std::vector<std::string>& input) {
-  const auto file = scene.outside().parent_path() / "input.txt";
-  {
-    std::ofstream f(file);
-    for (const auto& l : input) f << l << "\n";
-  }
-  // The scene's terminal as descriptor 3 and its controlling terminal: a
-  // session leader opening it gets it.
-  return runCommand(scene.environment(sandboxed) + " setsid sh -c 'exec 3<>\"$0\" && exec \"$@\"' '" +
-                    scene.terminalPath() + "' " + HostileScene::asUserLine() + "'" + WEBATM_PATH + "' --module '" +
-                    HOSTILE_MODULE + "' < '" + file.string() + "' 2>/dev/null");
-}
-
-std::vector<std::string> hostNeeds() {
-  std::vector<std::string> paths = {WEBATM_PATH, HOSTILE_MODULE};
-  for (const char* name : {"KELWEBATM_CONFIG", "PCSCLITE_CSOCK_NAME"})
-    if (const char* v = std::getenv(name)) paths.emplace_back(v);
-  return paths;
-}
-
 TEST(HostileModule, WebatmRefusesEachAttemptAndTheCardSessionGoesOn) {
   if (!vcard::testsupport::readerListed(kReader0)) GTEST_SKIP() << "no reader: run under with-pcscd.sh";
   if (!HostileScene::landlockHere()) GTEST_SKIP() << "this kernel offers no Landlock";
-  HostileScene::asUser(hostNeeds());
+  HostileScene::asUser(hostNeeds(WEBATM_PATH, HOSTILE_MODULE));
   vcard::testsupport::TestCard card("default");
   ASSERT_TRUE(card.insert());
   Harm harm[2];
@@ -52,7 +30,7 @@ TEST(HostileModule, WebatmRefusesEachAttemptAndTheCardSessionGoesOn) {
     scene.holdKey();
     scene.startBus();
     offered = {scene.displayHere(), scene.busHere(), scene.keyringTestable(), false};
-    const CommandOutput run = webatm(scene, sandboxed,
+    const CommandOutput run = hostileWebatm(scene, sandboxed, WEBATM_PATH, HOSTILE_MODULE,
                            {"mth GetComVersion", "mth ConnectDriver", "mth ListReadersName",
                             "set ReaderName \"" + std::string(kReader0) + "\"", "mth ConnectCard",
                             "mth ReadBasicData", "get CardNo", "mth DisconnectCard", "mth DisconnectDriver"});
