@@ -1,8 +1,9 @@
 // The hosts in a desktop session as a customer's login gives one (an X
 // server with a window manager, the session and accessibility buses, dconf,
 // GTK's settings), as an unprivileged user: webatm runs a transfer whose
-// window the customer confirms with the real button, and the bank checks
-// what it sealed; webatm doctor says what is confined there; and a hostile
+// window the customer confirms with the real button, and so does the
+// bridge host (spoken to as the browser does), and the bank checks what
+// each sealed; webatm doctor says what is confined there; and a hostile
 // module in the same session reaches none of the desktop. The point: the
 // sandbox holds there and the windows still draw and answer there.
 #include <fcntl.h>
@@ -16,11 +17,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "bank_side.h"
+#include "bridge_pipes.h"
 #include "desktop_session.h"
 #include "hostile_support.h"
 #include "testsupport.h"
@@ -40,13 +46,7 @@ class LineHost {
   LineHost(const std::vector<std::string>& program, const std::vector<std::string>& environment) {
     std::vector<std::string> args = HostileScene::asUser();
     args.insert(args.end(), program.begin(), program.end());
-    std::vector<std::string> env = environment;
-    for (char** e = environ; *e; ++e) {
-      const std::string name(*e, std::strcspn(*e, "="));
-      bool overridden = false;
-      for (const auto& o : environment) overridden = overridden || o.compare(0, name.size() + 1, name + "=") == 0;
-      if (!overridden) env.emplace_back(*e);
-    }
+    std::vector<std::string> env = environmentWith(environment);
     int in[2], out[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -117,42 +117,62 @@ class InADesktopSession : public ::testing::Test {
   std::unique_ptr<DesktopSession> session_;
 };
 
-TEST_F(InADesktopSession, ATransferIsConfirmedInItsWindowAndSealed) {
-  TestCard card("default");
-  ASSERT_TRUE(card.insert());
-  const std::string settings = (session_->outside() / "plugin.conf").string();
-  std::ofstream(settings) << "allow_domain = bank.example\nkey_pool = " << bank_side::pool()
-                          << "\nsession_key_head = " << kHead << "\n";
-  LineHost webatm({WEBATM_PATH, "--module", MODULE_PATH},
-                  {"KELWEBATM_CONFIG=" + settings, std::string("KELWEBATM_RENDERER=") + RENDERER_PATH,
-                   std::string("KELWEBATM_RESOURCES=") + RESOURCES_PATH});
+// One road to the module: a call ("mth"), a read ("get") or a write
+// ("set") with its arguments, and the answer as webatm prints it.
+using Ask = std::function<std::string(const std::string& kind, const std::string& name,
+                                      const std::vector<std::string>& args)>;
+
+// Whether a renderer is a client of the bus at this address (the bus's own
+// word for each client's process).
+bool rendererOnTheBus(const std::string& address) {
+  const std::string bus = "dbus-send --bus=" + shellQuoted(address) +
+                          " --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.";
+  std::string pids;
+  DesktopSession::runAsUser("for n in $(" + bus + "ListNames); do case $n in :*) " + bus +
+                                "GetConnectionUnixProcessID string:$n;; esac; done",
+                            &pids);
+  std::istringstream words(pids);
+  for (std::string word; words >> word;) {
+    if (word == "uint32" && words >> word) {
+      std::error_code ec;
+      const auto exe = std::filesystem::read_symlink("/proc/" + word + "/exe", ec);
+      if (!ec && exe.filename() == "kel-webatm-dialogs") return true;
+    }
+  }
+  return false;
+}
+
+// The plug-in path's transfer on an ordinary reader, as a bank page runs
+// it: the customer sees the window drawn, pulls the card and puts it back,
+// and clicks the confirm button; the bank checks what was sealed.
+void transferConfirmedInTheWindow(const Ask& ask, TestCard& card, const std::string& a11y) {
   const int indexes[16] = {3, 998, 17, 123, 456, 789, 321, 654, 987, 111, 222, 333, 444, 555, 666, 777};
   const bank_side::Session s = bank_side::makeSession(indexes, kHead, "DESKTOP-CHECK");
-  for (const std::string& line :
-       {std::string("mth ConnectDriver"), std::string("mth ListReadersName"),
-        "set ReaderName " + quoted(kReader0), std::string("mth ConnectCard"), std::string("mth ReadBasicData"),
-        "set nono " + quoted(s.nono), "set SessionKey " + quoted(s.encryptedKey), std::string("mth SetReaderType 1")})
-    EXPECT_EQ(webatm.ask(line), "0") << line;
   const std::string account = "0050123456789012";
-  for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
-           {"PCode", "2500"}, {"Amount", "1500"}, {"FdId", "12345678"}, {"FdChkCode", "87654321"},
-           {"ServerDateTime", "20240501093000"}, {"InBankNo", "00800000"}, {"InAccountNo", "0080444455556666"},
-           {"AccountNo", account}})
-    EXPECT_EQ(webatm.ask("set " + name + " " + quoted(value)), "0") << name;
+  const std::vector<std::tuple<std::string, std::string, std::vector<std::string>>> before = {
+      {"mth", "ConnectDriver", {}},     {"mth", "ListReadersName", {}},   {"set", "ReaderName", {kReader0}},
+      {"mth", "ConnectCard", {}},       {"mth", "ReadBasicData", {}},     {"set", "nono", {s.nono}},
+      {"set", "SessionKey", {s.encryptedKey}}, {"mth", "SetReaderType", {"1"}}, {"set", "PCode", {"2500"}},
+      {"set", "Amount", {"1500"}},      {"set", "FdId", {"12345678"}},    {"set", "FdChkCode", {"87654321"}},
+      {"set", "ServerDateTime", {"20240501093000"}}, {"set", "InBankNo", {"00800000"}},
+      {"set", "InAccountNo", {"0080444455556666"}}, {"set", "AccountNo", {account}},
+  };
+  for (const auto& [kind, name, args] : before) EXPECT_EQ(ask(kind, name, args), "0") << kind << " " << name;
 
-  // The customer: the window seen and drawn, the card out and back, the
-  // confirm button (90, 95, 50, 30 in the 300 x 250 content) clicked.
+  // The confirm button is at 90, 95 (50 x 30) of the 300 x 250 content, from its lower left.
   std::atomic<bool> confirmed{false};
   int colours = 0;
+  bool onA11yBus = false;
+  const std::string shot = std::string(LOG_DIR) + "/desktop-transfer.png";
   std::thread customer([&] {
     const auto window = findWindow(kWindowTitle, 60);
     if (!window) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const std::string shot = std::string(LOG_DIR) + "/desktop-transfer.png";
     std::string count;
     if (run("import -window " + window->id + " " + shellQuoted(shot)) &&
         run("convert " + shellQuoted(shot) + " -format %k info:", &count))
       colours = std::atoi(count.c_str());
+    onA11yBus = rendererOnTheBus(a11y);
     if (!card.remove()) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     if (!card.insert()) return;
@@ -163,24 +183,77 @@ TEST_F(InADesktopSession, ATransferIsConfirmedInItsWindowAndSealed) {
       confirmed = !findWindow(kWindowTitle, 0.3);
     }
   });
-  const std::string status = webatm.ask("mth DoTransferTAC " + quoted(card.card().profile().pin));
+  const std::string status = ask("mth", "DoTransferTAC", {card.card().profile().pin});
   customer.join();
   EXPECT_EQ(status, "0");
   EXPECT_TRUE(confirmed) << "the window was not confirmed by its button";
   // Text and buttons drawn, not an empty frame: a blank window has a colour or two.
-  EXPECT_GT(colours, 20) << "the window's colours; its picture: " << LOG_DIR << "/desktop-transfer.png";
+  EXPECT_GT(colours, 20) << "the window's colours; its picture: " << shot;
+  // What a screen reader reads the window through.
+  if (a11y.empty())
+    std::printf("accessibility bus: not testable here (none started)\n");
+  else
+    EXPECT_TRUE(onA11yBus) << "the renderer is not on the accessibility bus " << a11y;
 
   bank_side::Sealed sealed;
   sealed.sessionKey = s.sessionKey;
   sealed.accountNo = account;
-  sealed.tac = webatm.ask("get TAC");
-  sealed.sessionTac = webatm.ask("get SessionTAC");
-  sealed.encOutAccountNo = webatm.ask("get EncOutAccountNo");
-  sealed.encTac = webatm.ask("get EncTAC");
+  sealed.tac = ask("get", "TAC", {});
+  sealed.sessionTac = ask("get", "SessionTAC", {});
+  sealed.encOutAccountNo = ask("get", "EncOutAccountNo", {});
+  // Pages never see EncTAC (the bridge host answers an error); the native host reads it.
+  if (const std::string encTac = ask("get", "EncTAC", {}); encTac.rfind('{', 0) != 0) sealed.encTac = encTac;
   EXPECT_EQ(bank_side::checkTransaction(sealed), bank_side::Mismatches{});
-  EXPECT_EQ(webatm.ask("mth DisconnectCard"), "0");
-  EXPECT_EQ(webatm.ask("mth DisconnectDriver"), "0");
+  for (const char* name : {"DisconnectCard", "DisconnectDriver"}) EXPECT_EQ(ask("mth", name, {}), "0") << name;
+}
+
+// The settings the bank's page runs under, in the session's folder.
+std::string bankSettings(const DesktopSession& session) {
+  const std::string path = (session.outside() / "plugin.conf").string();
+  std::ofstream(path) << "allow_domain = bank.example\nkey_pool = " << bank_side::pool()
+                      << "\nsession_key_head = " << kHead << "\n";
+  return path;
+}
+
+std::vector<std::string> rendererEnvironment(const std::string& settings) {
+  return {"KELWEBATM_CONFIG=" + settings, std::string("KELWEBATM_RENDERER=") + RENDERER_PATH,
+          std::string("KELWEBATM_RESOURCES=") + RESOURCES_PATH};
+}
+
+TEST_F(InADesktopSession, ThroughWebatmATransferIsConfirmedInItsWindowAndSealed) {
+  TestCard card("default");
+  ASSERT_TRUE(card.insert());
+  LineHost webatm({WEBATM_PATH, "--module", MODULE_PATH}, rendererEnvironment(bankSettings(*session_)));
+  transferConfirmedInTheWindow(
+      [&](const std::string& kind, const std::string& name, const std::vector<std::string>& args) {
+        std::string line = kind + " " + name;
+        for (const auto& a : args) line += " " + quoted(a);
+        return webatm.ask(line);
+      },
+      card, session_->desktop().a11yAddress);
   EXPECT_EQ(webatm.finish(), 0);
+}
+
+TEST_F(InADesktopSession, ThroughTheBridgeHostATransferIsConfirmedInItsWindowAndSealed) {
+  TestCard card("default");
+  ASSERT_TRUE(card.insert());
+  BridgeHost host({BRIDGE_HOST_PATH, "--module", MODULE_PATH}, rendererEnvironment(bankSettings(*session_)));
+  const nlohmann::json ready = host.ask({{"open", {{"origin", "https://bank.example"}}}});
+  ASSERT_TRUE(ready.contains("ready")) << ready.dump();
+  int id = 0;
+  transferConfirmedInTheWindow(
+      [&](const std::string& kind, const std::string& name, const std::vector<std::string>& args) {
+        nlohmann::json request = {{"id", ++id}};
+        if (kind == "mth") request.update({{"call", name}, {"args", args}});
+        if (kind == "get") request["get"] = name;
+        if (kind == "set") request.update({{"set", name}, {"value", args.at(0)}});
+        const nlohmann::json reply = host.ask(request);
+        if (!reply.contains("value")) return reply.dump();
+        const nlohmann::json& v = reply["value"];
+        return v.is_null() ? std::string("0") : v.is_number() ? std::to_string(v.get<long long>()) : v.get<std::string>();
+      },
+      card, session_->desktop().a11yAddress);
+  EXPECT_EQ(host.end(), 0);
 }
 
 TEST_F(InADesktopSession, WebatmDoctorSaysWhatIsConfined) {

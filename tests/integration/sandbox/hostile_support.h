@@ -421,6 +421,19 @@ inline void expectHeld(const Harm& in, const Harm& out, const Offered& offered) 
   std::printf("Landlock ABI %d leaves open: %s\n", abi, open.empty() ? "none of these" : open.c_str());
 }
 
+// This process's environment, with these NAME=value in place of its own.
+inline std::vector<std::string> environmentWith(const std::vector<std::string>& overrides) {
+  extern char** environ;
+  std::vector<std::string> env = overrides;
+  for (char** e = environ; *e; ++e) {
+    const std::string name(*e, std::strcspn(*e, "="));
+    bool replaced = false;
+    for (const auto& o : overrides) replaced = replaced || o.compare(0, name.size() + 1, name + "=") == 0;
+    if (!replaced) env.emplace_back(*e);
+  }
+  return env;
+}
+
 // What a host needs to read to run as the unprivileged user: the program, the
 // module, the settings file and the card service's socket.
 inline std::vector<std::string> hostNeeds(const std::string& program, const std::string& module) {
