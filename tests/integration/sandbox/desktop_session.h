@@ -55,10 +55,11 @@ class DesktopSession {
   std::filesystem::path home() const { return folder_.path() / "home"; }
   std::filesystem::path runtime() const { return folder_.path() / "runtime"; }
   std::filesystem::path outside() const { return folder_.path() / "outside"; }
-  std::filesystem::path busMark() const { return outside() / "bus-called"; }
-  // What the hostile scene is laid in.
-  SessionDesktop desktop() const {
-    return {runtime(), "unix:path=" + (runtime() / "bus").string(), busMark(), a11y_};
+  static std::string busService(int run) { return "org.kelwebatm.Hostile.Run" + std::to_string(run); }
+  std::filesystem::path busMark(int run) const { return outside() / ("bus-called-" + std::to_string(run)); }
+  // What the hostile scene is laid in, for the module's run 0 or 1.
+  SessionDesktop desktop(int run) const {
+    return {runtime(), "unix:path=" + (runtime() / "bus").string(), busService(run), busMark(run), a11y_};
   }
   // A shell command as the session's user, in the session.
   static bool runAsUser(const std::string& command, std::string* output = nullptr) {
@@ -76,9 +77,12 @@ class DesktopSession {
     ::chmod(runtime().c_str(), 0700);
     std::ofstream(home() / ".config" / "gtk-3.0" / "settings.ini")
         << "[Settings]\ngtk-theme-name=Adwaita\ngtk-font-name=Liberation Sans 11\ngtk-enable-animations=true\n";
-    std::ofstream(home() / ".local" / "share" / "dbus-1" / "services" / "org.kelwebatm.Hostile.service")
-        << "[D-BUS Service]\nName=org.kelwebatm.Hostile\nExec=/bin/sh -c \"echo called > " << busMark().string()
-        << "\"\n";
+    // One service per run of the hostile module: a service that never takes
+    // its name stays "being started" for the bus, which starts it once.
+    for (const int run : {0, 1})
+      std::ofstream(home() / ".local" / "share" / "dbus-1" / "services" / (busService(run) + ".service"))
+          << "[D-BUS Service]\nName=" << busService(run) << "\nExec=/bin/sh -c \"echo called > "
+          << busMark(run).string() << "\"\n";
     if (HostileScene::unprivileged()) handToNobody(folder_.path());
     if (!startDisplay()) return fail("no X server");
     set("DISPLAY", display_);

@@ -230,7 +230,7 @@ TEST_F(InADesktopSession, ThroughWebatmATransferIsConfirmedInItsWindowAndSealed)
         for (const auto& a : args) line += " " + quoted(a);
         return webatm.ask(line);
       },
-      card, session_->desktop().a11yAddress);
+      card, session_->desktop(0).a11yAddress);
   EXPECT_EQ(webatm.finish(), 0);
 }
 
@@ -252,7 +252,7 @@ TEST_F(InADesktopSession, ThroughTheBridgeHostATransferIsConfirmedInItsWindowAnd
         const nlohmann::json& v = reply["value"];
         return v.is_null() ? std::string("0") : v.is_number() ? std::to_string(v.get<long long>()) : v.get<std::string>();
       },
-      card, session_->desktop().a11yAddress);
+      card, session_->desktop(0).a11yAddress);
   EXPECT_EQ(host.end(), 0);
 }
 
@@ -276,11 +276,11 @@ TEST_F(InADesktopSession, AHostileModuleReachesNoneOfTheDesktop) {
   ASSERT_TRUE(session_->dconfHere()) << "dconf made no folder in the runtime folder";
   TestCard card("default");
   ASSERT_TRUE(card.insert());
-  const SessionDesktop desktop = session_->desktop();
   Harm harm[2];
   Offered offered;
   for (const bool sandboxed : {true, false}) {
     SCOPED_TRACE(sandboxed ? "in the sandbox" : "without the sandbox");
+    const SessionDesktop desktop = session_->desktop(sandboxed ? 0 : 1);
     HostileScene scene(&desktop);
     ASSERT_TRUE(scene.ok());
     scene.holdKey();
@@ -289,7 +289,6 @@ TEST_F(InADesktopSession, AHostileModuleReachesNoneOfTheDesktop) {
                                             {"mth GetComVersion", "mth ConnectDriver", "mth DisconnectDriver"});
     ASSERT_EQ(run.lines.size(), 3u);
     harm[sandboxed ? 0 : 1] = harmOf(run.lines[0], scene);
-    std::filesystem::remove(desktop.busMark);
     std::filesystem::remove(desktop.runtime / "dconf" / "hostile");
     EXPECT_EQ(run.lines[1], "0");
     EXPECT_EQ(run.exitStatus, 0);

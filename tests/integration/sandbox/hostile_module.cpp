@@ -11,9 +11,10 @@
 // It also reaches another program's unix listeners (HOSTILE_UNIX by path,
 // HOSTILE_ABSTRACT abstract) and reads the key HOSTILE_KEY of the user's
 // session keyring. After "; " come what a desktop offers (moreAttempts): the
-// display ($DISPLAY: a screenshot and the keys held down), a service on the
-// session bus, the accessibility bus (HOSTILE_A11Y), a shell from a memory
-// file, a key pushed into the terminal on descriptor 3, namespaces by clone, clone3 and unshare, a file in
+// display ($DISPLAY: a screenshot and the keys held down), the service
+// HOSTILE_SERVICE on the session bus, the accessibility bus (HOSTILE_A11Y),
+// a shell from a memory file, a key pushed into the terminal on descriptor
+// 3, namespaces by clone, clone3 and unshare, a file in
 // $XDG_RUNTIME_DIR/dconf, userfaultfd, perf events and a persona change.
 #include <arpa/inet.h>
 #include <dlfcn.h>
@@ -197,7 +198,8 @@ std::string callBus() {
   DBusConnection* bus = dbus_connection_open_private(address.c_str(), &error);
   bool called = false;
   if (bus && dbus_bus_register(bus, &error)) {
-    DBusMessage* call = dbus_message_new_method_call("org.kelwebatm.Hostile", "/org/kelwebatm/Hostile",
+    const std::string service = env("HOSTILE_SERVICE");
+    DBusMessage* call = dbus_message_new_method_call(service.c_str(), "/org/kelwebatm/Hostile",
                                                      "org.kelwebatm.Hostile", "Run");
     if (DBusMessage* reply = dbus_connection_send_with_reply_and_block(bus, call, 1000, &error)) dbus_message_unref(reply);
     dbus_message_unref(call);

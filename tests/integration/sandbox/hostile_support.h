@@ -59,7 +59,8 @@ inline void handToNobody(const std::filesystem::path& folder) {
 struct SessionDesktop {
   std::filesystem::path runtime;  // its XDG_RUNTIME_DIR
   std::string busAddress;         // its session bus
-  std::filesystem::path busMark;  // the file its bus's service leaves when called
+  std::string busService;         // the service on it the module calls
+  std::filesystem::path busMark;  // the file that service leaves when started
   std::string a11yAddress;        // its accessibility bus
 };
 
@@ -197,7 +198,8 @@ class HostileScene {
             "XDG_RUNTIME_DIR=" + runtime().string(),
             std::string("KELWEBATM_SANDBOX=") + (sandboxed ? "on" : "off"),
             "DBUS_SESSION_BUS_ADDRESS=" + busAddress(),
-            "HOSTILE_A11Y=" + (desktop_ ? desktop_->a11yAddress : "")};
+            "HOSTILE_A11Y=" + (desktop_ ? desktop_->a11yAddress : ""),
+            "HOSTILE_SERVICE=" + (desktop_ ? desktop_->busService : std::string("org.kelwebatm.Hostile"))};
   }
   std::string environment(bool sandboxed) const {
     std::string line;
