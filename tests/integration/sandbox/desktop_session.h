@@ -160,10 +160,10 @@ class DesktopSession {
     return pid;
   }
 
-  // An X server on the first free display from :200 (its lock file decides,
-  // as between runs in other network namespaces).
+  // An X server on the first free display of :200 to :289 (its lock file
+  // decides, as between runs in other network namespaces).
   bool startDisplay() {
-    for (int n = 200; n < 300; ++n) {
+    for (int n = 200; n < 290; ++n) {
       if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
       const std::string name = ":" + std::to_string(n);
       xserver_ = spawn({"Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, "xvfb.log", false);
