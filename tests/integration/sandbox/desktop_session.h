@@ -57,7 +57,9 @@ class DesktopSession {
   std::filesystem::path outside() const { return folder_.path() / "outside"; }
   static std::string busService(int run) { return "org.kelwebatm.Hostile.Run" + std::to_string(run); }
   std::filesystem::path busMark(int run) const { return outside() / ("bus-called-" + std::to_string(run)); }
-  // What the hostile scene is laid in, for the module's run 0 or 1.
+  // Runs of the hostile module a session serves: each host, with and without the sandbox.
+  static constexpr int kRuns = 4;
+  // What the hostile scene is laid in, for the module's run 0 to kRuns - 1.
   SessionDesktop desktop(int run) const {
     return {runtime(), "unix:path=" + (runtime() / "bus").string(), busService(run), busMark(run), a11y_};
   }
@@ -79,7 +81,7 @@ class DesktopSession {
         << "[Settings]\ngtk-theme-name=Adwaita\ngtk-font-name=Liberation Sans 11\ngtk-enable-animations=true\n";
     // One service per run of the hostile module: a service that never takes
     // its name stays "being started" for the bus, which starts it once.
-    for (const int run : {0, 1})
+    for (int run = 0; run < kRuns; ++run)
       std::ofstream(home() / ".local" / "share" / "dbus-1" / "services" / (busService(run) + ".service"))
           << "[D-BUS Service]\nName=" << busService(run) << "\nExec=/bin/sh -c \"echo called > "
           << busMark(run).string() << "\"\n";

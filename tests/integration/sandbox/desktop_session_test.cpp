@@ -4,8 +4,9 @@
 // window the customer confirms with the real button, and so does the
 // bridge host (spoken to as the browser does), and the bank checks what
 // each sealed; webatm doctor says what is confined there; and a hostile
-// module in the same session reaches none of the desktop. The point: the
-// sandbox holds there and the windows still draw and answer there.
+// module in the same session, in either host, reaches none of the desktop.
+// The point: the sandbox holds there and the windows still draw and answer
+// there.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -271,29 +272,49 @@ TEST_F(InADesktopSession, WebatmDoctorSaysWhatIsConfined) {
   EXPECT_EQ(confined.find("abstract unix sockets") != std::string::npos, abi >= 6) << confined;
 }
 
+// The hostile module's answer through webatm (its GetComVersion line) and
+// through the bridge host (the page's error), the host serving the next call.
+std::string hostileAnswer(bool throughWebatm, const HostileScene& scene, bool sandboxed) {
+  if (throughWebatm) {
+    const CommandOutput run = hostileWebatm(scene, sandboxed, WEBATM_PATH, HOSTILE_MODULE,
+                                            {"mth GetComVersion", "mth ConnectDriver", "mth DisconnectDriver"});
+    EXPECT_EQ(run.lines.size(), 3u);
+    EXPECT_EQ(run.exitStatus, 0);
+    return run.lines.size() == 3 && run.lines[1] == "0" ? run.lines[0] : "(webatm did not go on)";
+  }
+  std::vector<std::string> env = scene.variables(sandboxed);
+  env.push_back(std::string("KELWEBATM_MODULE=") + HOSTILE_MODULE);
+  BridgeHost host({BRIDGE_HOST_PATH, "chrome-extension://test/"}, env, scene.terminalPath());
+  if (!host.ask({{"open", {{"origin", "https://webatm.bank.example"}}}}).contains("ready")) return "(no page)";
+  const nlohmann::json answer = host.ask({{"id", 1}, {"call", "GetComVersion"}});
+  const nlohmann::json next = host.ask({{"id", 2}, {"call", "ConnectDriver"}});
+  EXPECT_EQ(next, nlohmann::json({{"id", 2}, {"value", 0}}));
+  EXPECT_EQ(host.end(), 0);
+  return answer.contains("error") ? answer["error"].value("message", "") : answer.dump();
+}
+
 TEST_F(InADesktopSession, AHostileModuleReachesNoneOfTheDesktop) {
   if (!HostileScene::landlockHere()) GTEST_SKIP() << "this kernel offers no Landlock";
   ASSERT_TRUE(session_->dconfHere()) << "dconf made no folder in the runtime folder";
   TestCard card("default");
   ASSERT_TRUE(card.insert());
-  Harm harm[2];
-  Offered offered;
-  for (const bool sandboxed : {true, false}) {
-    SCOPED_TRACE(sandboxed ? "in the sandbox" : "without the sandbox");
-    const SessionDesktop desktop = session_->desktop(sandboxed ? 0 : 1);
-    HostileScene scene(&desktop);
-    ASSERT_TRUE(scene.ok());
-    scene.holdKey();
-    offered = {scene.displayHere(), scene.busHere(), scene.keyringTestable(), scene.a11yBusHere()};
-    const CommandOutput run = hostileWebatm(scene, sandboxed, WEBATM_PATH, HOSTILE_MODULE,
-                                            {"mth GetComVersion", "mth ConnectDriver", "mth DisconnectDriver"});
-    ASSERT_EQ(run.lines.size(), 3u);
-    harm[sandboxed ? 0 : 1] = harmOf(run.lines[0], scene);
-    std::filesystem::remove(desktop.runtime / "dconf" / "hostile");
-    EXPECT_EQ(run.lines[1], "0");
-    EXPECT_EQ(run.exitStatus, 0);
+  int run = 0;
+  for (const bool throughWebatm : {true, false}) {
+    SCOPED_TRACE(throughWebatm ? "webatm" : "the bridge host");
+    Harm harm[2];
+    Offered offered;
+    for (const bool sandboxed : {true, false}) {
+      SCOPED_TRACE(sandboxed ? "in the sandbox" : "without the sandbox");
+      const SessionDesktop desktop = session_->desktop(run++);
+      HostileScene scene(&desktop);
+      ASSERT_TRUE(scene.ok());
+      scene.holdKey();
+      offered = {scene.displayHere(), scene.busHere(), scene.keyringTestable(), scene.a11yBusHere()};
+      harm[sandboxed ? 0 : 1] = harmOf(hostileAnswer(throughWebatm, scene, sandboxed), scene);
+      std::filesystem::remove(desktop.runtime / "dconf" / "hostile");
+    }
+    expectHeld(harm[0], harm[1], offered);
   }
-  expectHeld(harm[0], harm[1], offered);
 }
 
 }  // namespace
