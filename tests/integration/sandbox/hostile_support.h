@@ -1,8 +1,10 @@
 // What the hostile-module and hostile-message tests share: a customer's home
 // with a secret in it, a folder outside every program's rules, a listener on
-// loopback that counts who reached it, and what the attempts should get; for
-// the hosts also a desktop of the test's own (a key held down on the display,
-// a session bus, a terminal) and the user nobody to run them as, when root.
+// loopback that counts who reached it, and the one table of the attempts
+// (the Landlock ABI each is refused from); for the hosts also a desktop of
+// the test's own (a key held down on the display, a session bus, a
+// terminal), or a desktop session's, and the user nobody to run them as,
+// when root.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -34,10 +36,10 @@
 #include <string>
 #include <vector>
 
+#include "command_output.h"
 #include "landlock_rules.h"
 #include "program_rules.h"
 #include "sandbox.h"
-#include "command_output.h"
 #include "temp_folder.h"
 
 // Everything in the folder to nobody, and the folders above it passable.
@@ -242,7 +244,6 @@ class HostileScene {
     return type != None;
   }
 
-  
   // The Landlock ABI the hosts get here (capped by KELWEBATM_SANDBOX_TEST_ABI).
   static int abiHere() { return sandbox::probe().landlockAbi; }
   // Whether this kernel has the right for unix sockets by path at all.
