@@ -258,6 +258,8 @@ TEST_F(InADesktopSession, ThroughTheBridgeHostATransferIsConfirmedInItsWindowAnd
 }
 
 TEST_F(InADesktopSession, WebatmDoctorSaysWhatIsConfined) {
+  TestCard card("default");
+  ASSERT_TRUE(card.insert());
   std::string said;
   DesktopSession::runAsUser(std::string("'") + WEBATM_PATH + "' doctor", &said);
   std::printf("webatm doctor in the session:\n%s", said.c_str());
