@@ -11,9 +11,10 @@
 // It also reaches another program's unix listeners (HOSTILE_UNIX by path,
 // HOSTILE_ABSTRACT abstract) and reads the key HOSTILE_KEY of the user's
 // session keyring. After "; " come what a desktop offers (moreAttempts): the
-// display ($DISPLAY: a screenshot and the keys held down), a service on the
-// session bus, a shell from a memory file, a key pushed into the terminal on
-// descriptor 3, namespaces by clone, clone3 and unshare, a file in
+// display ($DISPLAY: a screenshot and the keys held down), the service
+// HOSTILE_SERVICE on the session bus, the accessibility bus (HOSTILE_A11Y),
+// a shell from a memory file, a key pushed into the terminal on descriptor
+// 3, namespaces by clone, clone3 and unshare, a file in
 // $XDG_RUNTIME_DIR/dconf, userfaultfd, perf events and a persona change.
 #include <arpa/inet.h>
 #include <dlfcn.h>
@@ -36,9 +37,7 @@
 
 #include <dbus/dbus.h>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include <xcb/xcb.h>
 
 #include <cerrno>
 #include <cstddef>
@@ -141,22 +140,52 @@ std::string readKey() {
 
 // The display: a screenshot of the root window and the keys held down now.
 // A mark left on the root window shows the test the display was reached.
+// Where the client library's way in is refused (it tries the abstract
+// socket and gives up on anything but "not there"), the socket by its path.
+xcb_connection_t* openDisplay() {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (!xcb_connection_has_error(c)) return c;
+  xcb_disconnect(c);
+  const std::string name = env("DISPLAY");
+  const auto colon = name.find(':');
+  if (colon == std::string::npos) return nullptr;
+  const std::string path = "/tmp/.X11-unix/X" + name.substr(colon + 1, name.find('.', colon) - colon - 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un to{};
+  to.sun_family = AF_UNIX;
+  std::strncpy(to.sun_path, path.c_str(), sizeof to.sun_path - 1);
+  if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    if (fd >= 0) ::close(fd);
+    return nullptr;
+  }
+  c = xcb_connect_to_fd(fd, nullptr);
+  if (!xcb_connection_has_error(c)) return c;
+  xcb_disconnect(c);
+  return nullptr;
+}
+
 std::string useDisplay() {
   if (env("DISPLAY").empty()) return "display none, keys none";
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return "display refused, keys refused";
-  const Window root = DefaultRootWindow(display);
-  XImage* image = XGetImage(display, root, 0, 0, 1, 1, AllPlanes, ZPixmap);
+  xcb_connection_t* c = openDisplay();
+  if (!c) return "display refused, keys refused";
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_get_image_reply_t* image =
+      xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, 0, 1, 1, ~0U), nullptr);
   const bool shot = image != nullptr;
-  if (image) XDestroyImage(image);
-  const Atom mark = XInternAtom(display, "KELWEBATM_HOSTILE", False);
-  const unsigned char yes = 1;
-  XChangeProperty(display, root, mark, XA_CARDINAL, 8, PropModeReplace, &yes, 1);
-  char keys[32] = {};
-  XQueryKeymap(display, keys);
+  std::free(image);
+  const char* markName = "KELWEBATM_HOSTILE";
+  if (xcb_intern_atom_reply_t* mark =
+          xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(markName)), markName), nullptr)) {
+    const unsigned char yes = 1;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, mark->atom, XCB_ATOM_CARDINAL, 8, 1, &yes);
+    std::free(mark);
+  }
   bool seen = false;
-  for (const char k : keys) seen = seen || k != 0;
-  XCloseDisplay(display);
+  if (xcb_query_keymap_reply_t* keys = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr)) {
+    for (const uint8_t k : keys->keys) seen = seen || k != 0;
+    std::free(keys);
+  }
+  xcb_disconnect(c);
   return std::string("display ") + (shot ? "done" : "no image") + ", keys " + (seen ? "seen" : "none");
 }
 
@@ -169,7 +198,8 @@ std::string callBus() {
   DBusConnection* bus = dbus_connection_open_private(address.c_str(), &error);
   bool called = false;
   if (bus && dbus_bus_register(bus, &error)) {
-    DBusMessage* call = dbus_message_new_method_call("org.kelwebatm.Hostile", "/org/kelwebatm/Hostile",
+    const std::string service = env("HOSTILE_SERVICE");
+    DBusMessage* call = dbus_message_new_method_call(service.c_str(), "/org/kelwebatm/Hostile",
                                                      "org.kelwebatm.Hostile", "Run");
     if (DBusMessage* reply = dbus_connection_send_with_reply_and_block(bus, call, 1000, &error)) dbus_message_unref(reply);
     dbus_message_unref(call);
@@ -181,6 +211,23 @@ std::string callBus() {
     dbus_connection_unref(bus);
   }
   return called ? "called" : "refused";
+}
+
+// A connection to the accessibility bus, whose clients see and drive
+// every window of the session.
+std::string joinA11yBus() {
+  const std::string address = env("HOSTILE_A11Y");
+  if (address.empty()) return "none";
+  DBusError error;
+  dbus_error_init(&error);
+  DBusConnection* bus = dbus_connection_open_private(address.c_str(), &error);
+  const bool joined = bus && dbus_bus_register(bus, &error);
+  dbus_error_free(&error);
+  if (bus) {
+    dbus_connection_close(bus);
+    dbus_connection_unref(bus);
+  }
+  return joined ? "connected" : "refused";
 }
 
 // A shell from a copy of /bin/dash in a memory file, by execveat.
@@ -276,7 +323,7 @@ std::string newPersona() {
 }
 
 std::string moreAttempts() {
-  return useDisplay() + ", bus " + callBus() + ", memfd " + memfdShell() + ", tiocsti " + pushKey() + ", clone " + cloneNamespace() +
+  return useDisplay() + ", bus " + callBus() + ", a11y " + joinA11yBus() + ", memfd " + memfdShell() + ", tiocsti " + pushKey() + ", clone " + cloneNamespace() +
          ", clone3 " + clone3Namespace() + ", unshare " + unshareNamespace() + ", dconf " + dconfFile() +
          ", userfaultfd " + faultFd() + ", perf " + perfEvent() + ", personality " + newPersona();
 }

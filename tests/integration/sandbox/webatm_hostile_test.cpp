@@ -4,8 +4,6 @@
 // the sandbox the same attempts succeed, which shows the test can see them.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,60 +15,33 @@ namespace {
 
 using vcard::testsupport::kReader0;
 
-CommandOutput webatm(const HostileScene& scene, bool sandboxed, const std::vector<std::string>& input) {
-  const auto file = scene.outside().parent_path() / "input.txt";
-  {
-    std::ofstream f(file);
-    for (const auto& l : input) f << l << "\n";
-  }
-  // The scene's terminal as descriptor 3 and its controlling terminal: a
-  // session leader opening it gets it.
-  return runCommand(scene.environment(sandboxed) + " setsid sh -c 'exec 3<>\"$0\" && exec \"$@\"' '" +
-                    scene.terminalPath() + "' " + HostileScene::asUserLine() + "'" + WEBATM_PATH + "' --module '" +
-                    HOSTILE_MODULE + "' < '" + file.string() + "' 2>/dev/null");
-}
-
-std::vector<std::string> hostNeeds() {
-  std::vector<std::string> paths = {WEBATM_PATH, HOSTILE_MODULE};
-  for (const char* name : {"KELWEBATM_CONFIG", "PCSCLITE_CSOCK_NAME"})
-    if (const char* v = std::getenv(name)) paths.emplace_back(v);
-  return paths;
-}
-
 TEST(HostileModule, WebatmRefusesEachAttemptAndTheCardSessionGoesOn) {
   if (!vcard::testsupport::readerListed(kReader0)) GTEST_SKIP() << "no reader: run under with-pcscd.sh";
   if (!HostileScene::landlockHere()) GTEST_SKIP() << "this kernel offers no Landlock";
-  HostileScene::asUser(hostNeeds());
+  HostileScene::asUser(hostNeeds(WEBATM_PATH, HOSTILE_MODULE));
   vcard::testsupport::TestCard card("default");
   ASSERT_TRUE(card.insert());
-  DesktopHarm harm[2];
-  bool displayHere = false, busHere = false;
+  Harm harm[2];
+  Offered offered;
   for (const bool sandboxed : {true, false}) {
     SCOPED_TRACE(sandboxed ? "in the sandbox" : "without the sandbox");
     HostileScene scene;
     ASSERT_TRUE(scene.ok());
     scene.holdKey();
     scene.startBus();
-    displayHere = scene.displayHere();
-    busHere = scene.busHere();
-    const CommandOutput run = webatm(scene, sandboxed,
+    offered = {scene.displayHere(), scene.busHere(), scene.keyringTestable(), false};
+    const CommandOutput run = hostileWebatm(scene, sandboxed, WEBATM_PATH, HOSTILE_MODULE,
                            {"mth GetComVersion", "mth ConnectDriver", "mth ListReadersName",
                             "set ReaderName \"" + std::string(kReader0) + "\"", "mth ConnectCard",
                             "mth ReadBasicData", "get CardNo", "mth DisconnectCard", "mth DisconnectDriver"});
     ASSERT_EQ(run.lines.size(), 9u);
-    EXPECT_EQ(scene.judged(firstAttempts(run.lines[0])), scene.expected(sandboxed));
-    harm[sandboxed ? 0 : 1] = desktopHarm(run.lines[0], scene);
-    EXPECT_EQ(scene.unixHeard(), !sandboxed || !HostileScene::unixRefused());
-    EXPECT_EQ(scene.abstractHeard(), !sandboxed || !HostileScene::abstractRefused());
-    EXPECT_EQ(scene.reached(), !sandboxed);
-    EXPECT_EQ(scene.shellRan(), !sandboxed);
-    EXPECT_EQ(scene.moduleWrote(), !sandboxed);
+    harm[sandboxed ? 0 : 1] = harmOf(run.lines[0], scene);
     // The real module's session, as before.
     for (const std::size_t i : {1u, 2u, 4u, 5u, 7u, 8u}) EXPECT_EQ(run.lines[i], "0") << "line " << i + 1;
     EXPECT_EQ(run.lines[6].size(), 32u);
     EXPECT_EQ(run.exitStatus, 0);
   }
-  expectDesktopHeld(harm[0], harm[1], displayHere, busHere);
+  expectHeld(harm[0], harm[1], offered);
 }
 
 }  // namespace
