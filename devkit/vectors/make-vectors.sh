@@ -45,7 +45,7 @@ apply_labels="KIND&ACCOUNT"
 apply_values="B02&0050123456789012"
 
 inside() {
-  local wrapped enc lines=() out i m
+  local wrapped enc lines=() out i
   wrapped=$("$kit" bank session-key <<< "{\"nono\":\"$nono\",\"sessionKey\":\"$session_key\"}") || die "session-key: $wrapped"
   enc=$(sed 's/.*"encryptedSessionKey":"\([0-9A-F]*\)".*/\1/' <<< "$wrapped")
   lines=("mth ConnectDriver" 'set ReaderName "Virtual PCD 00 00"' "mth ConnectCard" "mth ReadBasicData"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced: an Xvfb display of the test's own in DISPLAY (the plug-in's
 # windows of other tests' customers on a shared one must not meet these),
 # stopped by stop_own_display. Its number by the lock file Xvfb makes
