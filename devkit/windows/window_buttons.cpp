@@ -25,8 +25,8 @@ struct WindowLayout {
 template <typename Dialog>
 WindowLayout layoutOf() {
   const Opened<Dialog> dialog;
-  const auto spec = dialog.windowSpec();
-  return {spec.width, spec.height, dialog.layout()};  // the span is of a static table
+  const auto shape = dialog.windowSpec();
+  return {shape.width, shape.height, dialog.layout()};  // the span is of a static table
 }
 
 // The windows with buttons that a customer answers on an ordinary reader.
