@@ -115,13 +115,16 @@ const char kTail[] = R"(## Test vectors
 `test-vectors.json` (in the kit: `/usr/share/kel-webatm-devkit/`) holds
 fixed inputs and what a session against the virtual card made of them: the
 key index, the session key and its encrypted form under the kit's test pool;
-the login's `CardNo`, accounts and `SessionTAC`; and for each TAC
-transaction on a PIN-pad reader (type 2), from the default card with its
-counter at its start, `IccSeqNo`, `TAC`, `EncOutAccountNo`, `SessionTAC` and
-`EncTAC`, with the transaction inputs used. A server's own code should give
-the same encrypted session key from the index and the key, and find every
-MAC in the file matching. The kit's own tests regenerate the file and fail
-when it drifts.
+the login's `CardNo`, accounts and `SessionTAC`; for every TAC transaction,
+on a PIN-pad reader (type 2) and a transfer on each of the other reader
+types (1: the card pulled out and put back, then the window confirmed; 3),
+from the default card with its counter at its start and in the order made:
+`PCode`, `IccSeqNo`, `TAC`, `EncOutAccountNo`, `SessionTAC` and `EncTAC`
+(none for `DoNBTransferTAC`, a page's method: pages never read it), with the
+transaction inputs used; and `DoApplyTAC`'s labels, values and `TAC`. A
+server's own code should give the same encrypted session key from the index
+and the key, and find every MAC in the file matching. The kit's own tests
+regenerate the file and fail when it drifts.
 
 ## What the bank does itself
 

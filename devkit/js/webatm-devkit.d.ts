@@ -20,6 +20,24 @@ export interface PinPad {
 }
 export declare const pinpad: PinPad;
 
+/**
+ * The plug-in's own window (reader type 1), on the display of the browser
+ * (DISPLAY): each waits up to 30 s for it, then delayMs, and resolves with
+ * the kit's line ("confirmed: <title>", ...); rejects when the window stays.
+ */
+export interface Windows {
+  /** Presses its confirm button; on the confirmation windows only after pull(). */
+  confirm(delayMs?: number): Promise<string>;
+  cancel(delayMs?: number): Promise<string>;
+  /** Touches nothing until its countdown ends it (30 s). */
+  timeout(): Promise<string>;
+  /** Pulls the card out and puts it back while the window waits. */
+  pull(delayMs?: number): Promise<string>;
+  /** "window: <title>" once one is up. */
+  wait(delayMs?: number): Promise<string>;
+}
+export declare const windows: Windows;
+
 export interface Shared {
   /** The key pool and head; else a settings file; else the kit's own. */
   pool?: string;

@@ -1,6 +1,6 @@
-// The developer kit for a bank's browser tests in Node: drive the card and
-// the PIN pad of a running kit, and check what a page received as the bank's
-// server would. Runs inside `webatm-devkit run -- <your test command>`, or
+// The developer kit for a bank's browser tests in Node: drive the card, the
+// PIN pad and the plug-in's windows of a running kit, and check what a page
+// received as the bank's server would. Runs inside `webatm-devkit run -- <your test command>`, or
 // starts a kit around a command with run().
 import { execFile, spawn } from "node:child_process";
 
@@ -40,6 +40,15 @@ export const pinpad = {
   timeout: (delayMs) => control(["pinpad-timeout", ...ms(delayMs)]),
   confirm: (answer, delayMs) => control(["pinpad-confirm", answer, ...ms(delayMs)]),
   off: () => control(["pinpad-off"]),
+};
+
+/** The plug-in's own windows on the display, answered as a customer would (reader type 1). */
+export const windows = {
+  confirm: (delayMs) => control(["window", "confirm", ...ms(delayMs)]),
+  cancel: (delayMs) => control(["window", "cancel", ...ms(delayMs)]),
+  timeout: () => control(["window", "timeout"]),
+  pull: (delayMs) => control(["window", "pull", ...ms(delayMs)]),
+  wait: (delayMs) => control(["window", "wait", ...ms(delayMs)]),
 };
 
 async function bankCommand(command, input) {

@@ -21,6 +21,15 @@ gzip -9 -n -c "$here/changelog" > "$doc/changelog.gz"
 cp "$repo/packaging/copyright" "$doc/copyright"
 mkdir -p "$root/usr/share/man/man1"
 gzip -9 -n -c "$here/webatm-devkit.1" > "$root/usr/share/man/man1/webatm-devkit.1.gz"
+# The JavaScript helper's npm tarball (not published), in the package too:
+# a bank's tests install it from there.
+js_version=$(sed -n 's/^  "version": "\(.*\)",$/\1/p' "$repo/devkit/js/package.json")
+tgz=""
+if command -v npm > /dev/null; then
+  (cd "$repo/devkit/js" && npm pack --quiet --pack-destination "$stage" > /dev/null)
+  tgz=$stage/kel-webatm-devkit-$js_version.tgz
+  cp "$tgz" "$root/usr/share/kel-webatm-devkit/js/"
+fi
 
 # dpkg-shlibdeps wants a source package's control file beside what it reads.
 mkdir -p "$stage/debian"
@@ -53,7 +62,7 @@ mkdir -p "$out"
 deb=$out/kel-webatm-devkit_${version}_${arch}.deb
 dpkg-deb --root-owner-group -Zxz --build "$root" "$deb" > /dev/null
 echo "$deb"
-# The JavaScript helper as an npm tarball too (not published).
-if command -v npm > /dev/null; then
-  (cd "$repo/devkit/js" && npm pack --quiet --pack-destination "$out" > /dev/null) && echo "$out/kel-webatm-devkit-$(sed -n 's/^  "version": "\(.*\)",$/\1/p' "$repo/devkit/js/package.json").tgz"
+# And beside the package.
+if [ -n "$tgz" ]; then
+  cp "$tgz" "$out/" && echo "$out/${tgz##*/}"
 fi

@@ -1,25 +1,51 @@
 #!/bin/bash
 # Makes the bank side's test vectors: fixed inputs (key index, session key,
-# date, the default card with its counter at the start) and what a session
-# against the virtual card gives for them, as JSON on standard output.
-#   make-vectors.sh KIT WEBATM MODULE     (needs a display for the plug-in's windows)
+# date, the default card with its counter at the start) and what sessions
+# against the virtual card give for them, as JSON on standard output: the
+# login, every TAC transaction on reader type 2 and a transfer on types 1
+# and 3, and DoApplyTAC's window confirmed.
+# Through webatm (the command vectors) and, for what only a page has, through
+# the card host as the extension drives it (page-session.mjs).
+#   make-vectors.sh KIT WEBATM MODULE HOST     (needs a display for the plug-in's windows, and node)
 set -u
 inside=0
 [ "${1:-}" = --inside ] && { inside=1; shift; }
-[ $# = 3 ] || { echo "usage: make-vectors.sh KIT WEBATM MODULE" >&2; exit 2; }
-kit=$1 webatm=$2 module=$3
+[ $# = 4 ] || { echo "usage: make-vectors.sh KIT WEBATM MODULE HOST" >&2; exit 2; }
+kit=$1 webatm=$2 module=$3 host=$4
+here=$(cd "$(dirname "$0")" && pwd)
 die() { echo "make-vectors: $*" >&2; exit 2; }
 [ -n "${DISPLAY:-}" ] || die "no display: the PIN-pad windows need one (Xvfb will do)"
 
 nono=005990017123456789321654987111222333444555666777
 session_key=ATM0123456789ABC
 # The inputs of every transaction; the payee fields each one reads.
-common=(PCode=2500 Amount=1500 FdId=12345678 FdChkCode=87654321 ServerDateTime=20240501093000 AccountNo=0050123456789012)
-payee=(InBankNo=00800000 InAccountNo=0080444455556666 FeeType=12345 FeeName=TAX MerchantId=MERCHANT-000000000000000000001)
-methods=(DoInquiryTAC DoTransferTAC DoPayTaxTAC DoPayFeeTAC DoPayMoneyTAC)
+common=(Amount=1500 FdId=12345678 FdChkCode=87654321 ServerDateTime=20240501093000 AccountNo=0050123456789012)
+payee=(InBankNo=00800000 InAccountNo=0080444455556666 FeeType=12345 FeeName=TAX MerchantId=MERCHANT-000000000000000000001
+       TransactionType=01 ApplyKind=B02)
+# Each transaction: method, reader type, PCode, the PIN the page gives, the
+# customer (the reader's pad types and confirms; or, on an ordinary reader,
+# the card is pulled out and put back and the window confirmed), and whether
+# through the command vectors or a page (which never reads EncTAC).
+rows=(
+  "DoInquiryTAC 2 2500 1234 pad webatm"
+  "DoTransferTAC 2 2500 1234 pad webatm"
+  "DoPayTaxTAC 2 2500 1234 pad webatm"
+  "DoPayFeeTAC 2 2500 1234 pad webatm"
+  "DoPayMoneyTAC 2 2500 1234 pad webatm"
+  "DoInquiryTAC2 2 2500 1234 pad webatm"
+  "DoCheckTAC 2 2500 1234 pad webatm"
+  "GenTransferAccData 2 2500 1234 pad webatm"
+  "DoATMCardSetTAC 2 2566 1234 pad webatm"
+  "DoNBTransferTAC 2 2500 1234 pad page"
+  "DoTransferTAC 1 2500 1234 window webatm"
+  "DoTransferTAC 3 2500 1234 pad webatm"
+)
+# DoApplyTAC: its labels and values; the window confirmed.
+apply_labels="KIND&ACCOUNT"
+apply_values="B02&0050123456789012"
 
 inside() {
-  local wrapped enc lines=() out i m
+  local wrapped enc lines=() out i
   wrapped=$("$kit" bank session-key <<< "{\"nono\":\"$nono\",\"sessionKey\":\"$session_key\"}") || die "session-key: $wrapped"
   enc=$(sed 's/.*"encryptedSessionKey":"\([0-9A-F]*\)".*/\1/' <<< "$wrapped")
   lines=("mth ConnectDriver" 'set ReaderName "Virtual PCD 00 00"' "mth ConnectCard" "mth ReadBasicData"
@@ -36,19 +62,54 @@ inside() {
     printf '  "login": {\n    "cardNo": "%s",\n    "accounts": [' "${out[0]}"
     for i in 1 2 3 4 5 6 7 8; do printf '"%s"%s' "${out[$i]}" "$([ $i = 8 ] || echo ", ")"; done
     printf '],\n    "SessionTAC": "%s"\n  },\n  "transactions": [\n' "${out[9]}"
-    for m in "${methods[@]}"; do
-      "$kit" pinpad 1234 50 > /dev/null && "$kit" pinpad-confirm yes 50 > /dev/null || die "the pad takes no commands"
-      lines=("mth ConnectDriver" 'set ReaderName "Virtual PCD 00 00"' "mth ConnectCard" "mth ReadBasicData"
-             "set nono $nono" "set SessionKey $enc" "mth SetReaderType 2")
-      for i in "${common[@]}" "${payee[@]}"; do lines+=("set ${i%%=*} ${i#*=}"); done
-      lines+=("mth $m 1234" "get ErrorInfo" "get IccSeqNo" "get TAC" "get EncOutAccountNo" "get SessionTAC" "get EncTAC")
-      mapfile -t out < <(printf '%s\n' "${lines[@]}" | "$webatm" --module "$module" 2> /dev/null | tail -n 6)
-      [ "${out[0]}" = "Command successful. (0)" ] || die "$m: ${out[0]}"
-      printf '    {"method": "%s", "readerType": 2, "IccSeqNo": "%s", "TAC": "%s",\n' "$m" "${out[1]}" "${out[2]}"
-      printf '     "AccountNo": "%s", "EncOutAccountNo": "%s", "SessionTAC": "%s", "EncTAC": "%s"}%s\n' \
-        "0050123456789012" "${out[3]}" "${out[4]}" "${out[5]}" "$([ "$m" = "${methods[-1]}" ] || echo ",")"
+    local row method type pcode pin customer via n=0 steps
+    for row in "${rows[@]}"; do
+      read -r method type pcode pin customer via <<< "$row"
+      n=$((n + 1))
+      case $customer in
+        pad) "$kit" pinpad 1234 50 > /dev/null && "$kit" pinpad-confirm yes 50 > /dev/null || die "the pad takes no commands" ;;
+        window) ("$kit" window pull 300 && "$kit" window confirm) > "$WEBATM_DEVKIT_DIR/customer" 2>&1 & ;;
+      esac
+      if [ "$via" = webatm ]; then
+        lines=("mth ConnectDriver" 'set ReaderName "Virtual PCD 00 00"' "mth ConnectCard" "mth ReadBasicData"
+               "set nono $nono" "set SessionKey $enc" "mth SetReaderType $type" "set PCode $pcode")
+        for i in "${common[@]}" "${payee[@]}"; do lines+=("set ${i%%=*} ${i#*=}"); done
+        lines+=("mth $method $pin" "get ErrorInfo" "get IccSeqNo" "get TAC" "get EncOutAccountNo" "get SessionTAC" "get EncTAC")
+        mapfile -t out < <(printf '%s\n' "${lines[@]}" | "$webatm" --module "$module" 2> /dev/null | tail -n 7)
+      else
+        steps='[{"call":"ConnectDriver"},{"set":"ReaderName","value":"Virtual PCD 00 00"},{"call":"ConnectCard"},{"call":"ReadBasicData"}'
+        steps+=",{\"set\":\"nono\",\"value\":\"$nono\"},{\"set\":\"SessionKey\",\"value\":\"$enc\"}"
+        steps+=",{\"call\":\"SetReaderType\",\"args\":[\"$type\"]},{\"set\":\"PCode\",\"value\":\"$pcode\"}"
+        for i in "${common[@]}" "${payee[@]}"; do
+          # The card application's own inputs are the command vectors' only.
+          case ${i%%=*} in TransactionType|ApplyKind) continue ;; esac
+          steps+=",{\"set\":\"${i%%=*}\",\"value\":\"${i#*=}\"}"
+        done
+        steps+=",{\"call\":\"$method\",\"args\":[\"$pin\"]},{\"get\":\"ErrorInfo\"},{\"get\":\"IccSeqNo\"},{\"get\":\"TAC\"}"
+        steps+=',{"get":"EncOutAccountNo"},{"get":"SessionTAC"}]'
+        mapfile -t out < <(node "$here/page-session.mjs" "$host" https://bank.test <<< "$steps" | tail -n 6)
+      fi
+      wait
+      # The method's own status first: ErrorInfo alone may still hold an earlier command's message.
+      [ "${out[0]:-}" = 0 ] && [ "${out[1]:-}" = "Command successful. (0)" ] ||
+        die "$method on reader type $type: ${out[*]:0:2} $(cat "$WEBATM_DEVKIT_DIR/customer" 2> /dev/null)"
+      printf '    {"method": "%s", "readerType": %s, "PCode": "%s", "IccSeqNo": "%s", "TAC": "%s",\n' "$method" "$type" "$pcode" "${out[2]}" "${out[3]}"
+      printf '     "AccountNo": "%s", "EncOutAccountNo": "%s", "SessionTAC": "%s"%s}%s\n' \
+        "0050123456789012" "${out[4]}" "${out[5]}" "$([ "$via" = page ] || printf ', "EncTAC": "%s"' "${out[6]}")" \
+        "$([ $n = ${#rows[@]} ] || echo ",")"
     done
-    printf '  ],\n  "transactionInputs": {'
+    # The window of DoApplyTAC, confirmed on the screen; its TAC is the plug-in's MAC of the values.
+    "$kit" window confirm 300 > "$WEBATM_DEVKIT_DIR/customer" 2>&1 &
+    steps='[{"call":"ConnectDriver"},{"set":"ReaderName","value":"Virtual PCD 00 00"},{"call":"ConnectCard"},{"call":"ReadBasicData"}'
+    steps+=",{\"set\":\"nono\",\"value\":\"$nono\"},{\"set\":\"SessionKey\",\"value\":\"$enc\"}"
+    steps+=",{\"call\":\"DoApplyTAC\",\"args\":[\"\",\"$apply_labels\",\"$apply_values\",\"\"]},{\"get\":\"ErrorInfo\"},{\"get\":\"TAC\"}]"
+    mapfile -t out < <(node "$here/page-session.mjs" "$host" https://bank.test <<< "$steps" | tail -n 3)
+    wait
+    [ "${out[0]:-}" = 0 ] && [ "${out[1]:-}" = "Command successful. (0)" ] ||
+      die "DoApplyTAC: ${out[*]:0:2} $(cat "$WEBATM_DEVKIT_DIR/customer")"
+    printf '  ],\n  "apply": {"method": "DoApplyTAC", "labels": "%s", "values": "%s", "TAC": "%s"},\n' \
+      "$apply_labels" "$apply_values" "${out[2]}"
+    printf '  "transactionInputs": {'
     local first=1
     for i in "${common[@]}" "${payee[@]}"; do
       printf '%s"%s": "%s"' "$([ $first = 1 ] || echo ", ")" "${i%%=*}" "${i#*=}"
@@ -62,4 +123,4 @@ if [ $inside = 1 ]; then
   inside
   exit $?
 fi
-exec "$kit" run --allow https://bank.test --reader-type 2 -- "$0" --inside "$kit" "$webatm" "$module"
+exec "$kit" run --allow https://bank.test --reader-type 2 -- "$0" --inside "$kit" "$webatm" "$module" "$host"

@@ -6,6 +6,7 @@
 #include <openssl/evp.h>
 
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -180,13 +181,28 @@ TEST(BankCommands, TheShippedVectorsPassTheChecks) {
   json login = v["login"];
   login["sessionKey"] = key;
   EXPECT_TRUE(run("check-login", login, 0)["ok"].get<bool>());
-  ASSERT_EQ(v["transactions"].size(), 5u);
+  // Every method that seals, and each reader type.
+  std::set<std::string> methods;
+  std::set<int> readerTypes;
+  for (const json& t : v["transactions"]) {
+    methods.insert(t["method"].get<std::string>());
+    readerTypes.insert(t["readerType"].get<int>());
+  }
+  EXPECT_EQ(methods, (std::set<std::string>{"DoInquiryTAC", "DoInquiryTAC2", "DoCheckTAC", "DoTransferTAC",
+                                            "DoNBTransferTAC", "GenTransferAccData", "DoPayTaxTAC", "DoPayFeeTAC",
+                                            "DoPayMoneyTAC", "DoATMCardSetTAC"}));
+  EXPECT_EQ(readerTypes, (std::set<int>{1, 2, 3}));
   for (json t : v["transactions"]) {
     t["sessionKey"] = key;
     EXPECT_TRUE(run("check-transaction", t, 0)["ok"].get<bool>()) << t["method"];
     t["EncTAC"] = v["transactions"][0]["EncTAC"] == t["EncTAC"] ? v["transactions"][1]["EncTAC"] : v["transactions"][0]["EncTAC"];
     EXPECT_EQ(run("check-transaction", t, 1)["mismatches"], json::array({"EncTAC"})) << t["method"];
   }
+  json apply = v["apply"];
+  apply["sessionKey"] = key;
+  EXPECT_TRUE(run("check-apply", apply, 0)["ok"].get<bool>());
+  apply["values"] = "B02&0050123456789029";
+  EXPECT_FALSE(run("check-apply", apply, 1)["ok"].get<bool>());
   const json wrapped = run("session-key",
                            {{"settings", DEVKIT_SETTINGS}, {"nono", v["inputs"]["nono"]}, {"sessionKey", key}}, 0);
   EXPECT_EQ(wrapped["encryptedSessionKey"], v["inputs"]["encryptedSessionKey"]);

@@ -1,0 +1,33 @@
+// The customer in front of the plug-in's window: waits for it, presses its
+// confirm or cancel button, or leaves it until its countdown ends it.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "screen.h"
+
+namespace devkit {
+
+struct Pace {
+  std::chrono::milliseconds look{50};           // between two looks at the screen
+  std::chrono::milliseconds afterClick{300};    // for the window to go after a click
+  std::chrono::milliseconds pressFor{5000};     // a button disabled until the next tick is pressed again
+  std::chrono::milliseconds windowWithin{30000};
+  std::chrono::milliseconds goneWithin{45000};  // the countdown is 30 seconds
+};
+
+enum class Press {
+  Gone,      // the window went (or another took its place)
+  Stayed,    // pressed in vain: the button stays disabled (the card was not pulled and put back)
+  NoButton,  // no window of ours of this size has the button
+};
+
+std::optional<ShownWindow> waitForWindow(Screen& screen, const Pace& pace);
+// Presses confirm (or cancel) of shown until it goes.
+Press pressButton(Screen& screen, const ShownWindow& shown, bool confirm, const Pace& pace);
+// Waits, touching nothing, until shown is gone.
+bool waitGone(Screen& screen, const ShownWindow& shown, const Pace& pace);
+
+}  // namespace devkit
