@@ -47,6 +47,9 @@ set(allowed
   # The start-up entries: the sandbox's and the renderer's launcher.
   "hosts/webatm|sandbox.h,program_rules.h,tk_launcher.h"
   "hosts/bridge-host|sandbox.h,program_rules.h,tk_launcher.h"
+  # The kit's customer clicks where the windows draw their buttons: it reads the
+  # windows' own layouts and the renderer's window names rather than a copy.
+  "devkit|dialogs.h,dialog_layout.h,tk_protocol.h"
 )
 # Known exceptions, each to go: a source, the header it should not include, why.
 set(exceptions
