@@ -24,18 +24,5 @@ CardOutcome card_CheckCardChange();
 // An accepted type is a silent success: ErrorInfo keeps what it held.
 CardOutcome card_SetReaderType(const char* type);
 
-// One command/response exchange. Fields are hex text; Lc, Data and Le may be
-// nullptr (absent). Success for 90 00 and 66 02; the card's status word for
-// any other; the PC/SC code when the exchange itself failed.
-CardOutcome TransmitCommand(const char* CLA, const char* INS, const char* P1, const char* P2,
-                            const char* Lc, const char* Data, const char* Le);
-
-// The data of the last response, its status word apart, holds at least
-// this many bytes.
-bool card_ResponseHolds(int bytes);
-// The outcome of an answer too short for the fields cut from it at fixed
-// offsets (0x80100013, the failed exchange's code; nothing is cut from it).
-CardOutcome card_ShortAnswer();
-
 // The component's version, "1,0,0,2".
 const char* card_GetComVersion();

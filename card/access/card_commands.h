@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "card_outcome.h"
+#include "card_response.h"
 #include "pin_block.h"
 #include "secure_wipe.h"
 
@@ -83,5 +84,7 @@ CardApdu resetRetryCounter(const char* fileId);
 
 }  // namespace apdu
 
-// Sends a built command (card_access.h has the exchange itself).
-CardOutcome TransmitCommand(const CardApdu& command);
+// One command/response exchange: the built command is sent and the card's
+// answer handed back. A malformed command is refused (0x80100004), nothing
+// sent.
+CardResponse TransmitCommand(const CardApdu& command);

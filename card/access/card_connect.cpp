@@ -64,7 +64,7 @@ CardOutcome card_ConnectCard() {
   cardContext.hCard1 = card;
   cardContext.ConnectedReader = cardContext.ReaderName;
   cardContext.card_Protocol = static_cast<int32_t>(protocol);
-  return TransmitCommand(apdu::selectApplication());
+  return TransmitCommand(apdu::selectApplication()).outcome();
 }
 
 CardOutcome card_DisconnectCard() {

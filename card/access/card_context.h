@@ -24,10 +24,7 @@ struct CardContext {
   bool ReaderInsert = false;
   bool CardChange = false;
 
-  // The last exchange.
-  uint8_t SendBuffer[1024] = {};
-  uint8_t RecvBuffer[1024] = {};
-  int32_t RecvLength = 300;
+  // The status word of the card's last answer, as 4 hex digits.
   Text256 shSW12;
 
   Text256 strError;  // message of the last status conversion

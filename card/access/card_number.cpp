@@ -12,12 +12,12 @@ constexpr int kIdentityBytes = 16;
 
 CardOutcome card_ReadCardNumber(CardNumberText* number) {
   number->clear();
-  const CardOutcome outcome = TransmitCommand(apdu::readBinary(kIdentityBytes));
-  if (!outcome.ok() || cardContext.RecvLength <= 2) return outcome;
-  if (!card_ResponseHolds(kIdentityBytes)) return card_ShortAnswer();
+  const CardResponse response = TransmitCommand(apdu::readBinary(kIdentityBytes));
+  if (!response.ok() || !response.hasData()) return response.outcome();
+  if (!response.holds(kIdentityBytes)) return card_ShortAnswer();
   char hex[2 * kIdentityBytes + 1];
-  card_EncodeHex(cardContext.RecvBuffer, kIdentityBytes, hex);
+  card_EncodeHex(response.data().data(), kIdentityBytes, hex);
   number->set(hex);
   card_NoteCardNumber(number->view());
-  return outcome;
+  return response.outcome();
 }

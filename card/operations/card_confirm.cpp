@@ -142,14 +142,14 @@ CardOutcome card_ConfirmOnScreen(const Transaction& t) {
   return runConfirmationLoop(*window, t.maxPasses);
 }
 
-CardOutcome card_ConfirmOnPinPad(const Transaction& t, const char* pin, const CardApdu& command) {
+CardResponse card_ConfirmOnPinPad(const Transaction& t, const char* pin, const CardApdu& command) {
   const int32_t readerType = cardContext.ReaderType;
   const std::size_t kind = padIndex(readerType);
   const bool shortCode = isShortCode(t);
   // No window for this code: nothing is sent, and no stale answer is cut as results.
-  if (t.padChoice == PadChoice::OnlyShortCodes && !shortCode) return CardOutcome::program(kStatusBadReaderType);
+  if (t.padChoice == PadChoice::OnlyShortCodes && !shortCode) return CardResponse(CardOutcome::program(kStatusBadReaderType));
   std::unique_ptr<dlg::PinPadDialog> window;
-  std::function<CardOutcome()> exchange;
+  std::function<CardResponse()> exchange;
   if (t.padChoice == PadChoice::DetailedUnlessShort && !shortCode) {
     const DetailedWindow& d = *t.detailed;
     const char* padPin = pin;
@@ -157,7 +157,7 @@ CardOutcome card_ConfirmOnPinPad(const Transaction& t, const char* pin, const Ca
       // Reader type 3 sends it to the card: only a PIN proved on this very
       // card, never another card's and never a guess.
       padPin = card_RememberedPin(cardContext.CardNo.view());
-      if (!padPin && readerType == 3) return CardOutcome::program(kStatusPinNotVerified);
+      if (!padPin && readerType == 3) return CardResponse(CardOutcome::program(kStatusPinNotVerified));
       if (!padPin) padPin = "";
     }
     auto detailed = std::make_unique<TwoReaderShowN>();

@@ -6,6 +6,7 @@
 
 #include "card_commands.h"
 #include "card_outcome.h"
+#include "card_response.h"
 #include "card_transaction.h"
 
 namespace txn {
@@ -22,8 +23,7 @@ inline constexpr int kMaxPassesWithoutCard = 15;
 CardOutcome card_ConfirmOnScreen(const Transaction& t);
 
 // Reader types 2 and 3: the row's PIN-pad window for PCode, filled and run;
-// the outcome of its exchanges. On success the card's answer to the TAC
-// command is in RecvBuffer.
-CardOutcome card_ConfirmOnPinPad(const Transaction& t, const char* pin, const CardApdu& command);
+// the card's answer to the TAC command, or the outcome that ended the way.
+CardResponse card_ConfirmOnPinPad(const Transaction& t, const char* pin, const CardApdu& command);
 
 }  // namespace txn

@@ -9,8 +9,8 @@
 #include "card_reader_check.h"
 #include "card_read_data.h"
 #include "card_remembered_pin.h"
+#include "card_verify.h"
 #include "pin_block.h"
-#include "secure_wipe.h"
 
 namespace {
 
@@ -19,22 +19,19 @@ constexpr const char* kChangeInstruction = "並依照字幕顯示需要按讀卡
 
 const char* orEmpty(const char* text) { return text ? text : ""; }
 
-// Sends one command carrying a PIN block. The send buffer, which then holds
-// the block, is wiped once the card has answered.
-CardOutcome transmitPinBlock(const CardApdu& command) {
-  const CardOutcome outcome = TransmitCommand(command);
-  secure_wipe(cardContext.SendBuffer, sizeof cardContext.SendBuffer);
-  return outcome;
-}
-
-// The caller has checked that the PIN fits.
-CardApdu verifyWith(const char* pin) {
-  PinBlock block;
-  block.build(pin);
-  return apdu::verify(block);
-}
-
 void rememberPin(const char* pin) { card_RememberPin(pin); }
+
+// Type 2 lets the reader take the PIN on its keys; the others send the block.
+// The caller has checked that the PIN fits. On success the PIN is the one
+// remembered and proved.
+CardResponse verifyAndRemember(const char* pin) {
+  CardResponse verified =
+      cardContext.ReaderType == 2 ? TransmitCommand(apdu::verifyOnReader()) : pin::verifyWithBlock(orEmpty(pin));
+  if (!verified.ok()) return verified;
+  cardContext.onceverifypin = true;
+  rememberPin(pin);
+  return verified;
+}
 
 // The PIN-pad window of the change, reader types 2 and 3.
 CardOutcome changeOnPinPad(const char* oldPin, const char* newPin) {
@@ -42,7 +39,8 @@ CardOutcome changeOnPinPad(const char* oldPin, const char* newPin) {
   TwoReaderShow window;
   window.settitleMsg(kChangeTitle);
   if (readerType != 2) window.setFieldMsg(4, kChangeInstruction);
-  return card_RunPinPadWindow(window, [&] { return card_PinPadChange(readerType, orEmpty(oldPin), orEmpty(newPin)); });
+  return card_RunPinPadWindow(window, [&] { return card_PinPadChange(readerType, orEmpty(oldPin), orEmpty(newPin)); })
+      .outcome();
 }
 
 }  // namespace
@@ -52,12 +50,7 @@ bool card_PinFits(const char* pin) { return PinBlock::fits(pin); }
 CardOutcome card_VerifyPIN(const char* pin) {
   if (const CardOutcome readerType = card_CheckReaderType(); !readerType.ok()) return readerType;
   if (!card_PinFits(pin)) return CardOutcome::program(kStatusPinTooLong);
-  const CardOutcome outcome = cardContext.ReaderType == 2 ? TransmitCommand(apdu::verifyOnReader())
-                                                          : transmitPinBlock(verifyWith(orEmpty(pin)));
-  if (!outcome.ok()) return outcome;
-  cardContext.onceverifypin = true;
-  rememberPin(pin);
-  return outcome;
+  return verifyAndRemember(pin).outcome();
 }
 
 CardOutcome card_ChangePIN(const char* oldPin, const char* newPin) {
@@ -73,9 +66,10 @@ CardOutcome card_ChangePIN(const char* oldPin, const char* newPin) {
     return changed;
   }
 
-  if (const CardOutcome verified = card_VerifyPIN(oldPin); !verified.ok()) return verified;
+  const CardResponse verified = verifyAndRemember(oldPin);
+  if (!verified.ok()) return verified.outcome();
   // The PIN is record 1 of the PIN file, written once the old PIN is proved.
-  const CardOutcome written = card_WriteNewPin(orEmpty(newPin));
+  const CardOutcome written = card_WriteNewPin(verified, orEmpty(newPin)).outcome();
   if (written.ok()) rememberPin(newPin);
   return written;
 }

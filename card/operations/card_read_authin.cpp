@@ -18,13 +18,13 @@ CardOutcome card_ReadAuthInAcctNo() {
 
   int64_t count = 0;
   for (int record = 1; record <= kPayeeRecords; ++record) {
-    if (const CardOutcome read = card_ReadRecord(record); !read.ok()) return read;
-    if (const CardOutcome whole = card_DataReaches(kPairEnd); !whole.ok()) return whole;
-    const char* account = reinterpret_cast<const char*>(cardContext.RecvBuffer) + 10;
-    if (!card_ResponseHasData() || !card_CheckAccount(account)) continue;
+    const CardResponse pair = card_ReadRecord(record);
+    if (!pair.ok()) return pair.outcome();
+    if (const CardOutcome whole = card_DataReaches(pair, kPairEnd); !whole.ok()) return whole;
+    if (!pair.hasData() || !card_CheckAccount(reinterpret_cast<const char*>(pair.data().data()) + 10)) continue;
     // The bank number comes with its account, whatever it holds.
-    cardContext.AuthInBankNo[record - 1].set(card_ResponseText(2, 8));
-    cardContext.AuthInAccountNo[record - 1].set(card_ResponseText(10, 16));
+    cardContext.AuthInBankNo[record - 1].set(pair.text(2, 8));
+    cardContext.AuthInAccountNo[record - 1].set(pair.text(10, 16));
     ++count;
   }
 

@@ -16,13 +16,11 @@ constexpr int kTacAt = 11;
 constexpr int kTacLength = 8;
 }  // namespace
 
-bool card_TacAnswerWhole() { return card_ResponseHolds(kTacAt + kTacLength); }
-
-TacAnswer card_CutTacAnswer() {
+std::optional<TacAnswer> card_CutTacAnswer(const CardResponse& response) {
+  if (!response.holds(kTacAt + kTacLength)) return std::nullopt;
   TacAnswer answer;
-  const auto* seqNo = reinterpret_cast<const char*>(cardContext.RecvBuffer + kSeqNoAt);
-  answer.IccSeqNo.set(std::string_view(seqNo, strnlen(seqNo, kSeqNoLength)));
-  answer.TAC.set(card_HexText(cardContext.RecvBuffer + kTacAt, kTacLength));
+  answer.IccSeqNo.set(response.text(kSeqNoAt, kSeqNoLength));
+  answer.TAC.set(card_HexText(response.data().data() + kTacAt, kTacLength));
   return answer;
 }
 

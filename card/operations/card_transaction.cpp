@@ -1,6 +1,8 @@
 // The one sequence of the TAC transactions, read from a row.
 #include "card_transaction.h"
 
+#include <optional>
+
 #include "Rijndael.h"
 #include "card_access.h"
 #include "card_commands.h"
@@ -111,24 +113,24 @@ Path pathOf(const Transaction& t) {
 }
 
 // The reader type's path, up to the card's answer to the TAC command.
-CardOutcome runPath(const Transaction& t, const char* pin, const CardApdu& command) {
+CardResponse runPath(const Transaction& t, const char* pin, const CardApdu& command) {
   switch (pathOf(t)) {
-    case Path::NoBranch: return CardOutcome::program(kStatusBadReaderType);
+    case Path::NoBranch: return CardResponse(CardOutcome::program(kStatusBadReaderType));
     case Path::Tac: return TransmitCommand(command);
     case Path::VerifyThenTac:
-      if (const CardOutcome verified = card_VerifyPIN(pin); !verified.ok()) return verified;
+      if (const CardOutcome verified = card_VerifyPIN(pin); !verified.ok()) return CardResponse(verified);
       return TransmitCommand(command);
     case Path::Confirm:
-      if (const CardOutcome confirmed = card_ConfirmOnScreen(t); !confirmed.ok()) return confirmed;
-      if (const CardOutcome same = sameCardAfterPin(pin); !same.ok()) return same;
+      if (const CardOutcome confirmed = card_ConfirmOnScreen(t); !confirmed.ok()) return CardResponse(confirmed);
+      if (const CardOutcome same = sameCardAfterPin(pin); !same.ok()) return CardResponse(same);
       return TransmitCommand(command);
     case Path::PinPad: {
-      const CardOutcome outcome = card_ConfirmOnPinPad(t, pin, command);
-      if (outcome.ok() && t.marksNoPinVerified) cardContext.tworeadernoverifypin = true;
-      return outcome;
+      CardResponse answer = card_ConfirmOnPinPad(t, pin, command);
+      if (answer.ok() && t.marksNoPinVerified) cardContext.tworeadernoverifypin = true;
+      return answer;
     }
   }
-  return CardOutcome::program(kStatusBadReaderType);
+  return CardResponse(CardOutcome::program(kStatusBadReaderType));
 }
 
 }  // namespace
@@ -144,11 +146,11 @@ CardOutcome card_RunTransaction(const Transaction& t, const char* pinText) {
     if (const CardOutcome checked = runCheck(check, &sessionCipher); !checked.ok()) return checked;
   CardApdu command;
   if (!buildTacCommand(t, &command)) return CardOutcome::pcsc(PcscCode::InternalError);
-  if (const CardOutcome answered = runPath(t, pin, command); !answered.ok()) return answered;
-  // Read at once: nothing may overwrite the card's answer before it is cut.
-  if (!card_TacAnswerWhole()) return card_ShortAnswer();
-  if (!card_SealTAC(card_CutTacAnswer(), sessionCipher))
-    return CardOutcome::pcsc(PcscCode::NoMemory);
+  const CardResponse answer = runPath(t, pin, command);
+  if (!answer.ok()) return answer.outcome();
+  const std::optional<TacAnswer> cut = card_CutTacAnswer(answer);
+  if (!cut) return card_ShortAnswer();
+  if (!card_SealTAC(*cut, sessionCipher)) return CardOutcome::pcsc(PcscCode::NoMemory);
   return CardOutcome::success();
 }
 

@@ -122,11 +122,12 @@ TEST_P(PinPadExchange, SendsItsCommandsAtTheThirdTick) {
   connectCard();
   auto dialog = c.make();
   const CardApdu command = c.withCommand ? tacCommand() : CardApdu();
-  const auto exchange = [&]() -> CardOutcome {
+  const auto exchange = [&]() -> CardResponse {
     return detailed(*dialog) ? card_PinPadVerifyThenTac(c.readerType, c.pin, command)
                              : card_PinPadTac(c.readerType, c.pin, command);
   };
-  const int64_t result = page(card_RunPinPadWindow(*dialog, exchange));
+  const CardResponse answer = card_RunPinPadWindow(*dialog, exchange);
+  const int64_t result = page(answer.outcome());
   EXPECT_EQ(sentSince(), c.sent);
   EXPECT_EQ(result, c.result) << cardContext.strError.c_str();
   EXPECT_EQ(window().title, "交易訊息");
@@ -134,9 +135,9 @@ TEST_P(PinPadExchange, SendsItsCommandsAtTheThirdTick) {
   EXPECT_DOUBLE_EQ(now(), 2.0);  // two seconds after the window appeared
   EXPECT_FALSE(window().visible);
   if (result == 0 && !c.sent.empty() && c.sent.back() == kTac) {
-    // The TAC response stays for the caller: 00, the sequence number in ASCII.
-    EXPECT_EQ(cardContext.RecvBuffer[0], 0x00);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&cardContext.RecvBuffer[1]), 8), "00000001");
+    // The TAC response comes back to the caller: 00, the sequence number in ASCII.
+    EXPECT_EQ(answer.byteAt(0), 0x00);
+    EXPECT_EQ(answer.text(1, 8), "00000001");
   }
 }
 
@@ -173,11 +174,12 @@ TEST_P(PinChange, VerifiesThenWritesTheNewPin) {
     card->replaceProfile(profile);
   }
   connectCard();
-  ASSERT_TRUE(TransmitCommand("00", "A4", "02", "00", "02", "00C2", nullptr).ok());
+  ASSERT_TRUE(TransmitCommand(apdu::selectFile(kFilePin)).ok());
   sentBefore = pcsc_double::sentCommands().size();
   TwoReaderShow dialog;
   dialog.settitleMsg("變更密碼");
-  const int64_t result = page(card_RunPinPadWindow(dialog, [&] { return card_PinPadChange(3, c.pin, c.newPin); }));
+  const int64_t result =
+      page(card_RunPinPadWindow(dialog, [&] { return card_PinPadChange(3, c.pin, c.newPin); }).outcome());
   EXPECT_EQ(sentSince(), c.sent);
   EXPECT_EQ(result, c.result);
   EXPECT_EQ(card->profile().pin, c.pinAfter);
@@ -200,7 +202,7 @@ TEST_F(PinPadTest, CardPulledOutFailsTheExchangeWithItsCode) {
   connectCard();
   pcsc_double::removeCard(pcsc_double::kReader0);
   TwoReaderShow_DoTransfer2 dialog;
-  EXPECT_EQ(page(card_RunPinPadWindow(dialog, [] { return card_PinPadTac(2, nullptr, tacCommand()); })),
+  EXPECT_EQ(page(card_RunPinPadWindow(dialog, [] { return card_PinPadTac(2, nullptr, tacCommand()); }).outcome()),
             kStatusCardChanged);
   EXPECT_STREQ(cardContext.strError.c_str(), "Card is Changed or Remove. (5035)");
 }
