@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <new>
+#include <type_traits>
 
 #include "card_remembered_pin.h"
 #include "card_setup.h"
@@ -115,14 +116,20 @@ TEST_F(RememberedPin, IsWipedWhereTheCardMayChange) {
   }
 }
 
+// A secret copied is a secret left behind somewhere.
+static_assert(!std::is_copy_constructible_v<CardContext> && !std::is_copy_assignable_v<CardContext>);
+static_assert(!std::is_copy_constructible_v<SecretText<256>>);
+
 TEST(CardContextUnload, LeavesNoSecretBehind) {
   alignas(CardContext) static unsigned char storage[sizeof(CardContext)];
   auto* context = new (storage) CardContext();
   context->Pin.set("135790");
   context->ATM_MasterKey.set("MASTERKEY0123456");
   context->SessionKey.set("ATM0123456789ABC");
+  context->Key.set("0123456789ABCDEF");
+  context->aPIN.set("5678FFFFFFFFFFFF");
   context->~CardContext();
-  for (const std::string secret : {"135790", "MASTERKEY0123456", "ATM0123456789ABC"})
+  for (const std::string secret : {"135790", "MASTERKEY0123456", "ATM0123456789ABC", "0123456789ABCDEF", "5678FFFFFFFFFFFF"})
     EXPECT_EQ(std::search(storage, storage + sizeof storage, secret.begin(), secret.end()), storage + sizeof storage)
         << secret;
 }
