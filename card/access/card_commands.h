@@ -40,12 +40,16 @@ struct CardApdu {
   std::size_t length_ = 0;
 };
 
-// The files of the card application, by their 4 hex digits.
-inline constexpr const char* kFileCardData = "1001";   // issuer, remark, own accounts
-inline constexpr const char* kFilePayees = "1002";     // pre-registered payee pairs
-inline constexpr const char* kFileTacLog = "1080";     // the card's recent TACs
-inline constexpr const char* kFilePin = "00C2";        // the PIN, record 1
-inline constexpr const char* kFileActivation = "0002";  // the PIN file's first SELECT in activation
+// An elementary file of the card application, by its two ID bytes.
+struct FileId {
+  uint8_t high, low;
+};
+
+inline constexpr FileId kFileCardData{0x10, 0x01};    // issuer, remark, own accounts
+inline constexpr FileId kFilePayees{0x10, 0x02};      // pre-registered payee pairs
+inline constexpr FileId kFileTacLog{0x10, 0x80};      // the card's recent TACs
+inline constexpr FileId kFilePin{0x00, 0xC2};         // the PIN, record 1
+inline constexpr FileId kFileActivation{0x00, 0x02};  // the PIN file's first SELECT in activation
 
 // The keys EXTERNAL AUTHENTICATE proves (its P2).
 enum class CardKey { Activation, PinAndData };
@@ -54,13 +58,13 @@ namespace apdu {
 
 // SELECT of the card application by its name.
 CardApdu selectApplication();
-// SELECT of an elementary file by its 4 hex digits.
-CardApdu selectFile(const char* fileId);
+// SELECT of an elementary file.
+CardApdu selectFile(FileId file);
 // READ RECORD number record (1 to 255) of the selected file.
 CardApdu readRecord(int record);
 // READ BINARY of length bytes (1 to 255) from the selected file.
 CardApdu readBinary(int length);
-// VERIFY with a PIN block.
+// VERIFY with a PIN block (malformed when the block is not usable).
 CardApdu verify(const PinBlock& block);
 // VERIFY without data (CLA 80): the reader takes the PIN on its own keys.
 CardApdu verifyOnReader();
@@ -80,7 +84,7 @@ CardApdu challenge();
 // EXTERNAL AUTHENTICATE with the first 8 bytes of the page's hex key.
 CardApdu externalAuthenticate(CardKey key, const char* keyHex);
 // RESET RETRY COUNTER of a file.
-CardApdu resetRetryCounter(const char* fileId);
+CardApdu resetRetryCounter(FileId file);
 
 }  // namespace apdu
 

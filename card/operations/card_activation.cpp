@@ -20,7 +20,7 @@ enum class Take { Checked, Raw };
 
 // The record writes: the file, its first record, the bytes of a record.
 struct RecordWrite {
-  const char* file;
+  FileId file;
   int firstRecord;
   int bytes;
 };
@@ -42,7 +42,7 @@ struct StepRow {
   Step step;
   Take take = Take::Raw;
   CardKey key = CardKey::PinAndData;  // Authenticate: which key
-  const char* file = nullptr;         // SelectPinFile: the file selected first
+  FileId file = kFilePin;             // SelectPinFile: the file selected first
 };
 
 constexpr StepRow kSetCardActive[] = {

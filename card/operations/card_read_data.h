@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "card_access.h"
+#include "card_commands.h"
 #include "card_context.h"
 #include "card_response.h"
 
@@ -16,7 +17,7 @@ inline CardOutcome card_DataReaches(const CardResponse& record, std::size_t end)
   return card_ShortAnswer();
 }
 
-// SELECT of an elementary file of the card application, by its 4 hex digits ("1001").
-CardOutcome card_SelectFile(const char* fileId);
+// SELECT of an elementary file of the card application.
+CardOutcome card_SelectFile(FileId file);
 // READ RECORD number record (1 to 255) of the selected file: the card's answer.
 CardResponse card_ReadRecord(int record);

@@ -28,6 +28,15 @@ TEST_F(Pin, BlockIsThePinThenFFillTo16Digits) {
   }
 }
 
+TEST_F(Pin, APinOfOtherThanHexDigitsIsRefusedUnsent) {
+  for (const char* pin : {"12a4", "12 4", "１２３４"}) {
+    card->clearLog();
+    EXPECT_EQ(page(card_VerifyPIN(pin)), static_cast<int32_t>(0x80100004)) << pin;
+    EXPECT_TRUE(log().empty()) << pin;
+    EXPECT_FALSE(cardContext.onceverifypin);
+  }
+}
+
 TEST_F(Pin, VerifiedPinIsRemembered) {
   int64_t status = page(card_VerifyPIN(kPin));
   ASSERT_EQ(status, 0) << cardContext.strError.c_str();
