@@ -1,6 +1,4 @@
 // One command/response exchange with the card.
-#include <PCSC/winscard.h>
-
 #include <algorithm>
 #include <array>
 
@@ -8,21 +6,17 @@
 #include "card_context.h"
 #include "card_response.h"
 #include "hex.h"
+#include "pcsc_calls.h"
 #include "send_buffer.h"
 
 CardResponse TransmitCommand(const CardApdu& c) {
-  if (c.malformed) return CardResponse(CardOutcome::pcsc(SCARD_E_INVALID_PARAMETER));
+  if (c.malformed) return CardResponse(CardOutcome::pcsc(PcscCode::InvalidParameter));
   const pcsc::SendBuffer command(c);
-
-  SCARD_IO_REQUEST sendHeader{};
-  sendHeader.dwProtocol = static_cast<DWORD>(cardContext.card_Protocol);
-  sendHeader.cbPciLength = sizeof(SCARD_IO_REQUEST);
   std::array<uint8_t, CardResponse::kCapacity> answer{};
-  DWORD received = answer.size();
-  const LONG rv = SCardTransmit(cardContext.hCard1, &sendHeader, command.bytes().data(),
-                                static_cast<DWORD>(command.bytes().size()), nullptr, answer.data(), &received);
-  if (rv != SCARD_S_SUCCESS) return CardResponse(CardOutcome::pcsc(rv));
-  const CardResponse response = CardResponse::answered(std::span(answer.data(), std::min<std::size_t>(received, answer.size())));
+  std::size_t received = 0;
+  const CardOutcome sent = pcsc::transmit(cardContext.hCard1, cardContext.card_Protocol, command.bytes(), answer, &received);
+  if (!sent.ok()) return CardResponse(sent);
+  const CardResponse response = CardResponse::answered(std::span(answer.data(), received));
   if (response.hasAnswer()) {
     const int32_t word = response.statusWord();
     const uint8_t sw[2] = {static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)};

@@ -8,6 +8,7 @@
 #include "card_fixture.h"
 #include "hex_bytes.h"
 #include "hex_transmit.h"
+#include "pcsc_calls.h"
 #include "send_buffer.h"
 #include "page_status.h"
 
@@ -364,6 +365,24 @@ TEST_F(Exchange, SixSixZeroTwoIsSuccess) {
   ASSERT_EQ(status, 0);
   EXPECT_TRUE(TransmitCommand("00", "CA", "00", "00", nullptr, nullptr, "00").ok());
   EXPECT_STREQ(cardContext.shSW12.c_str(), "6602");
+}
+
+TEST(PcscDoor, ACodeMeansWhatItsCallMakesOfIt) {
+  using pcsc::Call;
+  struct Case {
+    Call call;
+    int64_t returned;
+    CardOutcome expected;
+  } cases[] = {
+      {Call::EstablishContext, 0, CardOutcome::success()},
+      {Call::EstablishContext, 6, CardOutcome::program(kStatusNoContext)},
+      {Call::ReleaseContext, 6, CardOutcome::pcsc(6)},
+      {Call::Connect, SCARD_W_REMOVED_CARD, CardOutcome::program(kStatusNoCard)},
+      {Call::Transmit, SCARD_W_REMOVED_CARD, CardOutcome::pcsc(SCARD_W_REMOVED_CARD)},
+      {Call::Connect, SCARD_E_SHARING_VIOLATION, CardOutcome::pcsc(SCARD_E_SHARING_VIOLATION)},
+  };
+  for (const Case& c : cases)
+    EXPECT_TRUE(pcsc::outcomeOf(c.call, c.returned).is(c.expected)) << static_cast<int>(c.call) << " " << c.returned;
 }
 
 TEST(SendBuffer, HoldsTheCommandAndIsWipedWhenItGoes) {
