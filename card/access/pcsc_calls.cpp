@@ -87,6 +87,34 @@ CardOutcome disconnect(Handle card) {
   return outcomeOf(Call::Disconnect, SCardDisconnect(static_cast<SCARDHANDLE>(card), SCARD_EJECT_CARD));
 }
 
+CardOutcome connectToLook(Context context, const char* reader, Handle* card, int32_t* protocol) {
+  SCARDHANDLE connected = 0;
+  DWORD agreed = 0;
+  const LONG rv = SCardConnect(static_cast<SCARDCONTEXT>(context), reader, SCARD_SHARE_SHARED,
+                               SCARD_PROTOCOL_T1 | SCARD_PROTOCOL_T0, &connected, &agreed);
+  *card = static_cast<Handle>(connected);
+  *protocol = static_cast<int32_t>(agreed);
+  return outcomeOf(Call::ConnectToLook, rv);
+}
+
+CardOutcome answerToReset(Handle card, std::vector<uint8_t>* atr) {
+  atr->assign(MAX_ATR_SIZE, 0);
+  DWORD atrLength = MAX_ATR_SIZE;
+  DWORD state = 0;
+  DWORD protocol = 0;
+  DWORD nameLength = 0;
+  const LONG rv =
+      SCardStatus(static_cast<SCARDHANDLE>(card), nullptr, &nameLength, &state, &protocol, atr->data(), &atrLength);
+  atr->resize(rv == SCARD_S_SUCCESS ? std::min<std::size_t>(atrLength, MAX_ATR_SIZE) : 0);
+  return outcomeOf(Call::Status, rv);
+}
+
+CardOutcome leave(Handle card) {
+  return outcomeOf(Call::Disconnect, SCardDisconnect(static_cast<SCARDHANDLE>(card), SCARD_LEAVE_CARD));
+}
+
+std::string codeText(uint32_t code) { return pcsc_stringify_error(static_cast<LONG>(code)); }
+
 CardOutcome transmit(Handle card, int32_t protocol, std::span<const uint8_t> command, std::span<uint8_t> answer,
                      std::size_t* received) {
   SCARD_IO_REQUEST sendHeader{};

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "card_outcome.h"
 
@@ -14,7 +16,7 @@ namespace pcsc {
 using Context = int64_t;  // 0: none
 using Handle = int64_t;   // 0: none
 
-enum class Call { EstablishContext, ReleaseContext, ListReaders, GetStatusChange, Connect, Status, Disconnect, Transmit };
+enum class Call { EstablishContext, ReleaseContext, ListReaders, GetStatusChange, Connect, ConnectToLook, Status, Disconnect, Transmit };
 
 // What a call's return value means. SCARD_S_SUCCESS is success; 6, the
 // system's invalid handle from the context's start, is "no context" (5011);
@@ -43,6 +45,15 @@ CardOutcome connect(Context context, const char* reader, Handle* card, int32_t* 
 CardOutcome cardPresent(Handle card, bool* present);
 // Lets go of the card, ejecting it where the reader can.
 CardOutcome disconnect(Handle card);
+// A shared connection, T=1 or T=0, that keeps no other program from the
+// card: for looking at it.
+CardOutcome connectToLook(Context context, const char* reader, Handle* card, int32_t* protocol);
+// The card's answer to reset.
+CardOutcome answerToReset(Handle card, std::vector<uint8_t>* atr);
+// Lets go of the card, leaving it as it is.
+CardOutcome leave(Handle card);
+// The service's own words for one of its codes.
+std::string codeText(uint32_t code);
 // One command and its answer; *received the answer's bytes, at most answer's size.
 CardOutcome transmit(Handle card, int32_t protocol, std::span<const uint8_t> command, std::span<uint8_t> answer,
                      std::size_t* received);
