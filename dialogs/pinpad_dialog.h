@@ -1,13 +1,12 @@
 // The shared part of the PIN-pad reader dialogs: a window that tells the
-// customer to work on the reader, while its third tick, about two seconds
-// after the window appeared, runs the exchange the caller handed in and ends
-// the dialog with Exchanged. The dialogs know no card: what is sent, and what
-// its outcome means, is the caller's.
+// customer to work on the reader. show() returns Shown once the window has
+// been up for two seconds (its third tick), and leaves it up while the caller
+// talks to the card; close() takes it down. The dialogs know no card: what is
+// sent while the window is up, and what it means, is the caller's.
 //
 // Display texts are copied by the setters.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,8 +24,12 @@ class PinPadDialog : public ModalDialog {
  public:
   static constexpr int kTicksBeforeExchange = 2;
 
-  // What the third tick does. Without one the tick only ends the window.
-  void setExchange(std::function<void()> exchange) { exchange_ = std::move(exchange); }
+  // Shown: the window is up and has been drawn for kTicksBeforeExchange
+  // ticks. Any other result (RendererLost): it is gone, and nothing may be
+  // sent on its account.
+  Result show();
+  // Takes the window show left up down.
+  void close() { closeWindow(); }
 
   void settitleMsg(TextArg text) { titleMsg = std::move(text).take(); }
   // Text n, 1 to 12; another number is ignored.
@@ -57,7 +60,6 @@ class PinPadDialog : public ModalDialog {
   CallerTexts texts_;
 
  private:
-  std::function<void()> exchange_;
   std::optional<std::string> titleMsg;
   int timer = 0;
 };

@@ -94,6 +94,11 @@ CardApdu verify(const PinBlock& block) { return withBlock(command(0x20, 0x00, 0x
 
 CardApdu verifyOnReader() { return CardApdu(0x80, 0x20, 0x00, 0x10); }
 
+CardApdu verifyOnPad() {
+  const PinBlock allF;
+  return verify(allF);
+}
+
 CardApdu changeOnReader() { return withData(command(0x20, 0x00, 0x10), kChangeOnReaderData); }
 
 CardApdu writeRecord(int record, std::span<const uint8_t> data) {

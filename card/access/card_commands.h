@@ -66,9 +66,15 @@ CardApdu readRecord(int record);
 CardApdu readBinary(int length);
 // VERIFY with a PIN block (malformed when the block is not usable).
 CardApdu verify(const PinBlock& block);
-// VERIFY without data (CLA 80): the reader takes the PIN on its own keys.
+// The ways of having a PIN-pad reader take the PIN on its own keys, told
+// apart by the reader by their form. An ordinary VERIFY without data asks the
+// card how many tries are left (63 Cx), so the plain verification of reader
+// type 2 (VerifyPIN), which sends no PIN, goes in the proprietary class 80
+// without data; the detailed window's VERIFY keeps the ordinary form, with a
+// placeholder block of all F that the reader fills with the digits typed;
+// the change's placeholder, F0, has the reader ask for the old PIN and the new.
 CardApdu verifyOnReader();
-// The PIN-pad reader's own change: it asks for the old and the new PIN.
+CardApdu verifyOnPad();
 CardApdu changeOnReader();
 // WRITE RECORD number record of the selected file with data.
 CardApdu writeRecord(int record, std::span<const uint8_t> data);

@@ -1,7 +1,7 @@
 // How a transaction has the customer confirm: reader type 1 by pulling the
 // card out, putting it back and pressing confirm in a window of ours;
-// reader types 2 and 3 on the reader, while a PIN-pad window sends the
-// commands. Used by the one sequence (card_transaction.cpp).
+// reader types 2 and 3 on the reader, the commands sent while a PIN-pad
+// window is up. Used by the one sequence (card_transaction.cpp).
 #pragma once
 
 #include "card_commands.h"

@@ -1,22 +1,10 @@
 #include "card_pinpad.h"
 
-#include <optional>
-
 #include "card_access.h"
 #include "card_context.h"
 #include "card_verify.h"
 #include "card_window_result.h"
 #include "pin_block.h"
-
-namespace {
-
-// The reader fills in the PIN typed on its own keys.
-CardResponse verifyOnPad() {
-  const PinBlock allF;
-  return TransmitCommand(apdu::verify(allF));
-}
-
-}  // namespace
 
 CardResponse card_PinPadTac(int32_t readerType, const char* pin, const CardApdu& command) {
   switch (readerType) {
@@ -32,7 +20,8 @@ CardResponse card_PinPadTac(int32_t readerType, const char* pin, const CardApdu&
 
 CardResponse card_PinPadVerifyThenTac(int32_t readerType, const char* pin, const CardApdu& command) {
   if (readerType == 2 || readerType == 3) {
-    const CardResponse verified = readerType == 2 ? verifyOnPad() : pin::verifyWithBlock(pin);
+    const CardResponse verified =
+        readerType == 2 ? TransmitCommand(apdu::verifyOnPad()) : pin::verifyWithBlock(pin);
     if (!verified.ok()) return verified;
   }
   return TransmitCommand(command);
@@ -56,14 +45,13 @@ CardResponse card_PinPadChange(int32_t readerType, const char* oldPin, const cha
 }
 
 CardResponse card_RunPinPadWindow(dlg::PinPadDialog& window, const std::function<CardResponse()>& exchange) {
-  std::optional<CardResponse> exchanged;
-  window.setExchange([&] { exchanged = exchange(); });
-  const WindowAnswer answer = card_WindowAnswer(WindowPath::PinPad, window.runModal());
-  window.setExchange(nullptr);
-  if (answer.then != WindowThen::GoOn) return CardResponse(answer.outcome);
-  if (!exchanged) return CardResponse(CardOutcome::program(kStatusUserCancel));
+  // Nothing is sent unless the customer has the instruction in front of them.
+  const WindowAnswer shown = card_WindowAnswer(WindowPath::PinPad, window.show());
+  if (shown.then != WindowThen::GoOn) return CardResponse(shown.outcome);
+  const CardResponse answer = exchange();
+  window.close();
   // The pad's own timeout is the customer's, not an unknown card error.
-  if (exchanged->outcome().is(CardOutcome::statusWord(kSwPadNoAnswer)))
+  if (answer.outcome().is(CardOutcome::statusWord(kSwPadNoAnswer)))
     return CardResponse(CardOutcome::program(kStatusUserTimeout));
-  return *exchanged;
+  return answer;
 }

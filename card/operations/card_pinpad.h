@@ -29,6 +29,8 @@ CardResponse card_PinPadChange(int32_t readerType, const char* oldPin, const cha
 // change with that word.
 CardResponse card_WriteNewPin(const CardResponse& verified, const char* newPin);
 
-// Runs window with exchange as its third tick; the exchange's answer, or the
-// customer's cancel when the window ended otherwise (lost before the tick).
+// The PIN-pad exchange, in a straight line: the window shown, known to be
+// drawn, the exchange run while it is up, the window closed. The exchange's
+// answer, or the customer's cancel when the window could not be shown or was
+// lost before it was drawn (then nothing is sent).
 CardResponse card_RunPinPadWindow(dlg::PinPadDialog& window, const std::function<CardResponse()>& exchange);

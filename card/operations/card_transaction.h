@@ -90,7 +90,7 @@ enum class Path {
   Tac,            // the TAC command at once
   VerifyThenTac,  // the PIN from the page, then the TAC command
   Confirm,        // the confirmation loop, the PIN, the same card, then the TAC command
-  PinPad,         // a PIN-pad window sends the commands itself
+  PinPad,         // the commands sent while a PIN-pad window is up
 };
 
 enum class ConfirmWindow { CheckCardEvent, transferdlg, transferaccdlg };

@@ -27,7 +27,7 @@ constexpr WindowRow kWindowResults[] = {
     {WindowPath::Apply, Result::TimedOut, kTimeout},
     {WindowPath::Input, Result::Confirmed, kGoOn},
     {WindowPath::Input, Result::Cancelled, kCancel},
-    {WindowPath::PinPad, Result::Exchanged, kGoOn},
+    {WindowPath::PinPad, Result::Shown, kGoOn},
 };
 
 constexpr bool listedOnce() {

@@ -122,7 +122,11 @@ TEST_P(PinPadExchange, SendsItsCommandsAtTheThirdTick) {
   connectCard();
   auto dialog = c.make();
   const CardApdu command = c.withCommand ? tacCommand() : CardApdu();
+  bool upDuringExchange = false;
+  double exchangedAt = -1;
   const auto exchange = [&]() -> CardResponse {
+    upDuringExchange = window().visible;  // the instruction stays in front of the customer
+    exchangedAt = now();
     return detailed(*dialog) ? card_PinPadVerifyThenTac(c.readerType, c.pin, command)
                              : card_PinPadTac(c.readerType, c.pin, command);
   };
@@ -134,6 +138,8 @@ TEST_P(PinPadExchange, SendsItsCommandsAtTheThirdTick) {
   EXPECT_DOUBLE_EQ(window().firstShownAt, 0.0);
   EXPECT_DOUBLE_EQ(now(), 2.0);  // two seconds after the window appeared
   EXPECT_FALSE(window().visible);
+  EXPECT_TRUE(upDuringExchange);
+  EXPECT_DOUBLE_EQ(exchangedAt, 2.0);
   if (result == 0 && !c.sent.empty() && c.sent.back() == kTac) {
     // The TAC response comes back to the caller: 00, the sequence number in ASCII.
     EXPECT_EQ(answer.byteAt(0), 0x00);

@@ -34,7 +34,7 @@ const std::map<std::pair<WindowPath, Result>, Expected> kOracle = {
     {{WindowPath::Apply, Result::TimedOut}, {5037, WindowThen::End}},
     {{WindowPath::Input, Result::Confirmed}, {kGoOn, WindowThen::GoOn}},
     {{WindowPath::Input, Result::Cancelled}, {5036, WindowThen::End}},
-    {{WindowPath::PinPad, Result::Exchanged}, {kGoOn, WindowThen::GoOn}},
+    {{WindowPath::PinPad, Result::Shown}, {kGoOn, WindowThen::GoOn}},
 };
 
 TEST(WindowResults, EveryResultOfEveryPathMeansWhatTheOracleSays) {
@@ -114,13 +114,13 @@ const OperationCase kOperations[] = {
     {"Transfer_TimedOut", 1, kTransfer, Result::TimedOut, kNobody, 5037},
     {"Transfer_NoCard", 1, kTransfer, Result::NoCard, kNoCard, 5021},
     {"Transfer_RendererLost", 1, kTransfer, Result::RendererLost, kLost, 5036},
-    {"TransferOnPad_Exchanged", 2, kTransfer, Result::Exchanged, kAtThePad, 0},
+    {"TransferOnPad_Shown", 2, kTransfer, Result::Shown, kAtThePad, 0},
     {"TransferOnPad_RendererLost", 2, kTransfer, Result::RendererLost, kLostAtThePad, 5036},
-    {"TransferType3_Exchanged", 3, kTransfer, Result::Exchanged, kNobody, 0},
+    {"TransferType3_Shown", 3, kTransfer, Result::Shown, kNobody, 0},
     {"TransferType3_RendererLost", 3, kTransfer, Result::RendererLost, kLost, 5036},
-    {"ChangePinOnPad_Exchanged", 2, kChange, Result::Exchanged, kAtThePad, 0},
+    {"ChangePinOnPad_Shown", 2, kChange, Result::Shown, kAtThePad, 0},
     {"ChangePinOnPad_RendererLost", 2, kChange, Result::RendererLost, kLostAtThePad, 5036},
-    {"ChangePinType3_Exchanged", 3, kChange, Result::Exchanged, kNobody, 0},
+    {"ChangePinType3_Shown", 3, kChange, Result::Shown, kNobody, 0},
     {"ChangePinType3_RendererLost", 3, kChange, Result::RendererLost, kLost, 5036},
 };
 
