@@ -14,10 +14,14 @@ CardOutcome card_ListReadersName();
 CardOutcome card_CheckCardInsert();
 // The PC/SC context as cardContext.hContext1 holds it.
 using CardReaderContext = int64_t;
+namespace pcsc {
+
 // Is a card in the reader? Asked without waiting; *lastState carries the
 // reader's state from one query to the next, and a failed query leaves it, and
 // so the answer, as it was (0: no card). strError is left alone.
-bool card_ReaderHasCard(CardReaderContext context, const char* readerName, uint32_t* lastState);
+bool readerHasCard(CardReaderContext context, const char* readerName, uint32_t* lastState);
+
+}  // namespace pcsc
 CardOutcome card_ConnectCard();
 CardOutcome card_DisconnectCard();
 CardOutcome card_CheckCardChange();

@@ -40,7 +40,7 @@ CardOutcome connect(pcsc::Handle* card, int32_t* protocol) {
 }  // namespace
 
 CardOutcome card_ConnectCard() {
-  card_ForgetPin();  // a new connection may reach another card
+  pin::forget();  // a new connection may reach another card
   if (cardContext.hContext1 == 0) return CardOutcome::program(kStatusNoContext);  // no ConnectDriver yet
   // A handle on another reader, or on a card that was pulled or reset, would
   // keep the reader locked with nothing the customer can do about it.
@@ -63,7 +63,7 @@ CardOutcome card_ConnectCard() {
 }
 
 CardOutcome card_DisconnectCard() {
-  card_ForgetPin();
+  pin::forget();
   // Nothing to disconnect: the page sees 0 and ErrorInfo keeps what it held.
   if (cardContext.hCard1 == 0) return CardOutcome::success().silent();
   const CardOutcome outcome = pcsc::disconnect(cardContext.hCard1);

@@ -26,5 +26,3 @@ void CardContext::reset() {
 }
 
 CardContext cardContext;
-
-void card_reset_context() { cardContext.reset(); }

@@ -112,6 +112,3 @@ struct CardContext : CardConnection, PageInputs, CardReadings, CardResults, Card
 };
 
 extern CardContext cardContext;
-
-// Puts every field back to its value at load (tests, and nothing else, use it).
-void card_reset_context();

@@ -7,7 +7,7 @@
 CardOutcome card_ConnectDriver() { return pcsc::establishContext(&cardContext.hContext1); }
 
 CardOutcome card_DisconnectDriver() {
-  card_ForgetPin();
+  pin::forget();
   // Nothing to release: the page sees 0 and ErrorInfo keeps what it held.
   if (cardContext.hContext1 == 0) return CardOutcome::success().silent();
   const CardOutcome outcome = pcsc::releaseContext(cardContext.hContext1);

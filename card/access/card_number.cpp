@@ -10,14 +10,14 @@ namespace {
 constexpr int kIdentityBytes = 16;
 }  // namespace
 
-CardOutcome card_ReadCardNumber(CardNumberText* number) {
+CardOutcome pcsc::readCardNumber(CardNumberText* number) {
   number->clear();
   const CardResponse response = TransmitCommand(apdu::readBinary(kIdentityBytes));
   if (!response.ok() || !response.hasData()) return response.outcome();
-  if (!response.holds(kIdentityBytes)) return card_ShortAnswer();
+  if (!response.holds(kIdentityBytes)) return pcsc::shortAnswer();
   char hex[2 * kIdentityBytes + 1];
   card_EncodeHex(response.data().data(), kIdentityBytes, hex);
   number->set(hex);
-  card_NoteCardNumber(number->view());
+  pin::noteCardNumber(number->view());
   return response.outcome();
 }

@@ -4,7 +4,7 @@
 #include "card_access.h"
 #include "pcsc_calls.h"
 
-bool card_ReaderHasCard(CardReaderContext context, const char* readerName, uint32_t* lastState) {
+bool pcsc::readerHasCard(CardReaderContext context, const char* readerName, uint32_t* lastState) {
   // Unaware, so the reader answers at once. Its outcome is not examined: on
   // failure the state of the last query stands.
   (void)pcsc::readerState(context, readerName, pcsc::kWaitForever, pcsc::kStateUnaware, lastState);

@@ -37,4 +37,4 @@ std::string_view CardResponse::text(std::size_t from, std::size_t length) const 
   return {start, n};
 }
 
-CardOutcome card_ShortAnswer() { return CardOutcome::pcsc(PcscCode::CommError); }
+CardOutcome pcsc::shortAnswer() { return CardOutcome::pcsc(PcscCode::CommError); }

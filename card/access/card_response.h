@@ -53,6 +53,10 @@ class CardResponse {
   CardOutcome outcome_ = CardOutcome::pcsc(PcscCode::CommError);
 };
 
+namespace pcsc {
+
 // The outcome of an answer too short for the fields cut from it at fixed
 // offsets (0x80100013, the failed exchange's code; nothing is cut from it).
-CardOutcome card_ShortAnswer();
+CardOutcome shortAnswer();
+
+}  // namespace pcsc

@@ -20,10 +20,10 @@ inline constexpr int kMaxPassesWithoutCard = 15;
 // the customer has confirmed and the card is connected again (success),
 // cancelled (5036), let the countdown run out (5037), or no confirmed
 // reconnection came within the row's passes (5021).
-CardOutcome card_ConfirmOnScreen(const Transaction& t);
+CardOutcome confirmOnScreen(const Transaction& t);
 
 // Reader types 2 and 3: the row's PIN-pad window for PCode, filled and run;
 // the card's answer to the TAC command, or the outcome that ended the way.
-CardResponse card_ConfirmOnPinPad(const Transaction& t, const char* pin, const CardApdu& command);
+CardResponse confirmOnPinPad(const Transaction& t, const char* pin, const CardApdu& command);
 
 }  // namespace txn

@@ -18,7 +18,7 @@ CardOutcome card_DoInput() {
   if (!key.ok()) return key;
 
   DoInputDlg dialog;
-  const WindowAnswer answer = card_WindowAnswer(WindowPath::Input, dialog.runModal());
+  const WindowAnswer answer = windows::answer(WindowPath::Input, dialog.runModal());
   if (answer.then != WindowThen::GoOn) return answer.outcome;
 
   const std::string& input = dialog.getInput();
@@ -28,7 +28,7 @@ CardOutcome card_DoInput() {
     return key;
   }
   // The keypad types digits only; anything else would be sealed unseen.
-  if (!card_ShownCharacters(input)) return CardOutcome::program(kStatusPinTooLong);
+  if (!text::shownCharacters(input)) return CardOutcome::program(kStatusPinTooLong);
   // Both fields or neither: a refused MAC leaves Value as it was too.
   Text255 mac;
   const CardOutcome sealed = card_PutMac(mac, sessionCipher, input.c_str());

@@ -19,7 +19,7 @@ constexpr const char* kChangeInstruction = "並依照字幕顯示需要按讀卡
 
 const char* orEmpty(const char* text) { return text ? text : ""; }
 
-void rememberPin(const char* pin) { card_RememberPin(pin); }
+void rememberPin(const char* pin) { pin::remember(pin); }
 
 // Type 2 lets the reader take the PIN on its keys; the others send the block.
 // The caller has checked that the PIN fits. On success the PIN is the one
@@ -39,24 +39,24 @@ CardOutcome changeOnPinPad(const char* oldPin, const char* newPin) {
   TwoReaderShow window;
   window.settitleMsg(kChangeTitle);
   if (readerType != 2) window.setFieldMsg(4, kChangeInstruction);
-  return card_RunPinPadWindow(window, [&] { return card_PinPadChange(readerType, orEmpty(oldPin), orEmpty(newPin)); })
+  return pad::runWindow(window, [&] { return pad::change(readerType, orEmpty(oldPin), orEmpty(newPin)); })
       .outcome();
 }
 
 }  // namespace
 
-bool card_PinFits(const char* pin) { return PinBlock::fits(pin); }
+bool pin::fits(const char* pin) { return PinBlock::fits(pin); }
 
 CardOutcome card_VerifyPIN(const char* pin) {
-  if (const CardOutcome readerType = card_CheckReaderType(); !readerType.ok()) return readerType;
-  if (!card_PinFits(pin)) return CardOutcome::program(kStatusPinTooLong);
+  if (const CardOutcome readerType = pad::checkReaderType(); !readerType.ok()) return readerType;
+  if (!pin::fits(pin)) return CardOutcome::program(kStatusPinTooLong);
   return verifyAndRemember(pin).outcome();
 }
 
 CardOutcome card_ChangePIN(const char* oldPin, const char* newPin) {
-  if (const CardOutcome readerType = card_CheckReaderType(); !readerType.ok()) return readerType;
-  if (!card_PinFits(oldPin) || !card_PinFits(newPin)) return CardOutcome::program(kStatusPinTooLong);
-  if (const CardOutcome selected = card_SelectFile(kFilePin); !selected.ok()) return selected;
+  if (const CardOutcome readerType = pad::checkReaderType(); !readerType.ok()) return readerType;
+  if (!pin::fits(oldPin) || !pin::fits(newPin)) return CardOutcome::program(kStatusPinTooLong);
+  if (const CardOutcome selected = records::select(kFilePin); !selected.ok()) return selected;
 
   if (cardContext.ReaderType == 2 || cardContext.ReaderType == 3) {
     const CardOutcome changed = changeOnPinPad(oldPin, newPin);
@@ -69,7 +69,7 @@ CardOutcome card_ChangePIN(const char* oldPin, const char* newPin) {
   const CardResponse verified = verifyAndRemember(oldPin);
   if (!verified.ok()) return verified.outcome();
   // The PIN is record 1 of the PIN file, written once the old PIN is proved.
-  const CardOutcome written = card_WriteNewPin(verified, orEmpty(newPin)).outcome();
+  const CardOutcome written = pad::writeNewPin(verified, orEmpty(newPin)).outcome();
   if (written.ok()) rememberPin(newPin);
   return written;
 }

@@ -6,7 +6,7 @@
 #include "card_window_result.h"
 #include "pin_block.h"
 
-CardResponse card_PinPadTac(int32_t readerType, const char* pin, const CardApdu& command) {
+CardResponse pad::tac(int32_t readerType, const char* pin, const CardApdu& command) {
   switch (readerType) {
     case 2: return TransmitCommand(command);
     case 3: {
@@ -18,7 +18,7 @@ CardResponse card_PinPadTac(int32_t readerType, const char* pin, const CardApdu&
   }
 }
 
-CardResponse card_PinPadVerifyThenTac(int32_t readerType, const char* pin, const CardApdu& command) {
+CardResponse pad::verifyThenTac(int32_t readerType, const char* pin, const CardApdu& command) {
   if (readerType == 2 || readerType == 3) {
     const CardResponse verified =
         readerType == 2 ? TransmitCommand(apdu::verifyOnPad()) : pin::verifyWithBlock(pin);
@@ -27,26 +27,26 @@ CardResponse card_PinPadVerifyThenTac(int32_t readerType, const char* pin, const
   return TransmitCommand(command);
 }
 
-CardResponse card_WriteNewPin(const CardResponse& verified, const char* newPin) {
+CardResponse pad::writeNewPin(const CardResponse& verified, const char* newPin) {
   if (const int32_t sw = verified.statusWord(); sw != kSwSuccess) return CardResponse(CardOutcome::statusWord(sw));
   PinBlock block;
   if (!block.build(newPin)) return CardResponse(CardOutcome::program(kStatusPinTooLong));
   return TransmitCommand(apdu::writePin(block));
 }
 
-CardResponse card_PinPadChange(int32_t readerType, const char* oldPin, const char* newPin) {
+CardResponse pad::change(int32_t readerType, const char* oldPin, const char* newPin) {
   if (readerType == 2) return TransmitCommand(apdu::changeOnReader());
   // Refused before anything is sent, so a too long new PIN cannot leave a
   // verified card behind.
   if (!PinBlock::fits(newPin)) return CardResponse(CardOutcome::program(kStatusPinTooLong));
   const CardResponse verified = pin::verifyWithBlock(oldPin);
   if (!verified.ok()) return verified;
-  return card_WriteNewPin(verified, newPin);
+  return pad::writeNewPin(verified, newPin);
 }
 
-CardResponse card_RunPinPadWindow(dlg::PinPadDialog& window, const std::function<CardResponse()>& exchange) {
+CardResponse pad::runWindow(dlg::PinPadDialog& window, const std::function<CardResponse()>& exchange) {
   // Nothing is sent unless the customer has the instruction in front of them.
-  const WindowAnswer shown = card_WindowAnswer(WindowPath::PinPad, window.show());
+  const WindowAnswer shown = windows::answer(WindowPath::PinPad, window.show());
   if (shown.then != WindowThen::GoOn) return CardResponse(shown.outcome);
   const CardResponse answer = exchange();
   window.close();

@@ -14,13 +14,13 @@ CardOutcome card_ReadAuthInAcctNo() {
   for (auto& slot : cardContext.AuthInAccountNo) slot.set("0000000000000000");
   cardContext.AuthInCount = 0;
 
-  if (const CardOutcome selected = card_SelectFile(kFilePayees); !selected.ok()) return selected;
+  if (const CardOutcome selected = records::select(kFilePayees); !selected.ok()) return selected;
 
   int64_t count = 0;
   for (int record = 1; record <= kPayeeRecords; ++record) {
-    const CardResponse pair = card_ReadRecord(record);
+    const CardResponse pair = records::read(record);
     if (!pair.ok()) return pair.outcome();
-    if (const CardOutcome whole = card_DataReaches(pair, kPairEnd); !whole.ok()) return whole;
+    if (const CardOutcome whole = records::reaches(pair, kPairEnd); !whole.ok()) return whole;
     if (!pair.hasData() || !card_CheckAccount(reinterpret_cast<const char*>(pair.data().data()) + 10)) continue;
     // The bank number comes with its account, whatever it holds.
     cardContext.AuthInBankNo[record - 1].set(pair.text(2, 8));

@@ -29,16 +29,16 @@ CardOutcome card_ReadBasicData() {
   for (auto& slot : cardContext.AccountNo) slot.set("0000000000000000");
   cardContext.AccountCount = 0;
 
-  if (const CardOutcome selected = card_SelectFile(kFileCardData); !selected.ok()) return selected;
+  if (const CardOutcome selected = records::select(kFileCardData); !selected.ok()) return selected;
 
-  const CardResponse issuer = card_ReadRecord(kIssuerRecord);
+  const CardResponse issuer = records::read(kIssuerRecord);
   if (!issuer.ok()) return issuer.outcome();
-  if (const CardOutcome whole = card_DataReaches(issuer, kIssuerEnd); !whole.ok()) return whole;
+  if (const CardOutcome whole = records::reaches(issuer, kIssuerEnd); !whole.ok()) return whole;
   if (issuer.hasData()) cardContext.IssuerBankNo.set(issuer.text(2, 8));
 
-  const CardResponse remark = card_ReadRecord(kRemarkRecord);
+  const CardResponse remark = records::read(kRemarkRecord);
   if (!remark.ok()) return remark.outcome();
-  if (const CardOutcome whole = card_DataReaches(remark, kRemarkEnd); !whole.ok()) return whole;
+  if (const CardOutcome whole = records::reaches(remark, kRemarkEnd); !whole.ok()) return whole;
   if (remark.hasData()) {
     char hex[61];
     card_EncodeHex(remark.data().data() + 2, 30, hex);
@@ -47,9 +47,9 @@ CardOutcome card_ReadBasicData() {
 
   int64_t count = 0;
   for (int record = kFirstAccountRecord; record <= kLastAccountRecord; ++record) {
-    const CardResponse account = card_ReadRecord(record);
+    const CardResponse account = records::read(record);
     if (!account.ok()) return account.outcome();
-    if (const CardOutcome whole = card_DataReaches(account, kAccountEnd); !whole.ok()) return whole;
+    if (const CardOutcome whole = records::reaches(account, kAccountEnd); !whole.ok()) return whole;
     if (!accountIn(account)) continue;
     cardContext.AccountNo[record - kFirstAccountRecord].set(account.text(2, 16));
     if (record == kFirstAccountRecord) cardContext.MasterAccountNo = cardContext.AccountNo[0];
@@ -57,7 +57,7 @@ CardOutcome card_ReadBasicData() {
   }
 
   CardNumberText number;
-  if (const CardOutcome read = card_ReadCardNumber(&number); !read.ok()) return read;
+  if (const CardOutcome read = pcsc::readCardNumber(&number); !read.ok()) return read;
   if (!number.empty()) cardContext.CardNo.set(number.view());
 
   cardContext.AccountCount = count;

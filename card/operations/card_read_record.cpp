@@ -2,6 +2,6 @@
 #include "card_commands.h"
 #include "card_read_data.h"
 
-CardOutcome card_SelectFile(FileId file) { return TransmitCommand(apdu::selectFile(file)).outcome(); }
+CardOutcome records::select(FileId file) { return TransmitCommand(apdu::selectFile(file)).outcome(); }
 
-CardResponse card_ReadRecord(int record) { return TransmitCommand(apdu::readRecord(record)); }
+CardResponse records::read(int record) { return TransmitCommand(apdu::readRecord(record)); }

@@ -16,7 +16,7 @@ constexpr int kTacAt = 11;
 constexpr int kTacLength = 8;
 }  // namespace
 
-std::optional<TacAnswer> card_CutTacAnswer(const CardResponse& response) {
+std::optional<TacAnswer> txn::cutTacAnswer(const CardResponse& response) {
   if (!response.holds(kTacAt + kTacLength)) return std::nullopt;
   TacAnswer answer;
   answer.IccSeqNo.set(response.text(kSeqNoAt, kSeqNoLength));
@@ -24,7 +24,7 @@ std::optional<TacAnswer> card_CutTacAnswer(const CardResponse& response) {
   return answer;
 }
 
-bool card_SealTAC(const TacAnswer& answer, CRijndael& sessionCipher) {
+bool txn::sealTac(const TacAnswer& answer, CRijndael& sessionCipher) {
   const std::optional<std::string> account = card_SelfMAC(sessionCipher, cardContext.TxnAccountNo.c_str());
   const std::optional<std::string> tac = card_SelfMAC(sessionCipher, answer.TAC.c_str());
   const std::optional<std::string> session = card_SelfMAC(sessionCipher, cardContext.SessionKey.c_str());

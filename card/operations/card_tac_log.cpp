@@ -16,9 +16,9 @@ constexpr int kLongestRecord = static_cast<int>(Text256::capacity / 2);
 
 CardOutcome card_ReadTACLog() {
   if (!cardContext.onceverifypin) return CardOutcome::program(kStatusPinNotVerified);
-  if (const CardOutcome selected = card_SelectFile(kFileTacLog); !selected.ok()) return selected;
+  if (const CardOutcome selected = records::select(kFileTacLog); !selected.ok()) return selected;
   for (int record = 1; record <= kLogRecords; ++record) {
-    const CardResponse entry = card_ReadRecord(record);
+    const CardResponse entry = records::read(record);
     if (!entry.ok()) return entry.outcome();
     if (!entry.hasData()) continue;  // an empty record keeps its field
     const int length = static_cast<int>(entry.data().size());

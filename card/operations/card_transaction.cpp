@@ -65,7 +65,7 @@ CardOutcome runRule(const InputRule& rule) {
   switch (rule.kind) {
     case InputRule::Kind::Length:
       // Sealed and shown: only what every window draws as it is.
-      ok = text.size() == rule.length && card_ShownCharacters(text.view());
+      ok = text.size() == rule.length && text::shownCharacters(text.view());
       break;
     case InputRule::Kind::Amount: ok = card_AmountValid(); break;
     case InputRule::Kind::NotEmpty: ok = !text.empty(); break;
@@ -121,11 +121,11 @@ CardResponse runPath(const Transaction& t, const char* pin, const CardApdu& comm
       if (const CardOutcome verified = card_VerifyPIN(pin); !verified.ok()) return CardResponse(verified);
       return TransmitCommand(command);
     case Path::Confirm:
-      if (const CardOutcome confirmed = card_ConfirmOnScreen(t); !confirmed.ok()) return CardResponse(confirmed);
+      if (const CardOutcome confirmed = confirmOnScreen(t); !confirmed.ok()) return CardResponse(confirmed);
       if (const CardOutcome same = sameCardAfterPin(pin); !same.ok()) return CardResponse(same);
       return TransmitCommand(command);
     case Path::PinPad: {
-      CardResponse answer = card_ConfirmOnPinPad(t, pin, command);
+      CardResponse answer = confirmOnPinPad(t, pin, command);
       if (answer.ok() && t.marksNoPinVerified) cardContext.tworeadernoverifypin = true;
       return answer;
     }
@@ -135,11 +135,11 @@ CardResponse runPath(const Transaction& t, const char* pin, const CardApdu& comm
 
 }  // namespace
 
-CardOutcome card_RunTransaction(const Transaction& t, const char* pinText) {
+CardOutcome runTransaction(const Transaction& t, const char* pinText) {
   const char* pin = pinText ? pinText : "";
   // A PIN-pad type on a reader without a pad: no window, no card command.
-  if (const CardOutcome readerType = card_CheckReaderType(); !readerType.ok()) return readerType;
-  if (t.refusesLongPin && !card_PinFits(pin)) return CardOutcome::program(kStatusPinTooLong);
+  if (const CardOutcome readerType = pad::checkReaderType(); !readerType.ok()) return readerType;
+  if (t.refusesLongPin && !pin::fits(pin)) return CardOutcome::program(kStatusPinTooLong);
   if (const CardOutcome read = card_ReadBasicData(); !read.ok()) return read;
   CRijndael sessionCipher;  // made by the row's session-key step, used by the seal
   for (const Check& check : t.checks)
@@ -148,9 +148,9 @@ CardOutcome card_RunTransaction(const Transaction& t, const char* pinText) {
   if (!buildTacCommand(t, &command)) return CardOutcome::pcsc(PcscCode::InternalError);
   const CardResponse answer = runPath(t, pin, command);
   if (!answer.ok()) return answer.outcome();
-  const std::optional<TacAnswer> cut = card_CutTacAnswer(answer);
-  if (!cut) return card_ShortAnswer();
-  if (!card_SealTAC(*cut, sessionCipher)) return CardOutcome::pcsc(PcscCode::NoMemory);
+  const std::optional<TacAnswer> cut = txn::cutTacAnswer(answer);
+  if (!cut) return pcsc::shortAnswer();
+  if (!txn::sealTac(*cut, sessionCipher)) return CardOutcome::pcsc(PcscCode::NoMemory);
   return CardOutcome::success();
 }
 

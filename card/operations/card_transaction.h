@@ -189,9 +189,9 @@ constexpr bool rowIsWhole(const Transaction& t) {
 }
 
 // Every row (card_transactions.cpp), for the page reference.
-std::span<const Transaction> card_TransactionRows();
+std::span<const Transaction> transactionRows();
 
 // The one sequence, run for a row with the method's PIN text.
-CardOutcome card_RunTransaction(const Transaction& t, const char* pin);
+CardOutcome runTransaction(const Transaction& t, const char* pin);
 
 }  // namespace txn

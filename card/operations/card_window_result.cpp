@@ -42,7 +42,7 @@ static_assert(listedOnce(), "a window result is listed twice for one path");
 
 }  // namespace
 
-WindowAnswer card_WindowAnswer(WindowPath path, dlg::Result result) {
+WindowAnswer windows::answer(WindowPath path, dlg::Result result) {
   for (const WindowRow& row : kWindowResults)
     if (row.path == path && row.result == result) return row.answer;
   return kCancel;

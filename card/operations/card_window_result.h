@@ -26,4 +26,8 @@ struct WindowAnswer {
   bool noWindow;  // no window was shown (no card at opening): such passes are bounded
 };
 
-WindowAnswer card_WindowAnswer(WindowPath path, dlg::Result result);
+namespace windows {
+
+WindowAnswer answer(WindowPath path, dlg::Result result);
+
+}  // namespace windows

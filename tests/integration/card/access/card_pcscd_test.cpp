@@ -29,7 +29,7 @@ class CardThroughPcscd : public ::testing::Test {
   void SetUp() override {
     if (!vcard::testsupport::readerListed(kReader0))
       GTEST_SKIP() << "no pcscd with the reader \"" << kReader0 << "\": run under tools/services/with-pcscd.sh";
-    card_reset_context();
+    cardContext.reset();
     int64_t status = page(card_ConnectDriver());
     ASSERT_EQ(status, 0) << cardContext.strError.c_str();
     cardContext.ReaderName.set(kReader0);

@@ -404,7 +404,7 @@ TEST_F(Exchange, WithoutConnectionTheHandleIsInvalid) {
 }
 
 TEST(ReaderType, AcceptsOneToThreeOnly) {
-  card_reset_context();
+  cardContext.reset();
   int64_t status = 0;
   cardContext.strError.set("Command successful. (0)");
   status = page(card_SetReaderType("2"));

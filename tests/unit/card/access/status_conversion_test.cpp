@@ -164,7 +164,7 @@ TEST(Outcome, SuccessWhateverItsSourceAndNoWayBackToANumber) {
 }
 
 TEST(StatusWord, BeforeAnyExchangeIsEmpty) {
-  card_reset_context();
+  cardContext.reset();
   EXPECT_TRUE(cardContext.shSW12.empty());
 }
 

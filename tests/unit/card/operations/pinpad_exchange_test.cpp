@@ -127,10 +127,10 @@ TEST_P(PinPadExchange, SendsItsCommandsAtTheThirdTick) {
   const auto exchange = [&]() -> CardResponse {
     upDuringExchange = window().visible;  // the instruction stays in front of the customer
     exchangedAt = now();
-    return detailed(*dialog) ? card_PinPadVerifyThenTac(c.readerType, c.pin, command)
-                             : card_PinPadTac(c.readerType, c.pin, command);
+    return detailed(*dialog) ? pad::verifyThenTac(c.readerType, c.pin, command)
+                             : pad::tac(c.readerType, c.pin, command);
   };
-  const CardResponse answer = card_RunPinPadWindow(*dialog, exchange);
+  const CardResponse answer = pad::runWindow(*dialog, exchange);
   const int64_t result = page(answer.outcome());
   EXPECT_EQ(sentSince(), c.sent);
   EXPECT_EQ(result, c.result) << cardContext.strError.c_str();
@@ -185,7 +185,7 @@ TEST_P(PinChange, VerifiesThenWritesTheNewPin) {
   TwoReaderShow dialog;
   dialog.settitleMsg("變更密碼");
   const int64_t result =
-      page(card_RunPinPadWindow(dialog, [&] { return card_PinPadChange(3, c.pin, c.newPin); }).outcome());
+      page(pad::runWindow(dialog, [&] { return pad::change(3, c.pin, c.newPin); }).outcome());
   EXPECT_EQ(sentSince(), c.sent);
   EXPECT_EQ(result, c.result);
   EXPECT_EQ(card->profile().pin, c.pinAfter);
@@ -199,7 +199,7 @@ TEST_F(PinPadTest, TheReaderChangesThePinOnItsKeys) {
   card->setPinPad({vcard::PinPad::Outcome::Typed, "1234", {}, "8888"});
   connectCard();
   TwoReaderShow dialog;
-  EXPECT_TRUE(card_RunPinPadWindow(dialog, [] { return card_PinPadChange(2, nullptr, nullptr); }).ok());
+  EXPECT_TRUE(pad::runWindow(dialog, [] { return pad::change(2, nullptr, nullptr); }).ok());
   EXPECT_EQ(sentSince(), std::vector<std::string>{"0020001008F0F0F0F0F0F0F0F0"});
   EXPECT_EQ(card->profile().pin, "8888");
 }
@@ -208,7 +208,7 @@ TEST_F(PinPadTest, CardPulledOutFailsTheExchangeWithItsCode) {
   connectCard();
   pcsc_double::removeCard(pcsc_double::kReader0);
   TwoReaderShow_DoTransfer2 dialog;
-  EXPECT_EQ(page(card_RunPinPadWindow(dialog, [] { return card_PinPadTac(2, nullptr, tacCommand()); }).outcome()),
+  EXPECT_EQ(page(pad::runWindow(dialog, [] { return pad::tac(2, nullptr, tacCommand()); }).outcome()),
             kStatusCardChanged);
   EXPECT_STREQ(cardContext.strError.c_str(), "Card is Changed or Remove. (5035)");
 }

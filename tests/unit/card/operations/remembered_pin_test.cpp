@@ -100,17 +100,17 @@ TEST_F(RememberedPin, IsWipedWhereTheCardMayChange) {
       [] { (void)card_DisconnectCard(); },
       [] { (void)card_DisconnectDriver(); },
       [] { (void)card_ConnectCard(); },
-      [] { card_NoteCardNumber("another card's number"); },
+      [] { pin::noteCardNumber("another card's number"); },
   };
   for (const auto& end : ends) {
-    card_RememberPin(kPin);
+    pin::remember(kPin);
     cardContext.onceverifypin = cardContext.tworeadernoverifypin = true;
-    card_NoteCardNumber(cardContext.CardNo.view());
-    ASSERT_STREQ(card_RememberedPin(cardContext.CardNo.view()), kPin);
-    EXPECT_EQ(card_RememberedPin("another card's number"), nullptr);
+    pin::noteCardNumber(cardContext.CardNo.view());
+    ASSERT_STREQ(pin::remembered(cardContext.CardNo.view()), kPin);
+    EXPECT_EQ(pin::remembered("another card's number"), nullptr);
     end();
     EXPECT_TRUE(cardContext.Pin.empty());
-    EXPECT_EQ(card_RememberedPin(cardContext.CardNo.view()), nullptr);
+    EXPECT_EQ(pin::remembered(cardContext.CardNo.view()), nullptr);
     EXPECT_FALSE(cardContext.onceverifypin);
     EXPECT_FALSE(cardContext.tworeadernoverifypin);
   }

@@ -43,7 +43,7 @@ TEST(WindowResults, EveryResultOfEveryPathMeansWhatTheOracleSays) {
       SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(path) << ", result " << static_cast<int>(result));
       const auto listed = kOracle.find({path, result});
       const Expected expected = listed != kOracle.end() ? listed->second : Expected{5036, WindowThen::End};
-      const WindowAnswer answer = card_WindowAnswer(path, result);
+      const WindowAnswer answer = windows::answer(path, result);
       EXPECT_EQ(page(answer.outcome), expected.code);
       EXPECT_EQ(answer.then, expected.then);
       EXPECT_EQ(answer.noWindow, result == Result::NoCard && path == WindowPath::Confirm);
