@@ -24,10 +24,10 @@ Result ModalDialog::openAndRun() {
   buildControls(window);
 
   if (hasTimer()) {
-    timer5_ = tk::scheduledTimer(1.0, [this](tk::Timer&) { checkThem(); });
+    tickTimer_ = tk::scheduledTimer(1.0, [this](tk::Timer&) { checkThem(); });
     // The first tick runs before the window appears. The tick may drop our
     // reference to the timer, so fire through a copy of it.
-    if (auto timer = timer5_) timer->fire();
+    if (auto timer = tickTimer_) timer->fire();
   }
 
   const tk::ModalResponse response = tk::runModalForWindow(window);
@@ -51,8 +51,8 @@ void ModalDialog::btn_nook() { endFromButton(Result::Cancelled); }
 void ModalDialog::checkThem() { tick(); }
 
 void ModalDialog::stopTimer() {
-  if (timer5_) timer5_->invalidate();
-  timer5_.reset();
+  if (tickTimer_) tickTimer_->invalidate();
+  tickTimer_.reset();
 }
 
 void ModalDialog::endFromButton(Result result) {

@@ -69,7 +69,7 @@ class ModalDialog {
   void stopTimer();
 
   Result retcode_ = Result::Cancelled;  // before any run: nothing was confirmed
-  std::shared_ptr<tk::Timer> timer5_;  // the 1-second timer of the modal loop
+  std::shared_ptr<tk::Timer> tickTimer_;  // the 1-second timer of the modal loop
   std::unique_ptr<tk::Window> window_;
 };
 

@@ -11,7 +11,7 @@ Result PinPadDialog::show() {
 }
 
 void PinPadDialog::tick() {
-  if (--timer >= 0) return;
+  if (--ticksBeforeShown_ >= 0) return;
   endFromTick(Result::Shown);
 }
 

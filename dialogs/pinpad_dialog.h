@@ -22,16 +22,16 @@ inline constexpr const char* kPinPadDefaultDeadline = "您需在60秒的時間�
 
 class PinPadDialog : public ModalDialog {
  public:
-  static constexpr int kTicksBeforeExchange = 2;
+  static constexpr int kTicksBeforeShown = 2;
 
-  // Shown: the window is up and has been drawn for kTicksBeforeExchange
+  // Shown: the window is up and has been drawn for kTicksBeforeShown
   // ticks. Any other result (RendererLost): it is gone, and nothing may be
   // sent on its account.
   Result show();
   // Takes the window show left up down.
   void close() { closeWindow(); }
 
-  void settitleMsg(TextArg text) { titleMsg = std::move(text).take(); }
+  void settitleMsg(TextArg text) { title_ = std::move(text).take(); }
   // Text n, 1 to 12; another number is ignored.
   void setFieldMsg(int n, TextArg text) { texts_.setField(n, CallerTexts::kFields, std::move(text)); }
   void setfield1Msg(TextArg text) { setFieldMsg(1, std::move(text)); }
@@ -52,16 +52,16 @@ class PinPadDialog : public ModalDialog {
 
   virtual std::span<const ControlSpec> layout() const = 0;
 
-  std::string windowTitle() const override { return titleMsg.value_or(kPinPadDefaultTitle); }
-  void prepare() override { timer = kTicksBeforeExchange; }
+  std::string windowTitle() const override { return title_.value_or(kPinPadDefaultTitle); }
+  void prepare() override { ticksBeforeShown_ = kTicksBeforeShown; }
   void buildControls(tk::Window& window) override;
   void tick() override;
 
   CallerTexts texts_;
 
  private:
-  std::optional<std::string> titleMsg;
-  int timer = 0;
+  std::optional<std::string> title_;  // the caller's title, if it gave one
+  int ticksBeforeShown_ = 0;  // ticks still to come before the window counts as shown
 };
 
 }  // namespace dlg

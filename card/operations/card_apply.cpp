@@ -58,11 +58,11 @@ bool valuesShownWhole(const std::vector<std::string_view>& values) {
 
 CardOutcome card_DoApplyTAC(const char*, const char* labels, const char* values, const char* fourth) {
   CRijndael sessionCipher;
-  if (const CardOutcome key = card_calcSessionKey(&sessionCipher); !key.ok()) return key;
+  if (const CardOutcome key = mac::sessionKey(&sessionCipher); !key.ok()) return key;
   // The code this system gives a text it cannot take (6002).
   if (!labels || !values || !fourth) return CardOutcome::program(kStatusPinTooLong);
   // Refused before the window: its TAC could not be given back whole.
-  if (!card_MacFits(cardContext.TAC, std::strlen(values))) return kMacDoesNotFit;
+  if (!mac::fits(cardContext.TAC, std::strlen(values))) return kMacDoesNotFit;
   const std::vector<std::string_view> shownValues = fieldsOf(values);
   if (!valuesShownWhole(shownValues)) return CardOutcome::program(kStatusBadApplyValues);
 
@@ -77,5 +77,5 @@ CardOutcome card_DoApplyTAC(const char*, const char* labels, const char* values,
     dialog.setFieldMsg(2 + 2 * static_cast<int>(i), shownValues[i]);
   const WindowAnswer answer = windows::answer(WindowPath::Apply, dialog.runModal());
   if (answer.then != WindowThen::GoOn) return answer.outcome;
-  return card_PutMac(cardContext.TAC, sessionCipher, values);
+  return mac::put(cardContext.TAC, sessionCipher, values);
 }

@@ -14,7 +14,7 @@
 
 CardOutcome card_DoInput() {
   CRijndael sessionCipher;
-  const CardOutcome key = card_calcSessionKey(&sessionCipher);
+  const CardOutcome key = mac::sessionKey(&sessionCipher);
   if (!key.ok()) return key;
 
   DoInputDlg dialog;
@@ -31,7 +31,7 @@ CardOutcome card_DoInput() {
   if (!text::shownCharacters(input)) return CardOutcome::program(kStatusPinTooLong);
   // Both fields or neither: a refused MAC leaves Value as it was too.
   Text255 mac;
-  const CardOutcome sealed = card_PutMac(mac, sessionCipher, input.c_str());
+  const CardOutcome sealed = mac::put(mac, sessionCipher, input.c_str());
   if (!sealed.ok()) return sealed;
   cardContext.Value.set(input);
   cardContext.ValueTAC = mac;

@@ -21,7 +21,7 @@ CardOutcome card_ReadAuthInAcctNo() {
     const CardResponse pair = records::read(record);
     if (!pair.ok()) return pair.outcome();
     if (const CardOutcome whole = records::reaches(pair, kPairEnd); !whole.ok()) return whole;
-    if (!pair.hasData() || !card_CheckAccount(reinterpret_cast<const char*>(pair.data().data()) + 10)) continue;
+    if (!pair.hasData() || !accounts::holdsAccount(reinterpret_cast<const char*>(pair.data().data()) + 10)) continue;
     // The bank number comes with its account, whatever it holds.
     cardContext.AuthInBankNo[record - 1].set(pair.text(2, 8));
     cardContext.AuthInAccountNo[record - 1].set(pair.text(10, 16));

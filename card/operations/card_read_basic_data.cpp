@@ -19,7 +19,7 @@ constexpr int kAccountEnd = 2 + 16;
 
 // The account field of a record, if it holds one.
 bool accountIn(const CardResponse& record) {
-  return record.hasData() && card_CheckAccount(reinterpret_cast<const char*>(record.data().data()) + 2);
+  return record.hasData() && accounts::holdsAccount(reinterpret_cast<const char*>(record.data().data()) + 2);
 }
 
 }  // namespace

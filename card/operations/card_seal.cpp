@@ -25,9 +25,9 @@ std::optional<TacAnswer> txn::cutTacAnswer(const CardResponse& response) {
 }
 
 bool txn::sealTac(const TacAnswer& answer, CRijndael& sessionCipher) {
-  const std::optional<std::string> account = card_SelfMAC(sessionCipher, cardContext.TxnAccountNo.c_str());
-  const std::optional<std::string> tac = card_SelfMAC(sessionCipher, answer.TAC.c_str());
-  const std::optional<std::string> session = card_SelfMAC(sessionCipher, cardContext.SessionKey.c_str());
+  const std::optional<std::string> account = mac::selfMac(sessionCipher, cardContext.TxnAccountNo.c_str());
+  const std::optional<std::string> tac = mac::selfMac(sessionCipher, answer.TAC.c_str());
+  const std::optional<std::string> session = mac::selfMac(sessionCipher, cardContext.SessionKey.c_str());
   const bool ok = account && tac && session;
   if (ok) {
     cardContext.IccSeqNo.set(answer.IccSeqNo.view());

@@ -67,7 +67,7 @@ CardOutcome runRule(const InputRule& rule) {
       // Sealed and shown: only what every window draws as it is.
       ok = text.size() == rule.length && text::shownCharacters(text.view());
       break;
-    case InputRule::Kind::Amount: ok = card_AmountValid(); break;
+    case InputRule::Kind::Amount: ok = txn::amountValid(); break;
     case InputRule::Kind::NotEmpty: ok = !text.empty(); break;
   }
   return ok ? CardOutcome::success() : CardOutcome::program(rule.code);
@@ -78,9 +78,9 @@ CardOutcome runCheck(const Check& check, CRijndael* sessionCipher) {
   switch (check.kind) {
     case Check::Kind::Input: return runRule(inputRule(check.input));
     case Check::Kind::AccountOfCard:
-      if (card_CheckAccountValid(cardContext.TxnAccountNo.c_str())) return CardOutcome::success();
+      if (accounts::isCardsOwn(cardContext.TxnAccountNo.c_str())) return CardOutcome::success();
       return CardOutcome::program(kStatusNoSuchAccount);
-    case Check::Kind::SessionKey: return card_calcSessionKey(sessionCipher);
+    case Check::Kind::SessionKey: return mac::sessionKey(sessionCipher);
   }
   return CardOutcome::program(kStatusNoSuchAccount);
 }
