@@ -1,5 +1,5 @@
 // The MAC of the longest text its buffers take (10,224 characters), through
-// card_SelfMAC itself: padding, ECB under the session key's schedule, hex output.
+// mac::selfMac itself: padding, ECB under the session key's schedule, hex output.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -11,7 +11,7 @@ static void BM_SelfMAC(benchmark::State& state) {
   CRijndael key("ATM0123456789ABC", "0000000000000000", 16, 16);
   const std::string text(static_cast<std::size_t>(state.range(0)), '7');
   for (auto _ : state) {
-    std::optional<std::string> mac = card_SelfMAC(key, text.c_str());
+    std::optional<std::string> mac = mac::selfMac(key, text.c_str());
     benchmark::DoNotOptimize(mac);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));

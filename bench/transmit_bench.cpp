@@ -11,6 +11,7 @@
 #include "card_access.h"
 #include "card_context.h"
 #include "goal.h"
+#include "hex_transmit.h"
 #include "testsupport.h"
 #include "page_status.h"
 
@@ -41,9 +42,9 @@ void BM_RawSCardTransmit(benchmark::State& state) {
 
 void BM_TransmitCommand(benchmark::State& state) {
   for (auto _ : state) {
-    if (!TransmitCommand("00", "B0", "00", "00", nullptr, nullptr, "10").ok())
-      state.SkipWithError("TransmitCommand failed");
-    benchmark::DoNotOptimize(cardContext.RecvBuffer);
+    const CardResponse response = TransmitCommand("00", "B0", "00", "00", nullptr, nullptr, "10");
+    if (!response.ok()) state.SkipWithError("TransmitCommand failed");
+    benchmark::DoNotOptimize(response.data().data());
   }
 }
 

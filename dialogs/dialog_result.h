@@ -9,12 +9,12 @@ enum class Result {
   Cancelled,     // the cancel button
   TimedOut,      // the countdown ran out
   NoCard,        // no card in the watched reader at opening: no window was shown
-  Exchanged,     // a PIN-pad window's third tick ran the exchange handed in
+  Shown,         // a PIN-pad window is up and drawn, for its caller to talk to the card
   RendererLost,  // the window could not be shown, or stopped being shown
 };
 
 // Every result, for tables that must cover them all.
 inline constexpr Result kEveryResult[] = {Result::Confirmed, Result::Cancelled, Result::TimedOut,
-                                          Result::NoCard,    Result::Exchanged, Result::RendererLost};
+                                          Result::NoCard,    Result::Shown,     Result::RendererLost};
 
 }  // namespace dlg

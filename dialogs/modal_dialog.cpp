@@ -2,13 +2,24 @@
 
 namespace dlg {
 
-ModalDialog::~ModalDialog() { stopTimer(); }
+ModalDialog::~ModalDialog() {
+  stopTimer();
+  closeWindow();
+}
 
 Result ModalDialog::runModal() {
+  const Result result = openAndRun();
+  closeWindow();
+  return result;
+}
+
+Result ModalDialog::openAndRun() {
+  closeWindow();
   prepare();
   const WindowSpec shape = windowSpec();
-  tk::Window window(shape.className, {100, 100, shape.width, shape.height}, tk::StyleMask::Titled);
-  window_ = &window;
+  window_ = std::make_unique<tk::Window>(shape.className, tk::Rect{100, 100, shape.width, shape.height},
+                                         tk::StyleMask::Titled);
+  tk::Window& window = *window_;
   window.setTitle(windowTitle());
   buildControls(window);
 
@@ -25,10 +36,14 @@ Result ModalDialog::runModal() {
     retcode_ = Result::RendererLost;
   }
   stopTimer();
-  window.orderOut();
-  forgetControls();
-  window_ = nullptr;
   return retcode_;
+}
+
+void ModalDialog::closeWindow() {
+  if (!window_) return;
+  window_->orderOut();
+  forgetControls();
+  window_.reset();
 }
 
 void ModalDialog::btn_ok() { endFromButton(Result::Confirmed); }

@@ -57,14 +57,20 @@ class ModalDialog {
   // A normal end asked for before the loop runs: the loop then ends at once.
   void endBeforeLoop(Result result);
 
-  tk::Window* window() const { return window_; }
+  // runModal in two halves, for a window that stays up after its loop: the
+  // window built and its loop run (the window is left as the loop left it),
+  // then the window hidden and forgotten. closeWindow without a window does nothing.
+  Result openAndRun();
+  void closeWindow();
+
+  tk::Window* window() const { return window_.get(); }
 
  private:
   void stopTimer();
 
   Result retcode_ = Result::Cancelled;    // before any run: nothing was confirmed
   std::shared_ptr<tk::Timer> tickTimer_;  // the 1-second timer of the modal loop
-  tk::Window* window_ = nullptr;
+  std::unique_ptr<tk::Window> window_;
 };
 
 }  // namespace dlg

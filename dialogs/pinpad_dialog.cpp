@@ -4,10 +4,15 @@ namespace dlg {
 
 void PinPadDialog::buildControls(tk::Window& window) { dlg::buildControls(window, layout(), texts_); }
 
+Result PinPadDialog::show() {
+  const Result result = openAndRun();
+  if (result != Result::Shown) closeWindow();
+  return result;
+}
+
 void PinPadDialog::tick() {
-  if (--ticksLeft_ >= 0) return;
-  if (exchange_) exchange_();
-  endFromTick(Result::Exchanged);
+  if (--ticksBeforeShown_ >= 0) return;
+  endFromTick(Result::Shown);
 }
 
 }  // namespace dlg

@@ -1,13 +1,12 @@
 // The shared part of the PIN-pad reader dialogs: a window that tells the
-// customer to work on the reader, while its third tick, about two seconds
-// after the window appeared, runs the exchange the caller handed in and ends
-// the dialog with Exchanged. The dialogs know no card: what is sent, and what
-// its outcome means, is the caller's.
+// customer to work on the reader. show() returns Shown once the window has
+// been up for two seconds (its third tick), and leaves it up while the caller
+// talks to the card; close() takes it down. The dialogs know no card: what is
+// sent while the window is up, and what it means, is the caller's.
 //
 // Display texts are copied by the setters.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,10 +22,14 @@ inline constexpr const char* kPinPadDefaultDeadline = "您需在60秒的時間�
 
 class PinPadDialog : public ModalDialog {
  public:
-  static constexpr int kTicksBeforeExchange = 2;
+  static constexpr int kTicksBeforeShown = 2;
 
-  // What the third tick does. Without one the tick only ends the window.
-  void setExchange(std::function<void()> exchange) { exchange_ = std::move(exchange); }
+  // Shown: the window is up and has been drawn for kTicksBeforeShown
+  // ticks. Any other result (RendererLost): it is gone, and nothing may be
+  // sent on its account.
+  Result show();
+  // Takes the window show left up down.
+  void close() { closeWindow(); }
 
   void settitleMsg(TextArg text) { title_ = std::move(text).take(); }
   // Text n, 1 to 12; another number is ignored.
@@ -50,16 +53,15 @@ class PinPadDialog : public ModalDialog {
   virtual std::span<const ControlSpec> layout() const = 0;
 
   std::string windowTitle() const override { return title_.value_or(kPinPadDefaultTitle); }
-  void prepare() override { ticksLeft_ = kTicksBeforeExchange; }
+  void prepare() override { ticksBeforeShown_ = kTicksBeforeShown; }
   void buildControls(tk::Window& window) override;
   void tick() override;
 
   CallerTexts texts_;
 
  private:
-  std::function<void()> exchange_;
-  std::optional<std::string> title_;
-  int ticksLeft_ = 0;
+  std::optional<std::string> title_;  // the caller's title, if it gave one
+  int ticksBeforeShown_ = 0;  // ticks still to come before the window counts as shown
 };
 
 }  // namespace dlg

@@ -102,7 +102,7 @@ CardSession::Options CardSession::optionsFrom(uint8_t flags) {
 }
 
 CardSession::CardSession(const Options& options) {
-  card_reset_context();
+  cardContext.reset();
   pcsc_double::reset();
   ui_ = &tk::headless::install();
   ui_->setTimeLimit(600);
@@ -143,7 +143,7 @@ CardSession::CardSession(const Options& options) {
 CardSession::~CardSession() {
   tk::headless::uninstall();
   pcsc_double::reset();
-  card_reset_context();
+  cardContext.reset();
 }
 
 }  // namespace fuzz

@@ -188,7 +188,7 @@ std::string named(const char* name) { return name ? std::string("`") + name + "`
 // the inputs' checks, the session key, a PIN too long, a reader type
 // without a branch. (Every method can also answer the codes below the table.)
 std::string rowStatuses(const char* method) {
-  for (const txn::Transaction& t : txn::card_TransactionRows()) {
+  for (const txn::Transaction& t : txn::transactionRows()) {
     if (std::string(t.name) != method) continue;
     std::vector<int64_t> codes;
     const auto add = [&codes](int64_t code) {
@@ -264,7 +264,7 @@ void sealing(std::ostream& out) {
          "windows show the customer more than that: what is shown but not sealed, the bank's server "
          "must check itself, since no seal tells it what the customer saw.\n\n"
          "| Method | Sealed (TAC data, in order) | Bytes | Shown, not sealed |\n|---|---|---|---|\n";
-  for (const txn::Transaction& row : txn::card_TransactionRows()) {
+  for (const txn::Transaction& row : txn::transactionRows()) {
     const txn::Transaction* t = &row;
     const auto sealed = [t](txn::Input input) {
       for (txn::Input in : t->tacData)

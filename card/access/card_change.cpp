@@ -5,7 +5,7 @@
 
 CardOutcome card_CheckCardChange() {
   CardNumberText identity;
-  const CardOutcome read = card_ReadCardNumber(&identity);
+  const CardOutcome read = pcsc::readCardNumber(&identity);
   if (!read.ok()) return read;
   if (!identity.empty()) {
     if (cardContext.CardNo.empty()) cardContext.CardNo.set(identity.view());

@@ -43,9 +43,20 @@ CardApdu withHex(CardApdu c, const char* text, int n) {
   return c;
 }
 
-// A PIN block's 16 digits as 8 bytes (a PIN of other characters than hex
-// digits makes no block the card can take).
-CardApdu withBlock(CardApdu c, const PinBlock& block) { return withHex(c, block.hex(), PinBlock::kDigits / 2); }
+// A PIN block's 8 bytes (a PIN of other characters than hex digits makes no
+// block the card can take).
+CardApdu withBlock(CardApdu c, const PinBlock& block) {
+  if (!block.usable()) {
+    c.malformed = true;
+    return c;
+  }
+  return withData(c, block.bytes());
+}
+
+CardApdu withFile(CardApdu c, FileId file) {
+  const uint8_t id[] = {file.high, file.low};
+  return withData(c, id);
+}
 
 }  // namespace
 
@@ -65,7 +76,7 @@ CardApdu selectApplication() {
   return c;
 }
 
-CardApdu selectFile(const char* fileId) { return withHex(command(0xA4, 0x02, 0x00), fileId, 2); }
+CardApdu selectFile(FileId file) { return withFile(command(0xA4, 0x02, 0x00), file); }
 
 CardApdu readRecord(int record) {
   CardApdu c = command(0xB2, byteOf(record), 0x04);
@@ -82,6 +93,11 @@ CardApdu readBinary(int length) {
 CardApdu verify(const PinBlock& block) { return withBlock(command(0x20, 0x00, 0x10), block); }
 
 CardApdu verifyOnReader() { return CardApdu(0x80, 0x20, 0x00, 0x10); }
+
+CardApdu verifyOnPad() {
+  const PinBlock allF;
+  return verify(allF);
+}
 
 CardApdu changeOnReader() { return withData(command(0x20, 0x00, 0x10), kChangeOnReaderData); }
 
@@ -113,6 +129,6 @@ CardApdu externalAuthenticate(CardKey key, const char* keyHex) {
   return withHex(command(0x82, 0x00, key == CardKey::Activation ? 0x20 : 0x18), keyHex, 8);
 }
 
-CardApdu resetRetryCounter(const char* fileId) { return withHex(command(0x2C, 0x00, 0x00), fileId, 2); }
+CardApdu resetRetryCounter(FileId file) { return withFile(command(0x2C, 0x00, 0x00), file); }
 
 }  // namespace apdu

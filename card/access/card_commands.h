@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "card_outcome.h"
+#include "card_response.h"
 #include "pin_block.h"
 #include "secure_wipe.h"
 
@@ -39,12 +40,16 @@ struct CardApdu {
   std::size_t length_ = 0;
 };
 
-// The files of the card application, by their 4 hex digits.
-inline constexpr const char* kFileCardData = "1001";   // issuer, remark, own accounts
-inline constexpr const char* kFilePayees = "1002";     // pre-registered payee pairs
-inline constexpr const char* kFileTacLog = "1080";     // the card's recent TACs
-inline constexpr const char* kFilePin = "00C2";        // the PIN, record 1
-inline constexpr const char* kFileActivation = "0002";  // the PIN file's first SELECT in activation
+// An elementary file of the card application, by its two ID bytes.
+struct FileId {
+  uint8_t high, low;
+};
+
+inline constexpr FileId kFileCardData{0x10, 0x01};    // issuer, remark, own accounts
+inline constexpr FileId kFilePayees{0x10, 0x02};      // pre-registered payee pairs
+inline constexpr FileId kFileTacLog{0x10, 0x80};      // the card's recent TACs
+inline constexpr FileId kFilePin{0x00, 0xC2};         // the PIN, record 1
+inline constexpr FileId kFileActivation{0x00, 0x02};  // the PIN file's first SELECT in activation
 
 // The keys EXTERNAL AUTHENTICATE proves (its P2).
 enum class CardKey { Activation, PinAndData };
@@ -53,17 +58,23 @@ namespace apdu {
 
 // SELECT of the card application by its name.
 CardApdu selectApplication();
-// SELECT of an elementary file by its 4 hex digits.
-CardApdu selectFile(const char* fileId);
+// SELECT of an elementary file.
+CardApdu selectFile(FileId file);
 // READ RECORD number record (1 to 255) of the selected file.
 CardApdu readRecord(int record);
 // READ BINARY of length bytes (1 to 255) from the selected file.
 CardApdu readBinary(int length);
-// VERIFY with a PIN block.
+// VERIFY with a PIN block (malformed when the block is not usable).
 CardApdu verify(const PinBlock& block);
-// VERIFY without data (CLA 80): the reader takes the PIN on its own keys.
+// The ways of having a PIN-pad reader take the PIN on its own keys, told
+// apart by the reader by their form. An ordinary VERIFY without data asks the
+// card how many tries are left (63 Cx), so the plain verification of reader
+// type 2 (VerifyPIN), which sends no PIN, goes in the proprietary class 80
+// without data; the detailed window's VERIFY keeps the ordinary form, with a
+// placeholder block of all F that the reader fills with the digits typed;
+// the change's placeholder, F0, has the reader ask for the old PIN and the new.
 CardApdu verifyOnReader();
-// The PIN-pad reader's own change: it asks for the old and the new PIN.
+CardApdu verifyOnPad();
 CardApdu changeOnReader();
 // WRITE RECORD number record of the selected file with data.
 CardApdu writeRecord(int record, std::span<const uint8_t> data);
@@ -79,9 +90,11 @@ CardApdu challenge();
 // EXTERNAL AUTHENTICATE with the first 8 bytes of the page's hex key.
 CardApdu externalAuthenticate(CardKey key, const char* keyHex);
 // RESET RETRY COUNTER of a file.
-CardApdu resetRetryCounter(const char* fileId);
+CardApdu resetRetryCounter(FileId file);
 
 }  // namespace apdu
 
-// Sends a built command (card_access.h has the exchange itself).
-CardOutcome TransmitCommand(const CardApdu& command);
+// One command/response exchange: the built command is sent and the card's
+// answer handed back. A malformed command is refused (0x80100004), nothing
+// sent.
+CardResponse TransmitCommand(const CardApdu& command);

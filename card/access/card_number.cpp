@@ -10,14 +10,14 @@ namespace {
 constexpr int kIdentityBytes = 16;
 }  // namespace
 
-CardOutcome card_ReadCardNumber(CardNumberText* number) {
+CardOutcome pcsc::readCardNumber(CardNumberText* number) {
   number->clear();
-  const CardOutcome outcome = TransmitCommand(apdu::readBinary(kIdentityBytes));
-  if (!outcome.ok() || cardContext.RecvLength <= 2) return outcome;
-  if (!card_ResponseHolds(kIdentityBytes)) return card_ShortAnswer();
+  const CardResponse response = TransmitCommand(apdu::readBinary(kIdentityBytes));
+  if (!response.ok() || !response.hasData()) return response.outcome();
+  if (!response.holds(kIdentityBytes)) return pcsc::shortAnswer();
   char hex[2 * kIdentityBytes + 1];
-  hex::encode(cardContext.RecvBuffer, kIdentityBytes, hex);
+  hex::encode(response.data().data(), kIdentityBytes, hex);
   number->set(hex);
-  card_NoteCardNumber(number->view());
-  return outcome;
+  pin::noteCardNumber(number->view());
+  return response.outcome();
 }

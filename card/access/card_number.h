@@ -9,7 +9,11 @@
 
 using CardNumberText = FixedText<33>;  // 32 hex digits
 
+namespace pcsc {
+
 // The exchange's outcome. On success, *number holds the 32 hex digits, or is
 // empty when the answer carried no data; data short of 16 bytes fails with
-// card_ShortAnswer().
-CardOutcome card_ReadCardNumber(CardNumberText* number);
+// pcsc::shortAnswer().
+CardOutcome readCardNumber(CardNumberText* number);
+
+}  // namespace pcsc

@@ -22,6 +22,12 @@ enum class PcscCode : uint32_t {
   NoMemory = 0x80100006,
   InsufficientBuffer = 0x80100008,
   CommError = 0x80100013,
+  InvalidHandle = 0x80100003,
+  SharingViolation = 0x8010000B,
+  NoSmartcard = 0x8010000C,
+  ReaderUnavailable = 0x80100017,
+  ResetCard = 0x80100068,
+  RemovedCard = 0x80100069,
 };
 
 // Card status words with a meaning of their own.

@@ -1,23 +1,21 @@
 // Listing the attached readers into the ten reader slots.
-#include <PCSC/winscard.h>
-
 #include <cstring>
 
 #include "card_access.h"
 #include "card_context.h"
+#include "pcsc_calls.h"
 
 CardOutcome card_ListReadersName() {
   if (cardContext.hContext1 == 0) return CardOutcome::program(kStatusNoContext);  // no ConnectDriver yet
   char list[2048];
   std::memset(list, 0, sizeof list);
-  DWORD length = sizeof list;
-  const CardOutcome outcome = CardOutcome::pcsc(SCardListReaders(cardContext.hContext1, nullptr, list, &length));
+  std::size_t length = 0;
+  const CardOutcome outcome = pcsc::listReaders(cardContext.hContext1, list, &length);
   if (!outcome.ok()) return outcome;
-  if (length > sizeof list) length = sizeof list;
 
   FixedText<1024> piece;
   int k = 0;
-  for (DWORD i = 0; i < length; ++i) {
+  for (std::size_t i = 0; i < length; ++i) {
     if (list[i] != '\0') {
       piece.append(std::string_view(&list[i], 1));
       continue;

@@ -8,7 +8,7 @@ bool anythingProved() {
 }
 }  // namespace
 
-void card_RememberPin(const char* pin) {
+void pin::remember(const char* pin) {
   cardContext.Pin.wipe();
   cardContext.PinCardNo.wipe();
   if (!pin || !*pin) return;
@@ -17,20 +17,20 @@ void card_RememberPin(const char* pin) {
   // another card before it ends, and its end forgets the PIN.
 }
 
-void card_NoteCardNumber(std::string_view number) {
+void pin::noteCardNumber(std::string_view number) {
   if (!anythingProved() || number.empty()) return;
   if (cardContext.PinCardNo.empty())
     cardContext.PinCardNo.set(number);
   else if (!(cardContext.PinCardNo == number))
-    card_ForgetPin();
+    pin::forget();
 }
 
-const char* card_RememberedPin(std::string_view cardNo) {
+const char* pin::remembered(std::string_view cardNo) {
   if (cardContext.Pin.empty() || cardContext.PinCardNo.empty() || cardNo.empty()) return nullptr;
   return cardContext.PinCardNo == cardNo ? cardContext.Pin.c_str() : nullptr;
 }
 
-void card_ForgetPin() {
+void pin::forget() {
   cardContext.Pin.wipe();
   cardContext.PinCardNo.wipe();
   cardContext.onceverifypin = false;

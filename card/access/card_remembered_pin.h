@@ -10,12 +10,16 @@
 
 #include <string_view>
 
+namespace pin {
+
 // pin was just proved on the connected card; an empty text is no PIN (the
 // proofs stand all the same).
-void card_RememberPin(const char* pin);
+void remember(const char* pin);
 // A card number was read on the current connection.
-void card_NoteCardNumber(std::string_view number);
+void noteCardNumber(std::string_view number);
 // The PIN proved on the card with this number, or nullptr when there is none.
-const char* card_RememberedPin(std::string_view cardNo);
+const char* remembered(std::string_view cardNo);
 // Forgets the PIN and the proofs.
-void card_ForgetPin();
+void forget();
+
+}  // namespace pin

@@ -1,50 +1,40 @@
-// The readers of the last response: its status word, and its shape (the
-// reads cut fields at fixed offsets, and a field is never made of status
-// bytes and the cleared buffer behind them).
 #include "card_response.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "card_access.h"
-#include "card_context.h"
-#include "hex.h"
+#include "secure_wipe.h"
 
-bool card_ResponseHolds(int bytes) { return cardContext.RecvLength - 2 >= bytes; }
-
-CardOutcome card_ShortAnswer() { return CardOutcome::pcsc(PcscCode::CommError); }
-
-namespace {
-// Position of SW1 in RecvBuffer, or -1 when RecvLength cannot hold a status word.
-int sw1Position() {
-  const int32_t length = cardContext.RecvLength;
-  if (length < 2 || length > static_cast<int32_t>(sizeof cardContext.RecvBuffer)) return -1;
-  return length - 2;
-}
-}  // namespace
-
-void card_RetSW12() {
-  const int at = sw1Position();
-  if (at < 0) {
-    cardContext.shSW12.clear();
-    return;
+CardResponse CardResponse::answered(std::span<const uint8_t> bytes) {
+  CardResponse r;
+  r.length_ = std::min(bytes.size(), kCapacity);
+  if (r.length_) std::memcpy(r.bytes_.data(), bytes.data(), r.length_);
+  if (!r.hasAnswer()) {
+    r.outcome_ = CardOutcome::pcsc(PcscCode::CommError);
+    return r;
   }
-  char text[5];
-  hex::encode(&cardContext.RecvBuffer[at], 2, text);
-  cardContext.shSW12.set(text);
+  const int32_t sw = r.statusWord();
+  r.outcome_ = sw == kSwAlsoSuccess ? CardOutcome::success() : CardOutcome::statusWord(sw);
+  return r;
 }
 
-int32_t card_get_SW12Code() {
-  const int at = sw1Position();
-  if (at < 0) return 0;
-  return cardContext.RecvBuffer[at] * 256 + cardContext.RecvBuffer[at + 1];
+CardResponse::~CardResponse() { secure_wipe(bytes_.data(), bytes_.size()); }
+
+int32_t CardResponse::statusWord() const {
+  if (!hasAnswer()) return 0;
+  return bytes_[length_ - 2] * 256 + bytes_[length_ - 1];
 }
 
-bool card_get_shSW12(char* destination, uint32_t capacity) {
-  if (!destination || capacity == 0) return false;
-  const auto text = cardContext.shSW12.view();
-  const std::size_t n = std::min<std::size_t>(text.size(), capacity - 1);
-  std::memcpy(destination, text.data(), n);
-  destination[n] = '\0';
-  return true;
+std::span<const uint8_t> CardResponse::data() const {
+  return {bytes_.data(), hasAnswer() ? length_ - 2 : 0};
 }
+
+std::string_view CardResponse::text(std::size_t from, std::size_t length) const {
+  const std::span<const uint8_t> d = data();
+  if (from >= d.size()) return {};
+  const auto* start = reinterpret_cast<const char*>(d.data() + from);
+  const std::size_t n = strnlen(start, std::min(length, d.size() - from));
+  return {start, n};
+}
+
+CardOutcome pcsc::shortAnswer() { return CardOutcome::pcsc(PcscCode::CommError); }

@@ -183,6 +183,12 @@ static_assert(static_cast<uint32_t>(PcscCode::NoMemory) == static_cast<uint32_t>
 static_assert(static_cast<uint32_t>(PcscCode::InsufficientBuffer) ==
               static_cast<uint32_t>(SCARD_E_INSUFFICIENT_BUFFER));
 static_assert(static_cast<uint32_t>(PcscCode::CommError) == static_cast<uint32_t>(SCARD_F_COMM_ERROR));
+static_assert(static_cast<uint32_t>(PcscCode::InvalidHandle) == static_cast<uint32_t>(SCARD_E_INVALID_HANDLE));
+static_assert(static_cast<uint32_t>(PcscCode::SharingViolation) == static_cast<uint32_t>(SCARD_E_SHARING_VIOLATION));
+static_assert(static_cast<uint32_t>(PcscCode::NoSmartcard) == static_cast<uint32_t>(SCARD_E_NO_SMARTCARD));
+static_assert(static_cast<uint32_t>(PcscCode::ReaderUnavailable) == static_cast<uint32_t>(SCARD_E_READER_UNAVAILABLE));
+static_assert(static_cast<uint32_t>(PcscCode::ResetCard) == static_cast<uint32_t>(SCARD_W_RESET_CARD));
+static_assert(static_cast<uint32_t>(PcscCode::RemovedCard) == static_cast<uint32_t>(SCARD_W_REMOVED_CARD));
 
 // PC/SC codes are found among the PC/SC rows; program codes and status words
 // among the others.

@@ -2,20 +2,23 @@
 
 #include <cstring>
 
+#include "hex.h"
 #include "secure_wipe.h"
 
 bool PinBlock::fits(const char* pin) { return !pin || std::strlen(pin) <= kDigits; }
 
-void PinBlock::fillF() {
-  std::memset(text_, 'F', kDigits);
-  text_[kDigits] = '\0';
-}
-
 bool PinBlock::build(const char* pin) {
-  fillF();
+  bytes_.fill(0xFF);
+  usable_ = true;
   if (!fits(pin)) return false;
-  if (pin) std::memcpy(text_, pin, std::strlen(pin));
+  char digits[kDigits + 1];
+  std::memset(digits, 'F', kDigits);
+  digits[kDigits] = '\0';
+  if (pin) std::memcpy(digits, pin, std::strlen(pin));
+  usable_ = hex::isHexText(digits, static_cast<int>(kBytes));
+  if (usable_) hex::decode(digits, bytes_.data(), static_cast<int>(kBytes));
+  secure_wipe(digits, sizeof digits);
   return true;
 }
 
-void PinBlock::wipe() { secure_wipe(text_, sizeof text_); }
+void PinBlock::wipe() { secure_wipe(bytes_.data(), bytes_.size()); }

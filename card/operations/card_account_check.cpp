@@ -4,7 +4,7 @@
 #include "card_context.h"
 #include "card_operations.h"
 
-bool card_CheckAccount(const char* field16) {
+bool accounts::holdsAccount(const char* field16) {
   if (!field16) return false;
   int spaces = 0, zeroBytes = 0, zeroDigits = 0;
   for (int i = 0; i < 16; ++i) {
@@ -22,7 +22,7 @@ bool card_CheckAccount(const char* field16) {
   return spaces < 16 && zeroBytes < 16 && zeroDigits < 16;
 }
 
-bool card_CheckAccountValid(const char* account) {
+bool accounts::isCardsOwn(const char* account) {
   if (cardContext.IssuerBankNo == "95100000") return true;
   const std::string_view text = account ? account : "";
   for (const auto& slot : cardContext.AccountNo)

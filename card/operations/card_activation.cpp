@@ -2,6 +2,7 @@
 // (DoActiveTAC) and hands back the answer in Key; each writing operation
 // opens with EXTERNAL AUTHENTICATE carrying it, then runs its row of steps.
 #include <cstdio>
+#include <optional>
 #include <span>
 
 #include "card_access.h"
@@ -10,7 +11,6 @@
 #include "card_operations.h"
 #include "card_setup.h"
 #include "hex.h"
-#include "secure_wipe.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ enum class Take { Checked, Raw };
 
 // The record writes: the file, its first record, the bytes of a record.
 struct RecordWrite {
-  const char* file;
+  FileId file;
   int firstRecord;
   int bytes;
 };
@@ -42,7 +42,7 @@ struct StepRow {
   Step step;
   Take take = Take::Raw;
   CardKey key = CardKey::PinAndData;  // Authenticate: which key
-  const char* file = nullptr;         // SelectPinFile: the file selected first
+  FileId file = kFilePin;             // SelectPinFile: the file selected first
 };
 
 constexpr StepRow kSetCardActive[] = {
@@ -70,11 +70,13 @@ constexpr StepRow kSetCardData[] = {
     {Step::ReadBack},
 };
 
-CardOutcome send(Take take, const CardApdu& command) {
-  const CardOutcome outcome = TransmitCommand(command);
+CardOutcome taken(Take take, const CardResponse& response) {
+  const CardOutcome outcome = response.outcome();
   if (take == Take::Raw && outcome.source() == CardSource::Pcsc) return outcome.silent();
   return outcome;
 }
+
+CardOutcome send(Take take, const CardApdu& command) { return taken(take, TransmitCommand(command)); }
 
 // The first `bytes` bytes of a field; a shorter text goes on with the zero
 // bytes that fill its field.
@@ -103,15 +105,17 @@ CardOutcome selectPinFile(const StepRow& row) {
   return send(row.take, apdu::selectFile(kFilePin));
 }
 
-// A failure ends the operation with its outcome.
-CardOutcome run(const StepRow& row) {
+// A failure ends the operation with its outcome. keyAnswer keeps the card's
+// answer to EXTERNAL AUTHENTICATE for the key test after it.
+CardOutcome run(const StepRow& row, std::optional<CardResponse>* keyAnswer) {
   switch (row.step) {
     case Step::Authenticate:
-      return send(row.take, apdu::externalAuthenticate(row.key, cardContext.Key.c_str()));
+      *keyAnswer = TransmitCommand(apdu::externalAuthenticate(row.key, cardContext.Key.c_str()));
+      return taken(row.take, **keyAnswer);
     case Step::KeyTest: {
       // The exchange passes 66 02 as success; that is how the card refuses a key.
-      const uint8_t* answer = cardContext.RecvBuffer;
-      if (answer[0] == 0x90 || answer[1] == 0x00) return CardOutcome::success();
+      const std::optional<CardResponse>& answer = *keyAnswer;
+      if (answer && (answer->byteAt(0) == 0x90 || answer->byteAt(1) == 0x00)) return CardOutcome::success();
       return CardOutcome::program(kStatusKeyAuthError);
     }
     case Step::SelectPinFile:
@@ -140,25 +144,23 @@ CardOutcome runSetup(std::span<const StepRow> rows) {
   for (const StepRow& row : rows) usesPin = usesPin || row.step == Step::WritePin;
   if (!eightBytes(cardContext.Key) || (usesPin && !eightBytes(cardContext.aPIN)))
     return CardOutcome::pcsc(PcscCode::InvalidParameter);
-  CardOutcome outcome = CardOutcome::success();
+  std::optional<CardResponse> keyAnswer;
   for (const StepRow& row : rows) {
     if (row.step == Step::OnlyWithSetData && !(cardContext.aSetData == "Y")) break;
-    outcome = run(row);
-    if (!outcome.ok()) break;
+    if (const CardOutcome outcome = run(row, &keyAnswer); !outcome.ok()) return outcome;
   }
-  // The last command sent may have carried Key or aPIN.
-  secure_wipe(cardContext.SendBuffer, sizeof cardContext.SendBuffer);
-  return outcome;
+  return CardOutcome::success();
 }
 
 }  // namespace
 
 CardOutcome card_DoActiveTAC() {
-  if (const CardOutcome challenged = send(Take::Checked, apdu::challenge()); !challenged.ok()) return challenged;
+  const CardResponse challenge = TransmitCommand(apdu::challenge());
+  if (!challenge.ok()) return challenge.outcome();
   // Never a challenge made up of status bytes and zeros.
-  if (cardContext.RecvLength < 8 + 2) return CardOutcome::pcsc(PcscCode::CommError);
+  if (!challenge.holds(8)) return CardOutcome::pcsc(PcscCode::CommError);
   char random[17];
-  hex::encode(cardContext.RecvBuffer, 8, random);
+  hex::encode(challenge.data().data(), 8, random);
   cardContext.RandomNo.set(random);
   return CardOutcome::success();
 }

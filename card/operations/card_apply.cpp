@@ -49,7 +49,7 @@ std::vector<std::string_view> fieldsOf(std::string_view text) {
 bool valuesShownWhole(const std::vector<std::string_view>& values) {
   if (values.size() > static_cast<std::size_t>(apply::kShownPieces)) return false;
   for (std::string_view value : values)
-    if (value.empty() || !card_ShownCharacters(value) || card_TextColumns(value) > apply::kShownPieceColumns)
+    if (value.empty() || !text::shownCharacters(value) || text::columns(value) > apply::kShownPieceColumns)
       return false;
   return true;
 }
@@ -58,11 +58,11 @@ bool valuesShownWhole(const std::vector<std::string_view>& values) {
 
 CardOutcome card_DoApplyTAC(const char*, const char* labels, const char* values, const char* fourth) {
   CRijndael sessionCipher;
-  if (const CardOutcome key = card_calcSessionKey(&sessionCipher); !key.ok()) return key;
+  if (const CardOutcome key = mac::sessionKey(&sessionCipher); !key.ok()) return key;
   // The code this system gives a text it cannot take (6002).
   if (!labels || !values || !fourth) return CardOutcome::program(kStatusPinTooLong);
   // Refused before the window: its TAC could not be given back whole.
-  if (!card_MacFits(cardContext.TAC, std::strlen(values))) return kMacDoesNotFit;
+  if (!mac::fits(cardContext.TAC, std::strlen(values))) return kMacDoesNotFit;
   const std::vector<std::string_view> shownValues = fieldsOf(values);
   if (!valuesShownWhole(shownValues)) return CardOutcome::program(kStatusBadApplyValues);
 
@@ -72,10 +72,10 @@ CardOutcome card_DoApplyTAC(const char*, const char* labels, const char* values,
   // either), values on lines 2, 4, 6.
   const std::vector<std::string_view> shownLabels = piecesOf(labels);
   for (std::size_t i = 0; i < shownLabels.size() && i < static_cast<std::size_t>(apply::kShownPieces); ++i)
-    dialog.setFieldMsg(1 + 2 * static_cast<int>(i), card_VisibleText(shownLabels[i]));
+    dialog.setFieldMsg(1 + 2 * static_cast<int>(i), text::visible(shownLabels[i]));
   for (std::size_t i = 0; i < shownValues.size(); ++i)
     dialog.setFieldMsg(2 + 2 * static_cast<int>(i), shownValues[i]);
-  const WindowAnswer answer = card_WindowAnswer(WindowPath::Apply, dialog.runModal());
+  const WindowAnswer answer = windows::answer(WindowPath::Apply, dialog.runModal());
   if (answer.then != WindowThen::GoOn) return answer.outcome;
-  return card_PutMac(cardContext.TAC, sessionCipher, values);
+  return mac::put(cardContext.TAC, sessionCipher, values);
 }

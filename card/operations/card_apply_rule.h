@@ -2,7 +2,7 @@
 // text split at every '&' fills the window's three value fields, and TAC is
 // the session-key MAC of the whole values text. So that what is shown is what
 // is sealed, values of more fields, an empty field, a character outside the
-// shown ones (card_ShownCharacters) or a field wider than its value field
+// shown ones (text::shownCharacters) or a field wider than its value field
 // shows at the window's own size are refused before the window opens.
 #pragma once
 
@@ -13,7 +13,7 @@
 namespace apply {
 
 inline constexpr int kShownPieces = 3;
-// Columns of a value (card_TextColumns: an ASCII character takes one, any
+// Columns of a value (text::columns: an ASCII character takes one, any
 // other shown character two): a value field is 180 pixels wide, and its
 // 13-pixel column font puts 26 columns of 6.5 pixels in it, inside its bezel.
 inline constexpr std::size_t kShownPieceColumns = 24;

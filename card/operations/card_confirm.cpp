@@ -23,17 +23,17 @@ namespace {
 std::string shownText(Shown value) {
   const CardContext& c = cardContext;
   switch (value) {
-    case Shown::PayerAccount: return card_AccountDisplay(c.IssuerBankNo.view(), c.TxnAccountNo.view());
-    case Shown::PayeeAccount: return card_AccountDisplay(c.InBankNo.view(), c.InAccountNo.view());
-    case Shown::Date: return card_DateDisplay(c.ServerDateTime.view());
-    case Shown::Amount: return card_AmountDisplay(c.Amount.view());
-    case Shown::FeeName: return card_VisibleText(c.FeeName.view());  // shown, not sealed
-    case Shown::FeeType: return card_SealedText(c.FeeType.view());
-    case Shown::InAccountNo: return card_SealedText(c.InAccountNo.view());
-    case Shown::MerchantId: return card_SealedText(c.MerchantId.view());
+    case Shown::PayerAccount: return text::accountDisplay(c.IssuerBankNo.view(), c.TxnAccountNo.view());
+    case Shown::PayeeAccount: return text::accountDisplay(c.InBankNo.view(), c.InAccountNo.view());
+    case Shown::Date: return text::dateDisplay(c.ServerDateTime.view());
+    case Shown::Amount: return text::amountDisplay(c.Amount.view());
+    case Shown::FeeName: return text::visible(c.FeeName.view());  // shown, not sealed
+    case Shown::FeeType: return text::sealed(c.FeeType.view());
+    case Shown::InAccountNo: return text::sealed(c.InAccountNo.view());
+    case Shown::MerchantId: return text::sealed(c.MerchantId.view());
     case Shown::Purchase: return "消費購物";
-    case Shown::TransactionType: return card_SealedText(c.TransactionType.view());
-    case Shown::ApplyKind: return card_SealedText(c.ApplyKind.view());
+    case Shown::TransactionType: return text::sealed(c.TransactionType.view());
+    case Shown::ApplyKind: return text::sealed(c.ApplyKind.view());
   }
   return {};
 }
@@ -107,7 +107,7 @@ std::unique_ptr<dlg::PinPadDialog> makeShortWindow(PadWindow kind) {
 // The watched reader's presence, through the PC/SC context of this pass.
 dlg::CardPresence presenceInReader() {
   return [](uint32_t& reading) {
-    return card_ReaderHasCard(cardContext.hContext1, cardContext.ReaderName.c_str(), &reading);
+    return pcsc::readerHasCard(cardContext.hContext1, cardContext.ReaderName.c_str(), &reading);
   };
 }
 
@@ -115,8 +115,8 @@ CardOutcome runConfirmationLoop(dlg::ConfirmationDialog& window, int maxPasses) 
   int passesWithoutCard = 0;
   for (int pass = 1;; ++pass) {
     (void)card_DisconnectCard();  // no connection is held while the window is up
-    const WindowAnswer meaning = card_WindowAnswer(WindowPath::Confirm, window.runModal());
-    const CardOutcome connection = card_SessionReconnect();
+    const WindowAnswer meaning = windows::answer(WindowPath::Confirm, window.runModal());
+    const CardOutcome connection = session::reconnect();
     if (meaning.then == WindowThen::GoOn && connection.ok()) return meaning.outcome;
     if (meaning.then == WindowThen::End) return meaning.outcome;
     passesWithoutCard = meaning.noWindow ? passesWithoutCard + 1 : 0;
@@ -133,7 +133,7 @@ bool isShortCode(const Transaction& t) {
 
 }  // namespace
 
-CardOutcome card_ConfirmOnScreen(const Transaction& t) {
+CardOutcome confirmOnScreen(const Transaction& t) {
   std::unique_ptr<dlg::ConfirmationDialog> window = makeConfirmWindow(t.confirmWindow);
   window->settitleMsg(t.confirmTitle);
   if (t.confirmDetails) setLabels(*window, *t.confirmDetails);
@@ -142,22 +142,22 @@ CardOutcome card_ConfirmOnScreen(const Transaction& t) {
   return runConfirmationLoop(*window, t.maxPasses);
 }
 
-CardOutcome card_ConfirmOnPinPad(const Transaction& t, const char* pin, const CardApdu& command) {
+CardResponse confirmOnPinPad(const Transaction& t, const char* pin, const CardApdu& command) {
   const int32_t readerType = cardContext.ReaderType;
   const std::size_t kind = padIndex(readerType);
   const bool shortCode = isShortCode(t);
   // No window for this code: nothing is sent, and no stale answer is cut as results.
-  if (t.padChoice == PadChoice::OnlyShortCodes && !shortCode) return CardOutcome::program(kStatusBadReaderType);
+  if (t.padChoice == PadChoice::OnlyShortCodes && !shortCode) return CardResponse(CardOutcome::program(kStatusBadReaderType));
   std::unique_ptr<dlg::PinPadDialog> window;
-  std::function<CardOutcome()> exchange;
+  std::function<CardResponse()> exchange;
   if (t.padChoice == PadChoice::DetailedUnlessShort && !shortCode) {
     const DetailedWindow& d = *t.detailed;
     const char* padPin = pin;
     if (d.pin == PinFrom::Remembered) {
       // Reader type 3 sends it to the card: only a PIN proved on this very
       // card, never another card's and never a guess.
-      padPin = card_RememberedPin(cardContext.CardNo.view());
-      if (!padPin && readerType == 3) return CardOutcome::program(kStatusPinNotVerified);
+      padPin = pin::remembered(cardContext.CardNo.view());
+      if (!padPin && readerType == 3) return CardResponse(CardOutcome::program(kStatusPinNotVerified));
       if (!padPin) padPin = "";
     }
     auto detailed = std::make_unique<TwoReaderShowN>();
@@ -166,18 +166,18 @@ CardOutcome card_ConfirmOnPinPad(const Transaction& t, const char* pin, const Ca
     detailed->setTfieldMsg(4, d.tfield4[kind]);
     setValues(*detailed, d.details);
     window = std::move(detailed);
-    exchange = [readerType, padPin, &command] { return card_PinPadVerifyThenTac(readerType, padPin, command); };
+    exchange = [readerType, padPin, &command] { return pad::verifyThenTac(readerType, padPin, command); };
   } else {
     const ShortWindow& s = t.shortWindows[kind];
     window = makeShortWindow(s.window);
     if (s.titleFromDispTitle && cardContext.DispTitle.size() >= 3)
-      window->settitleMsg(card_VisibleText(cardContext.DispTitle.view()));
+      window->settitleMsg(text::visible(cardContext.DispTitle.view()));
     else
       window->settitleMsg(s.title);
     if (s.field4) window->setFieldMsg(4, s.field4);
-    exchange = [readerType, pin, &command] { return card_PinPadTac(readerType, pin, command); };
+    exchange = [readerType, pin, &command] { return pad::tac(readerType, pin, command); };
   }
-  return card_RunPinPadWindow(*window, exchange);
+  return pad::runWindow(*window, exchange);
 }
 
 }  // namespace txn

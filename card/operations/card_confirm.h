@@ -1,11 +1,12 @@
 // How a transaction has the customer confirm: reader type 1 by pulling the
 // card out, putting it back and pressing confirm in a window of ours;
-// reader types 2 and 3 on the reader, while a PIN-pad window sends the
-// commands. Used by the one sequence (card_transaction.cpp).
+// reader types 2 and 3 on the reader, the commands sent while a PIN-pad
+// window is up. Used by the one sequence (card_transaction.cpp).
 #pragma once
 
 #include "card_commands.h"
 #include "card_outcome.h"
+#include "card_response.h"
 #include "card_transaction.h"
 
 namespace txn {
@@ -19,11 +20,10 @@ inline constexpr int kMaxPassesWithoutCard = 15;
 // the customer has confirmed and the card is connected again (success),
 // cancelled (5036), let the countdown run out (5037), or no confirmed
 // reconnection came within the row's passes (5021).
-CardOutcome card_ConfirmOnScreen(const Transaction& t);
+CardOutcome confirmOnScreen(const Transaction& t);
 
 // Reader types 2 and 3: the row's PIN-pad window for PCode, filled and run;
-// the outcome of its exchanges. On success the card's answer to the TAC
-// command is in RecvBuffer.
-CardOutcome card_ConfirmOnPinPad(const Transaction& t, const char* pin, const CardApdu& command);
+// the card's answer to the TAC command, or the outcome that ended the way.
+CardResponse confirmOnPinPad(const Transaction& t, const char* pin, const CardApdu& command);
 
 }  // namespace txn

@@ -83,7 +83,7 @@ const ShownRange kShownRanges[] = {
 };
 const std::size_t kShownRangeCount = std::size(kShownRanges);
 
-bool card_ShownCharacters(std::string_view text) {
+bool text::shownCharacters(std::string_view text) {
   while (!text.empty()) {
     char32_t code = 0;
     const std::size_t length = characterLength(text, &code);
@@ -93,15 +93,15 @@ bool card_ShownCharacters(std::string_view text) {
   return true;
 }
 
-std::string card_SealedText(std::string_view text) {
+std::string text::sealed(std::string_view text) {
   return escaped(text, [](char32_t c) { return shownColumns(c) > 0; });
 }
 
-std::string card_VisibleText(std::string_view text) {
+std::string text::visible(std::string_view text) {
   return escaped(text, [](char32_t c) { return c != '\\' && shownColumns(c) > 0; });
 }
 
-std::size_t card_TextColumns(std::string_view shown) {
+std::size_t text::columns(std::string_view shown) {
   std::size_t columns = 0;
   while (!shown.empty()) {
     char32_t code = 0;
@@ -112,15 +112,15 @@ std::size_t card_TextColumns(std::string_view shown) {
   return columns;
 }
 
-std::string card_AccountDisplay(std::string_view bankNo, std::string_view accountNo) {
-  std::string text = card_SealedText(bankNo.substr(0, 3));
+std::string text::accountDisplay(std::string_view bankNo, std::string_view accountNo) {
+  std::string text = text::sealed(bankNo.substr(0, 3));
   text += '/';
-  text += card_SealedText(accountNo);
+  text += text::sealed(accountNo);
   return text;
 }
 
-std::string card_DateDisplay(std::string_view t) {
-  if (t.size() != 14 || card_SealedText(t) != t) return card_SealedText(t);
+std::string text::dateDisplay(std::string_view t) {
+  if (t.size() != 14 || text::sealed(t) != t) return text::sealed(t);
   std::string text;
   text.reserve(19);
   text.append(t.substr(0, 4)).append("/").append(t.substr(4, 2)).append("/").append(t.substr(6, 2));
@@ -128,7 +128,7 @@ std::string card_DateDisplay(std::string_view t) {
   return text;
 }
 
-std::string card_AmountDisplay(std::string_view signedAmount) {
+std::string text::amountDisplay(std::string_view signedAmount) {
   if (signedAmount.size() != 14) return std::string(signedAmount);
   // The last two are the "00" below the unit; page "1500" and "0001500" sign
   // the same digits, so they show the same.

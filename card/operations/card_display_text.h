@@ -18,27 +18,31 @@ struct ShownRange {
 extern const ShownRange kShownRanges[];
 extern const std::size_t kShownRangeCount;
 
+namespace text {
+
 // Whether text is well-formed UTF-8 of shown characters only: what a value
 // the card seals or the customer confirms must be.
-bool card_ShownCharacters(std::string_view text);
+bool shownCharacters(std::string_view text);
 // A sealed value as a window shows it: the text as it is when it is of
-// shown characters only (card_ShownCharacters, as the checks before every
+// shown characters only (text::shownCharacters, as the checks before every
 // window make it); otherwise each byte of a character outside them as \xNN.
-std::string card_SealedText(std::string_view text);
+std::string sealed(std::string_view text);
 // A text shown but not sealed (a label, FeeName, the title) as a window shows
 // it: shown characters as they are, but '\\' and each byte of any other
 // character, or of no UTF-8 character, as \xNN, so that nothing hides or
 // reorders what is beside it. Never refused.
-std::string card_VisibleText(std::string_view text);
+std::string visible(std::string_view text);
 // The columns text takes on screen: per shown character its width, per
 // other byte one (an escaped text is ASCII).
-std::size_t card_TextColumns(std::string_view shown);
+std::size_t columns(std::string_view shown);
 // The first three characters of the bank number, "/", the whole account.
-std::string card_AccountDisplay(std::string_view bankNo, std::string_view accountNo);
+std::string accountDisplay(std::string_view bankNo, std::string_view accountNo);
 // "2024/01/31 23:59:59" from "20240131235959"; another length is shown as it is.
-// Both parts through card_SealedText.
-std::string card_DateDisplay(std::string_view serverDateTime);
+// Both parts through text::sealed.
+std::string dateDisplay(std::string_view serverDateTime);
 // The whole units of the signed 14-digit Amount, without the zeros in front
 // (one "0" for none) and with "," before every group of three digits:
 // "00000123456700" gives "1,234,567". Another form is shown as it is.
-std::string card_AmountDisplay(std::string_view signedAmount);
+std::string amountDisplay(std::string_view signedAmount);
+
+}  // namespace text

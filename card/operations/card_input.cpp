@@ -14,11 +14,11 @@
 
 CardOutcome card_DoInput() {
   CRijndael sessionCipher;
-  const CardOutcome key = card_calcSessionKey(&sessionCipher);
+  const CardOutcome key = mac::sessionKey(&sessionCipher);
   if (!key.ok()) return key;
 
   DoInputDlg dialog;
-  const WindowAnswer answer = card_WindowAnswer(WindowPath::Input, dialog.runModal());
+  const WindowAnswer answer = windows::answer(WindowPath::Input, dialog.runModal());
   if (answer.then != WindowThen::GoOn) return answer.outcome;
 
   const std::string& input = dialog.getInput();
@@ -28,10 +28,10 @@ CardOutcome card_DoInput() {
     return key;
   }
   // The keypad types digits only; anything else would be sealed unseen.
-  if (!card_ShownCharacters(input)) return CardOutcome::program(kStatusPinTooLong);
+  if (!text::shownCharacters(input)) return CardOutcome::program(kStatusPinTooLong);
   // Both fields or neither: a refused MAC leaves Value as it was too.
   Text255 mac;
-  const CardOutcome sealed = card_PutMac(mac, sessionCipher, input.c_str());
+  const CardOutcome sealed = mac::put(mac, sessionCipher, input.c_str());
   if (!sealed.ok()) return sealed;
   cardContext.Value.set(input);
   cardContext.ValueTAC = mac;

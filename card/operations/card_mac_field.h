@@ -15,17 +15,21 @@
 // "The data buffer for returned data is too small for the returned data. (80100008)"
 inline constexpr CardOutcome kMacDoesNotFit = CardOutcome::pcsc(PcscCode::InsufficientBuffer);
 
+namespace mac {
+
 template <std::size_t N>
-constexpr bool card_MacFits(const FixedText<N>&, std::size_t length) {
+constexpr bool fits(const FixedText<N>&, std::size_t length) {
   return 2 * ((length + 15) / 16 * 16) <= FixedText<N>::capacity;
 }
 
 // field = MAC of text under key; success, or why nothing was written.
 template <std::size_t N>
-CardOutcome card_PutMac(FixedText<N>& field, CRijndael& key, const char* text) {
-  if (!card_MacFits(field, std::strlen(text))) return kMacDoesNotFit;
-  const std::optional<std::string> mac = card_SelfMAC(key, text);
-  if (!mac) return CardOutcome::pcsc(PcscCode::NoMemory);  // no key: the session-key step came first
-  field.set(*mac);
+CardOutcome put(FixedText<N>& field, CRijndael& key, const char* text) {
+  if (!fits(field, std::strlen(text))) return kMacDoesNotFit;
+  const std::optional<std::string> made = selfMac(key, text);
+  if (!made) return CardOutcome::pcsc(PcscCode::NoMemory);  // no key: the session-key step came first
+  field.set(*made);
   return CardOutcome::success();
 }
+
+}  // namespace mac

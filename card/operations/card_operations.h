@@ -14,8 +14,12 @@ class CRijndael;
 // Card data.
 CardOutcome card_ReadBasicData();
 CardOutcome card_ReadAuthInAcctNo();
-bool card_CheckAccount(const char* field16);
-bool card_CheckAccountValid(const char* account);
+namespace accounts {
+// A 16-byte field holds an account (not wholly one filler).
+bool holdsAccount(const char* field16);
+// An account is one of the card's own (any account on the issuer 95100000).
+bool isCardsOwn(const char* account);
+}  // namespace accounts
 
 // Session key, MAC and login TAC.
 bool card_put_nono(const char* indexText);
@@ -23,8 +27,10 @@ bool card_put_SessionKey(const char* text);
 // The session-key step. On success, *sessionCipher holds the session key's
 // schedule, for the MACs of the operation that ran it; on any other outcome
 // it holds no key.
-CardOutcome card_calcSessionKey(CRijndael* sessionCipher);
+namespace mac {
+CardOutcome sessionKey(CRijndael* sessionCipher);
 // The MAC of text under key, as hex; none without a key or for a text of
 // more than 10224 characters.
-std::optional<std::string> card_SelfMAC(CRijndael& key, const char* text);
+std::optional<std::string> selfMac(CRijndael& key, const char* text);
+}  // namespace mac
 CardOutcome card_DoLoginTAC();

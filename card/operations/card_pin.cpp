@@ -9,8 +9,8 @@
 #include "card_reader_check.h"
 #include "card_read_data.h"
 #include "card_remembered_pin.h"
+#include "card_verify.h"
 #include "pin_block.h"
-#include "secure_wipe.h"
 
 namespace {
 
@@ -19,22 +19,19 @@ constexpr const char* kChangeInstruction = "並依照字幕顯示需要按讀卡
 
 const char* orEmpty(const char* text) { return text ? text : ""; }
 
-// Sends one command carrying a PIN block. The send buffer, which then holds
-// the block, is wiped once the card has answered.
-CardOutcome transmitPinBlock(const CardApdu& command) {
-  const CardOutcome outcome = TransmitCommand(command);
-  secure_wipe(cardContext.SendBuffer, sizeof cardContext.SendBuffer);
-  return outcome;
-}
+void rememberPin(const char* pin) { pin::remember(pin); }
 
-// The caller has checked that the PIN fits.
-CardApdu verifyWith(const char* pin) {
-  PinBlock block;
-  block.build(pin);
-  return apdu::verify(block);
+// Type 2 lets the reader take the PIN on its keys; the others send the block.
+// The caller has checked that the PIN fits. On success the PIN is the one
+// remembered and proved.
+CardResponse verifyAndRemember(const char* pin) {
+  CardResponse verified =
+      cardContext.ReaderType == 2 ? TransmitCommand(apdu::verifyOnReader()) : pin::verifyWithBlock(orEmpty(pin));
+  if (!verified.ok()) return verified;
+  cardContext.onceverifypin = true;
+  rememberPin(pin);
+  return verified;
 }
-
-void rememberPin(const char* pin) { card_RememberPin(pin); }
 
 // The PIN-pad window of the change, reader types 2 and 3.
 CardOutcome changeOnPinPad(const char* oldPin, const char* newPin) {
@@ -42,28 +39,24 @@ CardOutcome changeOnPinPad(const char* oldPin, const char* newPin) {
   TwoReaderShow window;
   window.settitleMsg(kChangeTitle);
   if (readerType != 2) window.setFieldMsg(4, kChangeInstruction);
-  return card_RunPinPadWindow(window, [&] { return card_PinPadChange(readerType, orEmpty(oldPin), orEmpty(newPin)); });
+  return pad::runWindow(window, [&] { return pad::change(readerType, orEmpty(oldPin), orEmpty(newPin)); })
+      .outcome();
 }
 
 }  // namespace
 
-bool card_PinFits(const char* pin) { return PinBlock::fits(pin); }
+bool pin::fits(const char* pin) { return PinBlock::fits(pin); }
 
 CardOutcome card_VerifyPIN(const char* pin) {
-  if (const CardOutcome readerType = card_CheckReaderType(); !readerType.ok()) return readerType;
-  if (!card_PinFits(pin)) return CardOutcome::program(kStatusPinTooLong);
-  const CardOutcome outcome = cardContext.ReaderType == 2 ? TransmitCommand(apdu::verifyOnReader())
-                                                          : transmitPinBlock(verifyWith(orEmpty(pin)));
-  if (!outcome.ok()) return outcome;
-  cardContext.onceverifypin = true;
-  rememberPin(pin);
-  return outcome;
+  if (const CardOutcome readerType = pad::checkReaderType(); !readerType.ok()) return readerType;
+  if (!pin::fits(pin)) return CardOutcome::program(kStatusPinTooLong);
+  return verifyAndRemember(pin).outcome();
 }
 
 CardOutcome card_ChangePIN(const char* oldPin, const char* newPin) {
-  if (const CardOutcome readerType = card_CheckReaderType(); !readerType.ok()) return readerType;
-  if (!card_PinFits(oldPin) || !card_PinFits(newPin)) return CardOutcome::program(kStatusPinTooLong);
-  if (const CardOutcome selected = card_SelectFile(kFilePin); !selected.ok()) return selected;
+  if (const CardOutcome readerType = pad::checkReaderType(); !readerType.ok()) return readerType;
+  if (!pin::fits(oldPin) || !pin::fits(newPin)) return CardOutcome::program(kStatusPinTooLong);
+  if (const CardOutcome selected = records::select(kFilePin); !selected.ok()) return selected;
 
   if (cardContext.ReaderType == 2 || cardContext.ReaderType == 3) {
     const CardOutcome changed = changeOnPinPad(oldPin, newPin);
@@ -73,9 +66,10 @@ CardOutcome card_ChangePIN(const char* oldPin, const char* newPin) {
     return changed;
   }
 
-  if (const CardOutcome verified = card_VerifyPIN(oldPin); !verified.ok()) return verified;
+  const CardResponse verified = verifyAndRemember(oldPin);
+  if (!verified.ok()) return verified.outcome();
   // The PIN is record 1 of the PIN file, written once the old PIN is proved.
-  const CardOutcome written = card_WriteNewPin(orEmpty(newPin));
+  const CardOutcome written = pad::writeNewPin(verified, orEmpty(newPin)).outcome();
   if (written.ok()) rememberPin(newPin);
   return written;
 }

@@ -18,5 +18,9 @@ CardOutcome card_VerifyPIN(const char* pin);
 // answered 90 00 (card_pinpad.h). On success Pin holds newPin.
 CardOutcome card_ChangePIN(const char* oldPin, const char* newPin);
 
+namespace pin {
+
 // Whether a PIN text fits the PIN block (at most 16 characters; nullptr fits).
-bool card_PinFits(const char* pin);
+bool fits(const char* pin);
+
+}  // namespace pin

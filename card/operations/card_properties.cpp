@@ -44,7 +44,7 @@ bool card_put_Amount(const char* text) {
   return cardContext.Amount.set(shapedAmount(text));
 }
 
-bool card_AmountValid() {
+bool txn::amountValid() {
   const std::string_view written = cardContext.AmountText.view();
   if (written.empty() || written.size() > 12 || !allDigits(written)) return false;
   // The signed form is this text's, not one written around the setter.

@@ -22,9 +22,11 @@ bool card_put_CTelNo(const char* text);
 // zero-padded on the left to 12 characters followed by "00", AmountText the
 // text as written.
 bool card_put_Amount(const char* text);
+namespace txn {
 // What a transaction may sign: the page wrote 1 to 12 digits 0-9 and nothing
 // else, so Amount is those digits in its 14-digit form.
-bool card_AmountValid();
+bool amountValid();
+}  // namespace txn
 // The presence flag belongs to the presence check: accepted, no effect.
 bool card_put_ReaderInsert(const char* text);
 // Always 0: the card layer keeps the page's value but no page reads it back.

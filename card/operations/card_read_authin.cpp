@@ -14,17 +14,17 @@ CardOutcome card_ReadAuthInAcctNo() {
   for (auto& slot : cardContext.AuthInAccountNo) slot.set("0000000000000000");
   cardContext.AuthInCount = 0;
 
-  if (const CardOutcome selected = card_SelectFile(kFilePayees); !selected.ok()) return selected;
+  if (const CardOutcome selected = records::select(kFilePayees); !selected.ok()) return selected;
 
   int64_t count = 0;
   for (int record = 1; record <= kPayeeRecords; ++record) {
-    if (const CardOutcome read = card_ReadRecord(record); !read.ok()) return read;
-    if (const CardOutcome whole = card_DataReaches(kPairEnd); !whole.ok()) return whole;
-    const char* account = reinterpret_cast<const char*>(cardContext.RecvBuffer) + 10;
-    if (!card_ResponseHasData() || !card_CheckAccount(account)) continue;
+    const CardResponse pair = records::read(record);
+    if (!pair.ok()) return pair.outcome();
+    if (const CardOutcome whole = records::reaches(pair, kPairEnd); !whole.ok()) return whole;
+    if (!pair.hasData() || !accounts::holdsAccount(reinterpret_cast<const char*>(pair.data().data()) + 10)) continue;
     // The bank number comes with its account, whatever it holds.
-    cardContext.AuthInBankNo[record - 1].set(card_ResponseText(2, 8));
-    cardContext.AuthInAccountNo[record - 1].set(card_ResponseText(10, 16));
+    cardContext.AuthInBankNo[record - 1].set(pair.text(2, 8));
+    cardContext.AuthInAccountNo[record - 1].set(pair.text(10, 16));
     ++count;
   }
 

@@ -17,8 +17,10 @@ constexpr int kIssuerEnd = 2 + 8;
 constexpr int kRemarkEnd = 2 + 30;
 constexpr int kAccountEnd = 2 + 16;
 
-// The account field of a record in the response, if it holds one.
-bool accountInResponse(const char* field) { return card_ResponseHasData() && card_CheckAccount(field); }
+// The account field of a record, if it holds one.
+bool accountIn(const CardResponse& record) {
+  return record.hasData() && accounts::holdsAccount(reinterpret_cast<const char*>(record.data().data()) + 2);
+}
 
 }  // namespace
 
@@ -27,33 +29,35 @@ CardOutcome card_ReadBasicData() {
   for (auto& slot : cardContext.AccountNo) slot.set("0000000000000000");
   cardContext.AccountCount = 0;
 
-  if (const CardOutcome selected = card_SelectFile(kFileCardData); !selected.ok()) return selected;
+  if (const CardOutcome selected = records::select(kFileCardData); !selected.ok()) return selected;
 
-  if (const CardOutcome read = card_ReadRecord(kIssuerRecord); !read.ok()) return read;
-  if (const CardOutcome whole = card_DataReaches(kIssuerEnd); !whole.ok()) return whole;
-  if (card_ResponseHasData()) cardContext.IssuerBankNo.set(card_ResponseText(2, 8));
+  const CardResponse issuer = records::read(kIssuerRecord);
+  if (!issuer.ok()) return issuer.outcome();
+  if (const CardOutcome whole = records::reaches(issuer, kIssuerEnd); !whole.ok()) return whole;
+  if (issuer.hasData()) cardContext.IssuerBankNo.set(issuer.text(2, 8));
 
-  if (const CardOutcome read = card_ReadRecord(kRemarkRecord); !read.ok()) return read;
-  if (const CardOutcome whole = card_DataReaches(kRemarkEnd); !whole.ok()) return whole;
-  if (card_ResponseHasData()) {
-    char remark[61];
-    hex::encode(cardContext.RecvBuffer + 2, 30, remark);
-    cardContext.CardRemark.set(remark);
+  const CardResponse remark = records::read(kRemarkRecord);
+  if (!remark.ok()) return remark.outcome();
+  if (const CardOutcome whole = records::reaches(remark, kRemarkEnd); !whole.ok()) return whole;
+  if (remark.hasData()) {
+    char hex[61];
+    hex::encode(remark.data().data() + 2, 30, hex);
+    cardContext.CardRemark.set(hex);
   }
 
   int64_t count = 0;
   for (int record = kFirstAccountRecord; record <= kLastAccountRecord; ++record) {
-    if (const CardOutcome read = card_ReadRecord(record); !read.ok()) return read;
-    if (const CardOutcome whole = card_DataReaches(kAccountEnd); !whole.ok()) return whole;
-    const char* field = reinterpret_cast<const char*>(cardContext.RecvBuffer) + 2;
-    if (!accountInResponse(field)) continue;
-    cardContext.AccountNo[record - kFirstAccountRecord].set(card_ResponseText(2, 16));
+    const CardResponse account = records::read(record);
+    if (!account.ok()) return account.outcome();
+    if (const CardOutcome whole = records::reaches(account, kAccountEnd); !whole.ok()) return whole;
+    if (!accountIn(account)) continue;
+    cardContext.AccountNo[record - kFirstAccountRecord].set(account.text(2, 16));
     if (record == kFirstAccountRecord) cardContext.MasterAccountNo = cardContext.AccountNo[0];
     ++count;
   }
 
   CardNumberText number;
-  if (const CardOutcome read = card_ReadCardNumber(&number); !read.ok()) return read;
+  if (const CardOutcome read = pcsc::readCardNumber(&number); !read.ok()) return read;
   if (!number.empty()) cardContext.CardNo.set(number.view());
 
   cardContext.AccountCount = count;

@@ -2,6 +2,6 @@
 #include "card_commands.h"
 #include "card_read_data.h"
 
-CardOutcome card_SelectFile(const char* fileId) { return TransmitCommand(apdu::selectFile(fileId)); }
+CardOutcome records::select(FileId file) { return TransmitCommand(apdu::selectFile(file)).outcome(); }
 
-CardOutcome card_ReadRecord(int record) { return TransmitCommand(apdu::readRecord(record)); }
+CardResponse records::read(int record) { return TransmitCommand(apdu::readRecord(record)); }

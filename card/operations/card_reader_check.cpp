@@ -4,7 +4,7 @@
 #include "card_status.h"
 #include "settings.h"
 
-CardOutcome card_CheckReaderType() {
+CardOutcome pad::checkReaderType() {
   const int32_t type = cardContext.ReaderType;
   if (type != 2 && type != 3) return CardOutcome::success();
   // The reader the card is connected on, not a name the page wrote since.

@@ -16,20 +16,18 @@ constexpr int kTacAt = 11;
 constexpr int kTacLength = 8;
 }  // namespace
 
-bool card_TacAnswerWhole() { return card_ResponseHolds(kTacAt + kTacLength); }
-
-TacAnswer card_CutTacAnswer() {
+std::optional<TacAnswer> txn::cutTacAnswer(const CardResponse& response) {
+  if (!response.holds(kTacAt + kTacLength)) return std::nullopt;
   TacAnswer answer;
-  const auto* seqNo = reinterpret_cast<const char*>(cardContext.RecvBuffer + kSeqNoAt);
-  answer.IccSeqNo.set(std::string_view(seqNo, strnlen(seqNo, kSeqNoLength)));
-  answer.TAC.set(hex::text(cardContext.RecvBuffer + kTacAt, kTacLength));
+  answer.IccSeqNo.set(response.text(kSeqNoAt, kSeqNoLength));
+  answer.TAC.set(hex::text(response.data().data() + kTacAt, kTacLength));
   return answer;
 }
 
-bool card_SealTAC(const TacAnswer& answer, CRijndael& sessionCipher) {
-  const std::optional<std::string> account = card_SelfMAC(sessionCipher, cardContext.TxnAccountNo.c_str());
-  const std::optional<std::string> tac = card_SelfMAC(sessionCipher, answer.TAC.c_str());
-  const std::optional<std::string> session = card_SelfMAC(sessionCipher, cardContext.SessionKey.c_str());
+bool txn::sealTac(const TacAnswer& answer, CRijndael& sessionCipher) {
+  const std::optional<std::string> account = mac::selfMac(sessionCipher, cardContext.TxnAccountNo.c_str());
+  const std::optional<std::string> tac = mac::selfMac(sessionCipher, answer.TAC.c_str());
+  const std::optional<std::string> session = mac::selfMac(sessionCipher, cardContext.SessionKey.c_str());
   const bool ok = account && tac && session;
   if (ok) {
     cardContext.IccSeqNo.set(answer.IccSeqNo.view());

@@ -3,6 +3,9 @@
 // session key under the session key).
 #pragma once
 
+#include <optional>
+
+#include "card_response.h"
 #include "fixed_text.h"
 
 class CRijndael;
@@ -13,13 +16,15 @@ struct TacAnswer {
   FixedText<17> TAC;      // bytes 11 to 18 as 16 upper-case hex digits
 };
 
-// The last response holds the sequence number and the whole TAC.
-bool card_TacAnswerWhole();
+namespace txn {
 
-// The answer cut from the last response in RecvBuffer.
-TacAnswer card_CutTacAnswer();
+// The card's answer to the TAC command cut into its fields; none, when it is
+// too short to hold the sequence number and the whole TAC.
+std::optional<TacAnswer> cutTacAnswer(const CardResponse& response);
 
 // Writes IccSeqNo and TAC of the answer and EncOutAccountNo, EncTAC and
 // SessionTAC together, the MACs under the session key's schedule; false, and
 // nothing written, when a MAC could not be made.
-bool card_SealTAC(const TacAnswer& answer, CRijndael& sessionCipher);
+bool sealTac(const TacAnswer& answer, CRijndael& sessionCipher);
+
+}  // namespace txn

@@ -13,7 +13,7 @@ constexpr std::size_t kBufferSize = 10240;
 constexpr std::size_t kLongestText = 10224;
 }  // namespace
 
-std::optional<std::string> card_SelfMAC(CRijndael& key, const char* text) {
+std::optional<std::string> mac::selfMac(CRijndael& key, const char* text) {
   const std::size_t n = text ? std::strlen(text) : 0;
   if (n > kLongestText || !key.HasKey()) return std::nullopt;
   static char padded[kBufferSize];

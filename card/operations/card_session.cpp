@@ -14,13 +14,13 @@ CardOutcome connectWithRetry() {
 
 }  // namespace
 
-CardOutcome card_SessionConnect() {
+CardOutcome session::connect() {
   const CardOutcome outcome = card_ConnectCard();
   if (outcome.ok()) dlg::readyWindows();
   return outcome;
 }
 
-CardOutcome card_SessionConnectAgain() {
+CardOutcome session::connectAgain() {
   (void)card_DisconnectCard();
   card_sleep(1);
   const CardOutcome outcome = connectWithRetry();
@@ -28,7 +28,7 @@ CardOutcome card_SessionConnectAgain() {
   return outcome;
 }
 
-CardOutcome card_SessionReconnect() {
+CardOutcome session::reconnect() {
   (void)card_DisconnectCard();
   card_sleep(1);
   (void)card_DisconnectDriver();
@@ -36,7 +36,7 @@ CardOutcome card_SessionReconnect() {
   return connectWithRetry();
 }
 
-CardOutcome card_SessionDisconnect() {
+CardOutcome session::disconnect() {
   const CardOutcome outcome = card_DisconnectCard();
   dlg::releaseWindows();
   return outcome;

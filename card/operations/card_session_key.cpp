@@ -65,7 +65,7 @@ bool card_put_SessionKey(const char* text) {
   return true;
 }
 
-CardOutcome card_calcSessionKey(CRijndael* sessionCipher) {
+CardOutcome mac::sessionKey(CRijndael* sessionCipher) {
   sessionCipher->WipeKey();
   const Settings& settings = conf::current();
   // Without the deployment's key material the server cannot be proved.

@@ -16,15 +16,16 @@ constexpr int kLongestRecord = static_cast<int>(Text256::capacity / 2);
 
 CardOutcome card_ReadTACLog() {
   if (!cardContext.onceverifypin) return CardOutcome::program(kStatusPinNotVerified);
-  if (const CardOutcome selected = card_SelectFile(kFileTacLog); !selected.ok()) return selected;
+  if (const CardOutcome selected = records::select(kFileTacLog); !selected.ok()) return selected;
   for (int record = 1; record <= kLogRecords; ++record) {
-    if (const CardOutcome read = card_ReadRecord(record); !read.ok()) return read;
-    if (!card_ResponseHasData()) continue;  // an empty record keeps its field
-    const int length = cardContext.RecvLength - 2;
+    const CardResponse entry = records::read(record);
+    if (!entry.ok()) return entry.outcome();
+    if (!entry.hasData()) continue;  // an empty record keeps its field
+    const int length = static_cast<int>(entry.data().size());
     // Never a cut record passed off as the card's: the read ends here.
     if (length > kLongestRecord) return CardOutcome::pcsc(PcscCode::InsufficientBuffer);
     char hex[2 * kLongestRecord + 1];
-    hex::encode(cardContext.RecvBuffer, length, hex);
+    hex::encode(entry.data().data(), length, hex);
     cardContext.TACLog[record - 1].set(hex);
   }
   return CardOutcome::success();

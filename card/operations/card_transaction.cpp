@@ -1,6 +1,8 @@
 // The one sequence of the TAC transactions, read from a row.
 #include "card_transaction.h"
 
+#include <optional>
+
 #include "Rijndael.h"
 #include "card_access.h"
 #include "card_commands.h"
@@ -63,9 +65,9 @@ CardOutcome runRule(const InputRule& rule) {
   switch (rule.kind) {
     case InputRule::Kind::Length:
       // Sealed and shown: only what every window draws as it is.
-      ok = text.size() == rule.length && card_ShownCharacters(text.view());
+      ok = text.size() == rule.length && text::shownCharacters(text.view());
       break;
-    case InputRule::Kind::Amount: ok = card_AmountValid(); break;
+    case InputRule::Kind::Amount: ok = txn::amountValid(); break;
     case InputRule::Kind::NotEmpty: ok = !text.empty(); break;
   }
   return ok ? CardOutcome::success() : CardOutcome::program(rule.code);
@@ -76,9 +78,9 @@ CardOutcome runCheck(const Check& check, CRijndael* sessionCipher) {
   switch (check.kind) {
     case Check::Kind::Input: return runRule(inputRule(check.input));
     case Check::Kind::AccountOfCard:
-      if (card_CheckAccountValid(cardContext.TxnAccountNo.c_str())) return CardOutcome::success();
+      if (accounts::isCardsOwn(cardContext.TxnAccountNo.c_str())) return CardOutcome::success();
       return CardOutcome::program(kStatusNoSuchAccount);
-    case Check::Kind::SessionKey: return card_calcSessionKey(sessionCipher);
+    case Check::Kind::SessionKey: return mac::sessionKey(sessionCipher);
   }
   return CardOutcome::program(kStatusNoSuchAccount);
 }
@@ -111,44 +113,44 @@ Path pathOf(const Transaction& t) {
 }
 
 // The reader type's path, up to the card's answer to the TAC command.
-CardOutcome runPath(const Transaction& t, const char* pin, const CardApdu& command) {
+CardResponse runPath(const Transaction& t, const char* pin, const CardApdu& command) {
   switch (pathOf(t)) {
-    case Path::NoBranch: return CardOutcome::program(kStatusBadReaderType);
+    case Path::NoBranch: return CardResponse(CardOutcome::program(kStatusBadReaderType));
     case Path::Tac: return TransmitCommand(command);
     case Path::VerifyThenTac:
-      if (const CardOutcome verified = card_VerifyPIN(pin); !verified.ok()) return verified;
+      if (const CardOutcome verified = card_VerifyPIN(pin); !verified.ok()) return CardResponse(verified);
       return TransmitCommand(command);
     case Path::Confirm:
-      if (const CardOutcome confirmed = card_ConfirmOnScreen(t); !confirmed.ok()) return confirmed;
-      if (const CardOutcome same = sameCardAfterPin(pin); !same.ok()) return same;
+      if (const CardOutcome confirmed = confirmOnScreen(t); !confirmed.ok()) return CardResponse(confirmed);
+      if (const CardOutcome same = sameCardAfterPin(pin); !same.ok()) return CardResponse(same);
       return TransmitCommand(command);
     case Path::PinPad: {
-      const CardOutcome outcome = card_ConfirmOnPinPad(t, pin, command);
-      if (outcome.ok() && t.marksNoPinVerified) cardContext.tworeadernoverifypin = true;
-      return outcome;
+      CardResponse answer = confirmOnPinPad(t, pin, command);
+      if (answer.ok() && t.marksNoPinVerified) cardContext.tworeadernoverifypin = true;
+      return answer;
     }
   }
-  return CardOutcome::program(kStatusBadReaderType);
+  return CardResponse(CardOutcome::program(kStatusBadReaderType));
 }
 
 }  // namespace
 
-CardOutcome card_RunTransaction(const Transaction& t, const char* pinText) {
+CardOutcome runTransaction(const Transaction& t, const char* pinText) {
   const char* pin = pinText ? pinText : "";
   // A PIN-pad type on a reader without a pad: no window, no card command.
-  if (const CardOutcome readerType = card_CheckReaderType(); !readerType.ok()) return readerType;
-  if (t.refusesLongPin && !card_PinFits(pin)) return CardOutcome::program(kStatusPinTooLong);
+  if (const CardOutcome readerType = pad::checkReaderType(); !readerType.ok()) return readerType;
+  if (t.refusesLongPin && !pin::fits(pin)) return CardOutcome::program(kStatusPinTooLong);
   if (const CardOutcome read = card_ReadBasicData(); !read.ok()) return read;
   CRijndael sessionCipher;  // made by the row's session-key step, used by the seal
   for (const Check& check : t.checks)
     if (const CardOutcome checked = runCheck(check, &sessionCipher); !checked.ok()) return checked;
   CardApdu command;
   if (!buildTacCommand(t, &command)) return CardOutcome::pcsc(PcscCode::InternalError);
-  if (const CardOutcome answered = runPath(t, pin, command); !answered.ok()) return answered;
-  // Read at once: nothing may overwrite the card's answer before it is cut.
-  if (!card_TacAnswerWhole()) return card_ShortAnswer();
-  if (!card_SealTAC(card_CutTacAnswer(), sessionCipher))
-    return CardOutcome::pcsc(PcscCode::NoMemory);
+  const CardResponse answer = runPath(t, pin, command);
+  if (!answer.ok()) return answer.outcome();
+  const std::optional<TacAnswer> cut = txn::cutTacAnswer(answer);
+  if (!cut) return pcsc::shortAnswer();
+  if (!txn::sealTac(*cut, sessionCipher)) return CardOutcome::pcsc(PcscCode::NoMemory);
   return CardOutcome::success();
 }
 

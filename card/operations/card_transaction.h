@@ -90,7 +90,7 @@ enum class Path {
   Tac,            // the TAC command at once
   VerifyThenTac,  // the PIN from the page, then the TAC command
   Confirm,        // the confirmation loop, the PIN, the same card, then the TAC command
-  PinPad,         // a PIN-pad window sends the commands itself
+  PinPad,         // the commands sent while a PIN-pad window is up
 };
 
 enum class ConfirmWindow { CheckCardEvent, transferdlg, transferaccdlg };
@@ -189,9 +189,9 @@ constexpr bool rowIsWhole(const Transaction& t) {
 }
 
 // Every row (card_transactions.cpp), for the page reference.
-std::span<const Transaction> card_TransactionRows();
+std::span<const Transaction> transactionRows();
 
 // The one sequence, run for a row with the method's PIN text.
-CardOutcome card_RunTransaction(const Transaction& t, const char* pin);
+CardOutcome runTransaction(const Transaction& t, const char* pin);
 
 }  // namespace txn

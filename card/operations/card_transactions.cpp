@@ -285,12 +285,12 @@ constexpr std::size_t rowOf(std::string_view name) {
 
 template <std::size_t Row>
 CardOutcome run(const char* pin) {
-  return card_RunTransaction(kRows[Row], pin);
+  return runTransaction(kRows[Row], pin);
 }
 
 }  // namespace
 
-std::span<const Transaction> card_TransactionRows() { return kRows; }
+std::span<const Transaction> transactionRows() { return kRows; }
 
 }  // namespace txn
 

@@ -27,7 +27,7 @@ constexpr WindowRow kWindowResults[] = {
     {WindowPath::Apply, Result::TimedOut, kTimeout},
     {WindowPath::Input, Result::Confirmed, kGoOn},
     {WindowPath::Input, Result::Cancelled, kCancel},
-    {WindowPath::PinPad, Result::Exchanged, kGoOn},
+    {WindowPath::PinPad, Result::Shown, kGoOn},
 };
 
 constexpr bool listedOnce() {
@@ -42,7 +42,7 @@ static_assert(listedOnce(), "a window result is listed twice for one path");
 
 }  // namespace
 
-WindowAnswer card_WindowAnswer(WindowPath path, dlg::Result result) {
+WindowAnswer windows::answer(WindowPath path, dlg::Result result) {
   for (const WindowRow& row : kWindowResults)
     if (row.path == path && row.result == result) return row.answer;
   return kCancel;

@@ -11,11 +11,11 @@ enum class WindowPath {
   Confirm,  // reader type 1's confirmation loop (the card pulled out and put back)
   Apply,    // DoApplyTACDlg: the application is sealed on confirmation
   Input,    // DoInputDlg: the digits typed are sealed on confirmation
-  PinPad,   // the PIN-pad windows: the exchange handed in has run
+  PinPad,   // the PIN-pad windows: up and drawn, the exchange may run
 };
 
 enum class WindowThen {
-  GoOn,   // the operation goes on (after a PIN-pad window: the exchange's outcome)
+  GoOn,   // the operation goes on
   End,    // the operation ends with the row's outcome
   Again,  // the confirmation window is shown again while passes remain
 };
@@ -26,4 +26,8 @@ struct WindowAnswer {
   bool noWindow;  // no window was shown (no card at opening): such passes are bounded
 };
 
-WindowAnswer card_WindowAnswer(WindowPath path, dlg::Result result);
+namespace windows {
+
+WindowAnswer answer(WindowPath path, dlg::Result result);
+
+}  // namespace windows

@@ -1,6 +1,6 @@
 #include "doctor.h"
 
-#include <PCSC/winscard.h>
+#include <dlfcn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "card_look_entry.h"
 #include "doctor_browsers.h"
 #include "doctor_rule.h"
 #include "doctor_sandbox.h"
-#include "hex.h"
 #include "program_dir.h"
 #include "settings.h"
 
@@ -37,8 +37,6 @@ struct Report {
 };
 
 bool executable(const fs::path& p) { return ::access(p.c_str(), X_OK) == 0 && fs::is_regular_file(p); }
-
-std::string hex(const unsigned char* bytes, DWORD n) { return hex::text(bytes, n); }
 
 // The example settings that are there to copy: the installed one (beside
 // /usr/bin it is in /etc, under another prefix in PREFIX/etc), else, for a
@@ -118,8 +116,8 @@ std::string howToStartPcscd(bool restart) {
   return "no systemd here: run pcscd --foreground (as root) in a terminal of its own";
 }
 
-// Why pcscd cannot be reached, in the operator's words.
-void explainNoPcscd(Report& r, LONG rv) {
+// Why pcscd cannot be reached, in the operator's words; error: the service's.
+void explainNoPcscd(Report& r, const std::string& error) {
   const std::string socket = pcscSocket();
   const bool installed = fs::exists("/usr/sbin/pcscd") || fs::exists("/sbin/pcscd");
   if (!installed) {
@@ -129,91 +127,83 @@ void explainNoPcscd(Report& r, LONG rv) {
   } else if (!socketAnswers(socket)) {
     r.problem("card service: pcscd is not running (" + socket + " does not answer)", howToStartPcscd(true));
   } else {
-    r.problem("card service: pcscd refused the connection (" + std::string(pcsc_stringify_error(rv)) + ")");
+    r.problem("card service: pcscd refused the connection (" + error + ")");
   }
 }
 
-std::vector<std::string> listReaders(SCARDCONTEXT ctx, LONG* rv) {
-  DWORD length = 0;
-  *rv = SCardListReaders(ctx, nullptr, nullptr, &length);
-  if (*rv != SCARD_S_SUCCESS) return {};
-  std::string buffer(length, '\0');
-  *rv = SCardListReaders(ctx, nullptr, buffer.data(), &length);
-  std::vector<std::string> names;
-  for (std::size_t at = 0; *rv == SCARD_S_SUCCESS && at < buffer.size() && buffer[at] != '\0';) {
-    names.emplace_back(buffer.c_str() + at);
-    at += names.back().size() + 1;
+// What the module saw of the service and each reader, in the order it told.
+struct CardsSeen {
+  bool told = false;
+  bool answers = false;
+  std::string error;
+  struct Reader {
+    std::string name, atr, answer, error;
+    uint32_t card;
+  };
+  std::vector<Reader> readers;
+};
+
+void note(void* user, const KelwebatmCardLook* look) {
+  auto* seen = static_cast<CardsSeen*>(user);
+  if (look->isService) {
+    seen->told = true;
+    seen->answers = look->answers != 0;
+    seen->error = look->error;
+    return;
   }
-  return names;
+  seen->readers.push_back({look->reader, look->atr, look->answer, look->error, look->card});
 }
 
-// The card application answers its SELECT with 90 00.
-// held: a card is there, but another program has it to itself.
-void checkCard(Report& r, SCARDCONTEXT ctx, const std::string& reader, bool* anyApplication, bool* held) {
-  SCARDHANDLE card = 0;
-  DWORD protocol = 0;
-  LONG rv = SCardConnect(ctx, reader.c_str(), SCARD_SHARE_SHARED, SCARD_PROTOCOL_T1 | SCARD_PROTOCOL_T0, &card,
-                         &protocol);
-  if (rv == static_cast<LONG>(SCARD_E_NO_SMARTCARD) || rv == static_cast<LONG>(SCARD_W_REMOVED_CARD)) {
-    r.out << "        reader \"" << reader << "\": no card\n";
+// The card application answers its SELECT with 90 00: the module looks, as
+// it would for a page, without taking the card from another program.
+void checkCardService(Report& r, const std::string& modulePath) {
+  void* module = modulePath.empty() ? nullptr : dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  const auto look = module ? reinterpret_cast<KelWebAtmLookAtCardsFn>(dlsym(module, "KelWebAtmLookAtCards")) : nullptr;
+  CardsSeen seen;
+  if (!look || look(KELWEBATM_CARD_LOOK_VERSION, note, &seen) != 0 || !seen.told) {
+    r.problem("card service: not checked (no module that can look at the cards)");
+    if (module) dlclose(module);
     return;
   }
-  if (rv == static_cast<LONG>(SCARD_E_SHARING_VIOLATION)) {
-    *held = true;
-    r.out << "        reader \"" << reader << "\": a card, held by another program\n";
-    return;
-  }
-  if (rv != SCARD_S_SUCCESS) {
-    r.out << "        reader \"" << reader << "\": cannot reach the card (" << pcsc_stringify_error(rv) << ")\n";
-    return;
-  }
-  unsigned char atr[MAX_ATR_SIZE];
-  DWORD atrLength = sizeof atr, state = 0, nameLength = 0;
-  rv = SCardStatus(card, nullptr, &nameLength, &state, &protocol, atr, &atrLength);
-  const std::string atrText = rv == SCARD_S_SUCCESS ? hex(atr, atrLength) : "unknown";
-  static const unsigned char kSelect[] = {0x00, 0xA4, 0x04, 0x00, 0x08, 0xA0, 0x00, 0x00,
-                                          0x01, 0x72, 0x95, 0x00, 0x01, 0x00};
-  unsigned char answer[258];
-  DWORD answerLength = sizeof answer;
-  const SCARD_IO_REQUEST* pci = protocol == SCARD_PROTOCOL_T0 ? SCARD_PCI_T0 : SCARD_PCI_T1;
-  rv = SCardTransmit(card, pci, kSelect, sizeof kSelect, nullptr, answer, &answerLength);
-  SCardDisconnect(card, SCARD_LEAVE_CARD);
-  const bool selected = rv == SCARD_S_SUCCESS && answerLength >= 2 && answer[answerLength - 2] == 0x90 &&
-                        answer[answerLength - 1] == 0x00;
-  if (selected) {
-    *anyApplication = true;
-    r.ok("card in \"" + reader + "\" (ATR " + atrText + ") answers the bank card application");
-  } else {
-    const std::string sw = rv == SCARD_S_SUCCESS && answerLength >= 2 ? hex(answer + answerLength - 2, 2) : "none";
-    r.out << "        reader \"" << reader << "\": a card (ATR " << atrText
-          << ") without the bank card application (SELECT answered " << sw << ")\n";
-  }
-}
-
-void checkCardService(Report& r) {
-  SCARDCONTEXT ctx = 0;
-  LONG rv = SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &ctx);
-  if (rv != SCARD_S_SUCCESS) {
-    explainNoPcscd(r, rv);
+  if (module) dlclose(module);
+  if (!seen.answers) {
+    explainNoPcscd(r, seen.error);
     r.out << "        (readers and card not checked)\n";
     return;
   }
   r.ok("card service: pcscd answers on " + pcscSocket());
-  const auto readers = listReaders(ctx, &rv);
-  if (readers.empty()) {
+  if (seen.readers.empty()) {
     r.problem("readers: none listed", "plug the reader in; if it is plugged in, its driver may be missing");
-  } else {
-    std::string names;
-    for (const auto& n : readers) names += (names.empty() ? "\"" : ", \"") + n + "\"";
-    r.ok("readers: " + names);
-    bool anyApplication = false, held = false;
-    for (const auto& reader : readers) checkCard(r, ctx, reader, &anyApplication, &held);
-    if (!anyApplication && held)
-      r.problem("card: the card is in use by another program", "close the other bank page or program that uses the card");
-    else if (!anyApplication)
-      r.problem("card: no reader holds a bank card that answers", "put the card in a reader");
+    return;
   }
-  SCardReleaseContext(ctx);
+  std::string names;
+  for (const auto& reader : seen.readers) names += (names.empty() ? "\"" : ", \"") + reader.name + "\"";
+  r.ok("readers: " + names);
+  bool anyApplication = false, held = false;
+  for (const auto& reader : seen.readers) {
+    switch (reader.card) {
+      case KELWEBATM_CARD_NONE: r.out << "        reader \"" << reader.name << "\": no card\n"; break;
+      case KELWEBATM_CARD_HELD:
+        held = true;
+        r.out << "        reader \"" << reader.name << "\": a card, held by another program\n";
+        break;
+      case KELWEBATM_CARD_BANK:
+        anyApplication = true;
+        r.ok("card in \"" + reader.name + "\" (ATR " + reader.atr + ") answers the bank card application");
+        break;
+      case KELWEBATM_CARD_OTHER:
+        r.out << "        reader \"" << reader.name << "\": a card (ATR " << reader.atr
+              << ") without the bank card application (SELECT answered " << reader.answer << ")\n";
+        break;
+      default:
+        r.out << "        reader \"" << reader.name << "\": cannot reach the card (" << reader.error << ")\n";
+        break;
+    }
+  }
+  if (!anyApplication && held)
+    r.problem("card: the card is in use by another program", "close the other bank page or program that uses the card");
+  else if (!anyApplication)
+    r.problem("card: no reader holds a bank card that answers", "put the card in a reader");
 }
 
 void checkBesideModule(Report& r, const std::string& modulePath, const std::string& moduleProblem) {
@@ -292,7 +282,7 @@ int webatm_doctor(const std::string& modulePath, const std::string& moduleProble
   checkSettings(r);
   checkOriginRule(r, page);
   checkPinPadReaders(r);
-  checkCardService(r);
+  checkCardService(r, modulePath);
   checkBesideModule(r, modulePath, moduleProblem);
   checkDisplay(r);
   if (!webatm_doctor_browsers(out, webatm_program_dir() != KELWEBATM_WEBATM_BUILD_DIR, "/", std::getenv("HOME")))

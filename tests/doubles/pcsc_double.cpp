@@ -1,6 +1,7 @@
 #include "pcsc_double.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -262,6 +263,13 @@ LONG SCardStatus(SCARDHANDLE card, LPSTR, LPDWORD, LPDWORD stateOut, LPDWORD pro
   if (stateOut) *stateOut = SCARD_PRESENT | SCARD_POWERED | SCARD_SPECIFIC;
   if (protocol) *protocol = SCARD_PROTOCOL_T1;
   return SCARD_S_SUCCESS;
+}
+
+// The service's words for a code: the code itself is enough for a test.
+const char* pcsc_stringify_error(const LONG code) {
+  static thread_local char text[32];
+  std::snprintf(text, sizeof text, "PC/SC code 0x%08lX", static_cast<unsigned long>(code));
+  return text;
 }
 
 }  // extern "C"

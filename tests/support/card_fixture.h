@@ -23,7 +23,7 @@ namespace test_support {
 // What a window run on its own needs behind it: a fresh card context and
 // PC/SC double, the default card in reader 0 and the driver connected.
 inline std::unique_ptr<vcard::VirtualCard> cardForWindows() {
-  card_reset_context();
+  cardContext.reset();
   pcsc_double::reset();
   auto card = std::make_unique<vcard::VirtualCard>(profileNamed("default"));
   pcsc_double::insertCard(pcsc_double::kReader0, card.get());
@@ -36,7 +36,7 @@ inline std::unique_ptr<vcard::VirtualCard> cardForWindows() {
 class CardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    card_reset_context();
+    cardContext.reset();
     pcsc_double::reset();
     card = std::make_unique<vcard::VirtualCard>(profileNamed("default"));
   }

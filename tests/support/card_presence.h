@@ -17,7 +17,7 @@ namespace test_support {
 inline std::function<bool(uint32_t&)> presenceIn(std::string readerName,
                                                  std::optional<CardReaderContext> context = std::nullopt) {
   return [readerName = std::move(readerName), context](uint32_t& reading) {
-    return card_ReaderHasCard(context.value_or(cardContext.hContext1), readerName.c_str(), &reading);
+    return pcsc::readerHasCard(context.value_or(cardContext.hContext1), readerName.c_str(), &reading);
   };
 }
 

@@ -31,7 +31,7 @@ class ThroughPcscd : public OnScreen {
       GTEST_SKIP() << "no pcscd with the reader \"" << kReader0 << "\": run under devkit/services/with-pcscd.sh";
     card = std::make_unique<vcard::testsupport::TestCard>("default");
     ASSERT_TRUE(card->insert());
-    card_reset_context();
+    cardContext.reset();
     int64_t status = page(card_ConnectDriver());
     ASSERT_EQ(status, 0) << cardContext.strError.c_str();
     cardContext.ReaderName.set(kReader0);

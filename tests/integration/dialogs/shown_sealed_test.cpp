@@ -52,7 +52,7 @@ class ShownSealed : public OnScreen {
   void SetUp() override {
     OnScreen::SetUp();
     if (IsSkipped()) return;
-    card_reset_context();
+    cardContext.reset();
     const std::vector<int> indexes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     ASSERT_TRUE(card_put_nono(bank_side::nonoOf(indexes).c_str()));
     card_put_SessionKey(bank_side::encryptedSessionKey(bank_side::masterKeyOf(indexes), kSessionKey).c_str());
@@ -199,7 +199,7 @@ void expectWithinColumns(const std::vector<DrawnValue>& shown) {
     for (const DrawnValue& v : shown) {
       const std::string where = "\"" + v.text + "\" drawn " + std::to_string(v.drawn.width) + " px wide";
       EXPECT_EQ(v.fontSize, kFieldFontSize) << where << ": shrunk, so it did not fit";
-      EXPECT_LE(v.drawn.width, card_TextColumns(v.text) * kColumnPixels + kInkBeyondAdvance) << where;
+      EXPECT_LE(v.drawn.width, text::columns(v.text) * kColumnPixels + kInkBeyondAdvance) << where;
       EXPECT_GE(v.drawn.x, v.frame.x) << where;
       EXPECT_LE(v.drawn.x + v.drawn.width, v.frame.x + v.frame.width) << where;
     }
@@ -249,7 +249,7 @@ TEST_F(ShownSealed, TextsShownButNotSealedShowOtherCharactersAsTheirBytes) {
   transferdlg window;
   window.settitleMsg("轉出資料確認");
   window.setFieldMsg(3, "繳款類別");
-  window.setFieldMsg(4, card_VisibleText(feeName));
+  window.setFieldMsg(4, text::visible(feeName));
   auto card = test_support::cardForWindows();  // the payment's window opens only with a card
   window.setCardPresence(test_support::presenceIn(pcsc_double::kReader0));
   const auto shown = look("feename", "轉出資料確認", "取消", [&] { window.runModal(); });

@@ -87,7 +87,7 @@ class PageSession : public ::testing::Test {
     if (!vcard::testsupport::readerListed(kReader0))
       GTEST_SKIP() << "no pcscd with the reader \"" << kReader0 << "\": run under devkit/services/with-pcscd.sh";
     settings = std::make_unique<BankSettings>();
-    card_reset_context();
+    cardContext.reset();
     freshWindows();
     card = std::make_unique<TestCard>("default", vpcdPort);
     ASSERT_TRUE(card->insert());

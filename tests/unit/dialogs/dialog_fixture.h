@@ -24,7 +24,7 @@ inline vcard::CardProfile defaultProfile() { return test_support::profileNamed("
 class DialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    card_reset_context();
+    cardContext.reset();
     pcsc_double::reset();
     card = std::make_unique<vcard::VirtualCard>(defaultProfile());
     ui = &tk::headless::install();

@@ -65,18 +65,15 @@ TEST_F(RendererLost, KeypadEndsAsLost) {
   EXPECT_EQ(dialog.runModal(), dlg::Result::RendererLost);
 }
 
-TEST_F(RendererLost, PinPadDialogsEndBeforeTheirExchange) {
+TEST_F(RendererLost, PinPadDialogsAreNeverShownWhenLostBeforeDrawn) {
   for (double t : {0.0, 1.5}) {
     SCOPED_TRACE(t);
     loseAt(now() + t);
-    int exchanges = 0;
     TwoReaderShow1 one;
-    one.setExchange([&] { ++exchanges; });
-    EXPECT_EQ(one.runModal(), dlg::Result::RendererLost);
+    EXPECT_EQ(one.show(), dlg::Result::RendererLost);
     TwoReaderShowN n;
-    n.setExchange([&] { ++exchanges; });
-    EXPECT_EQ(n.runModal(), dlg::Result::RendererLost);
-    EXPECT_EQ(exchanges, 0);
+    EXPECT_EQ(n.show(), dlg::Result::RendererLost);
+    for (const auto& w : ui->windows()) EXPECT_FALSE(w.visible) << w.className;
   }
 }
 

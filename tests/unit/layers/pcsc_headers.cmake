@@ -5,9 +5,8 @@ cmake_minimum_required(VERSION 3.20)
 # and the page reference (which documents PC/SC's codes) may.
 set(folders plugin card/operations dialogs toolkit crypto sandbox settings clock hex wipe log
             hosts/webatm hosts/bridge-host web dev)
-# Known exceptions, each to go: the doctor still asks PC/SC itself; it is
-# moving onto an exported entry of the module.
-set(exceptions hosts/webatm/doctor.cpp)
+# Known exceptions, each to go (none now: the doctor asks the module).
+set(exceptions "")
 set(found "")
 foreach(folder IN LISTS folders)
   file(GLOB_RECURSE sources "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp" "${SOURCE_DIR}/${folder}/*.c")

@@ -41,8 +41,8 @@ list(REMOVE_ITEM rules "")
 
 # Headers a folder may include although their folder is closed to it.
 set(allowed
-  # The module's exported entries: the NPAPI entry points, the catalog, the readers' watch.
-  "hosts/webatm|npapi.h,np_object_life.h,main_fun_catalog.h,reader_watch_entry.h"
+  # The module's exported entries: the NPAPI entry points, the catalog, the readers' watch, the doctor's look at the cards.
+  "hosts/webatm|npapi.h,np_object_life.h,main_fun_catalog.h,reader_watch_entry.h,card_look_entry.h"
   "hosts/bridge-host|npapi.h,np_object_life.h,main_fun_catalog.h,reader_watch_entry.h"
   # The start-up entries: the sandbox's and the renderer's launcher.
   "hosts/webatm|sandbox.h,program_rules.h,tk_launcher.h"

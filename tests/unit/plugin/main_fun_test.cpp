@@ -42,7 +42,7 @@ RecordingClock g_clock;
 class MainFunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    card_reset_context();
+    cardContext.reset();
     pcsc_double::reset();
     g_sleeps.clear();
     clocks::useClock(&g_clock);

@@ -30,7 +30,7 @@ class PluginTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    card_reset_context();
+    cardContext.reset();
     pcsc_double::reset();
     page = std::make_unique<fake::Page>(kAllowedPage);
     object = open(*page);

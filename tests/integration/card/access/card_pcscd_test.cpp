@@ -10,6 +10,7 @@
 #include "card_access.h"
 #include "card_context.h"
 #include "hex_bytes.h"
+#include "hex_transmit.h"
 #include "testsupport.h"
 #include "page_status.h"
 
@@ -28,7 +29,7 @@ class CardThroughPcscd : public ::testing::Test {
   void SetUp() override {
     if (!vcard::testsupport::readerListed(kReader0))
       GTEST_SKIP() << "no pcscd with the reader \"" << kReader0 << "\": run under devkit/services/with-pcscd.sh";
-    card_reset_context();
+    cardContext.reset();
     int64_t status = page(card_ConnectDriver());
     ASSERT_EQ(status, 0) << cardContext.strError.c_str();
     cardContext.ReaderName.set(kReader0);
@@ -159,7 +160,7 @@ TEST_F(CardThroughPcscd, CardPulledOutMidExchangeIsAFailedExchange) {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     card.link().remove();
   });
-  const CardOutcome outcome = TransmitCommand("00", "B0", "00", "00", nullptr, nullptr, "10");
+  const CardOutcome outcome = TransmitCommand("00", "B0", "00", "00", nullptr, nullptr, "10").outcome();
   puller.join();
   EXPECT_FALSE(outcome.ok()) << "a reply without a status word was taken as success";
 }

@@ -65,7 +65,7 @@ class CardOpsThroughPcscd : public ::testing::Test {
     if (!vcard::testsupport::readerListed(kReader0))
       GTEST_SKIP() << "no pcscd with the reader \"" << kReader0 << "\": run under devkit/services/with-pcscd.sh";
     useSettings(&settings_);
-    card_reset_context();
+    cardContext.reset();
     ui = &tk::headless::install();
     ui->setTimeLimit(120);
     card = std::make_unique<TestCard>("default");

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "card_fixture.h"
 #include "hex_bytes.h"
+#include "hex_transmit.h"
+#include "pcsc_calls.h"
+#include "send_buffer.h"
 #include "page_status.h"
 
 using test_support::page;
@@ -322,10 +326,10 @@ bool isPcsc(CardOutcome outcome, LONG code) { return outcome.is(CardOutcome::pcs
 TEST_F(Exchange, MalformedFieldsAreRefusedBeforeSending) {
   connect();
   const auto before = pcsc_double::sentCommands().size();
-  EXPECT_TRUE(isPcsc(TransmitCommand("00", "b0", "00", "00", nullptr, nullptr, "10"), SCARD_E_INVALID_PARAMETER));
-  EXPECT_TRUE(isPcsc(TransmitCommand(nullptr, "B0", "00", "00", nullptr, nullptr, "10"), SCARD_E_INVALID_PARAMETER));
-  EXPECT_TRUE(isPcsc(TransmitCommand("00", "A4", "02", "00", "08", "1001", nullptr), SCARD_E_INVALID_PARAMETER));
-  EXPECT_TRUE(isPcsc(TransmitCommand("00", "A4", "02", "00", "02", nullptr, nullptr), SCARD_E_INVALID_PARAMETER));
+  EXPECT_TRUE(isPcsc(TransmitCommand("00", "b0", "00", "00", nullptr, nullptr, "10").outcome(), SCARD_E_INVALID_PARAMETER));
+  EXPECT_TRUE(isPcsc(TransmitCommand(nullptr, "B0", "00", "00", nullptr, nullptr, "10").outcome(), SCARD_E_INVALID_PARAMETER));
+  EXPECT_TRUE(isPcsc(TransmitCommand("00", "A4", "02", "00", "08", "1001", nullptr).outcome(), SCARD_E_INVALID_PARAMETER));
+  EXPECT_TRUE(isPcsc(TransmitCommand("00", "A4", "02", "00", "02", nullptr, nullptr).outcome(), SCARD_E_INVALID_PARAMETER));
   EXPECT_EQ(pcsc_double::sentCommands().size(), before);
 }
 
@@ -334,17 +338,17 @@ TEST_F(Exchange, StatusWordsAndFailures) {
   cardContext.strError.set("before");
   // A reply without a status word is a failed exchange.
   pcsc_double::truncateNextResponse(0);
-  EXPECT_TRUE(isPcsc(TransmitCommand("00", "B0", "00", "00", nullptr, nullptr, "10"), SCARD_F_COMM_ERROR));
+  EXPECT_TRUE(isPcsc(TransmitCommand("00", "B0", "00", "00", nullptr, nullptr, "10").outcome(), SCARD_F_COMM_ERROR));
 
   // A transmission failure is the service's code, with shSW12 untouched.
   EXPECT_TRUE(TransmitCommand("00", "B0", "00", "00", nullptr, nullptr, "10").ok());
   EXPECT_STREQ(cardContext.shSW12.c_str(), "9000");
   pcsc_double::failNext(Call::Transmit, SCARD_E_NOT_TRANSACTED);
-  EXPECT_TRUE(isPcsc(TransmitCommand("00", "B0", "00", "00", nullptr, nullptr, "10"), SCARD_E_NOT_TRANSACTED));
+  EXPECT_TRUE(isPcsc(TransmitCommand("00", "B0", "00", "00", nullptr, nullptr, "10").outcome(), SCARD_E_NOT_TRANSACTED));
   EXPECT_STREQ(cardContext.shSW12.c_str(), "9000");
 
   // Any other word is the card's.
-  EXPECT_TRUE(TransmitCommand("00", "A4", "02", "00", "02", "7777", nullptr).is(CardOutcome::statusWord(0x6A82)));
+  EXPECT_TRUE(TransmitCommand("00", "A4", "02", "00", "02", "7777", nullptr).outcome().is(CardOutcome::statusWord(0x6A82)));
   EXPECT_STREQ(cardContext.shSW12.c_str(), "6A82");
   // The exchange itself records no message.
   EXPECT_STREQ(cardContext.strError.c_str(), "before");
@@ -363,14 +367,44 @@ TEST_F(Exchange, SixSixZeroTwoIsSuccess) {
   EXPECT_STREQ(cardContext.shSW12.c_str(), "6602");
 }
 
+TEST(PcscDoor, ACodeMeansWhatItsCallMakesOfIt) {
+  using pcsc::Call;
+  struct Case {
+    Call call;
+    int64_t returned;
+    CardOutcome expected;
+  } cases[] = {
+      {Call::EstablishContext, 0, CardOutcome::success()},
+      {Call::EstablishContext, 6, CardOutcome::program(kStatusNoContext)},
+      {Call::ReleaseContext, 6, CardOutcome::pcsc(6)},
+      {Call::Connect, SCARD_W_REMOVED_CARD, CardOutcome::program(kStatusNoCard)},
+      {Call::Transmit, SCARD_W_REMOVED_CARD, CardOutcome::pcsc(SCARD_W_REMOVED_CARD)},
+      {Call::Connect, SCARD_E_SHARING_VIOLATION, CardOutcome::pcsc(SCARD_E_SHARING_VIOLATION)},
+  };
+  for (const Case& c : cases)
+    EXPECT_TRUE(pcsc::outcomeOf(c.call, c.returned).is(c.expected)) << static_cast<int>(c.call) << " " << c.returned;
+}
+
+TEST(SendBuffer, HoldsTheCommandAndIsWipedWhenItGoes) {
+  // A PIN block's bytes: nothing of them may stay behind the exchange.
+  CardApdu command(0x00, 0x20, 0x00, 0x10);
+  const uint8_t block[] = {0x12, 0x34, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  ASSERT_TRUE(command.setData(block));
+  alignas(pcsc::SendBuffer) unsigned char storage[sizeof(pcsc::SendBuffer)] = {};
+  auto* buffer = new (storage) pcsc::SendBuffer(command);
+  EXPECT_EQ(hexOf({buffer->bytes().begin(), buffer->bytes().end()}), "00200010081234FFFFFFFFFFFF");
+  buffer->~SendBuffer();
+  for (unsigned char b : storage) ASSERT_EQ(b, 0);
+}
+
 TEST_F(Exchange, WithoutConnectionTheHandleIsInvalid) {
-  EXPECT_EQ(page(TransmitCommand("00", "B0", "00", "00", nullptr, nullptr, "10")),
+  EXPECT_EQ(page(TransmitCommand("00", "B0", "00", "00", nullptr, nullptr, "10").outcome()),
             static_cast<int32_t>(SCARD_E_INVALID_HANDLE));
   EXPECT_STREQ(cardContext.strError.c_str(), "The supplied handle was invalid. (80100003)");
 }
 
 TEST(ReaderType, AcceptsOneToThreeOnly) {
-  card_reset_context();
+  cardContext.reset();
   int64_t status = 0;
   cardContext.strError.set("Command successful. (0)");
   status = page(card_SetReaderType("2"));

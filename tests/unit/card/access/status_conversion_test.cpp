@@ -163,26 +163,34 @@ TEST(Outcome, SuccessWhateverItsSourceAndNoWayBackToANumber) {
   static_assert(!std::is_constructible_v<CardOutcome, PageStatus>);
 }
 
-TEST(StatusWord, BeforeAnyExchangeIsEmptyAndZero) {
-  card_reset_context();
+TEST(StatusWord, BeforeAnyExchangeIsEmpty) {
+  cardContext.reset();
   EXPECT_TRUE(cardContext.shSW12.empty());
-  EXPECT_EQ(card_get_SW12Code(), 0);
 }
 
 TEST(StatusWord, ReadFromTheLastTwoReceivedBytes) {
-  card_reset_context();
-  cardContext.RecvBuffer[0] = 0x12;
-  cardContext.RecvBuffer[1] = 0x6A;
-  cardContext.RecvBuffer[2] = 0x82;
-  cardContext.RecvLength = 3;
-  card_RetSW12();
-  EXPECT_STREQ(cardContext.shSW12.c_str(), "6A82");
-  EXPECT_EQ(card_get_SW12Code(), 0x6A82);
-  char out[256];
-  ASSERT_TRUE(card_get_shSW12(out, sizeof out));
-  EXPECT_STREQ(out, "6A82");
-  cardContext.RecvLength = 1;  // no room for a status word: never read before the buffer
-  EXPECT_EQ(card_get_SW12Code(), 0);
+  const uint8_t answer[] = {0x12, 0x6A, 0x82};
+  const CardResponse response = CardResponse::answered(answer);
+  EXPECT_EQ(response.statusWord(), 0x6A82);
+  EXPECT_TRUE(response.outcome().is(CardOutcome::statusWord(0x6A82)));
+  ASSERT_EQ(response.data().size(), 1u);
+  EXPECT_EQ(response.data()[0], 0x12);
+  // No room for a status word: never read before the answer, a failed exchange.
+  const CardResponse cut = CardResponse::answered(std::span(answer, 1));
+  EXPECT_EQ(cut.statusWord(), 0);
+  EXPECT_TRUE(cut.data().empty());
+  EXPECT_TRUE(cut.outcome().is(CardOutcome::pcsc(PcscCode::CommError)));
+}
+
+TEST(StatusWord, TextStopsAtAZeroByteAndTheDataEnd) {
+  const uint8_t answer[] = {'A', 'B', 0x00, 'C', 'D', 0x90, 0x00};
+  const CardResponse response = CardResponse::answered(answer);
+  EXPECT_TRUE(response.ok());
+  EXPECT_EQ(response.text(0, 5), "AB");
+  EXPECT_EQ(response.text(3, 8), "CD");  // never the status bytes behind the data
+  EXPECT_EQ(response.text(9, 2), "");
+  EXPECT_TRUE(response.holds(5));
+  EXPECT_FALSE(response.holds(6));
 }
 
 }  // namespace

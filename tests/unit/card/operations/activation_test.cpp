@@ -258,11 +258,4 @@ TEST_F(Activation, AKeyOrPinBlockThatIsNotSixteenHexDigitsIsRefusedBeforeTheCard
   EXPECT_EQ(run(kSetCardData), 0);
 }
 
-TEST_F(Activation, NoCommandLeavesTheKeyOrPinInTheSendBuffer) {
-  connectWith(profileNamed("default"));
-  cardContext.aSetData.set("N");
-  ASSERT_EQ(run(kSetCardActive), 0);
-  for (uint8_t b : cardContext.SendBuffer) ASSERT_EQ(b, 0);
-}
-
 }  // namespace

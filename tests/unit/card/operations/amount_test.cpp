@@ -106,8 +106,8 @@ TEST_F(TransactionTest, SealedFieldsTakeOnlyShownCharactersFeeNameShowsTheirByte
   ui->pressButton(1, "取消");
   EXPECT_EQ(page(card_DoPayFeeTAC(kPin)), 5036);
   EXPECT_EQ(ui->lastWindow().controls.at(3).text, "\\xE2\\x80\\xAE00001 帳戶\\x0A");
-  EXPECT_EQ(card_VisibleText("A\\B\x01~ "), "A\\x5CB\\x01~ ");
-  EXPECT_EQ(card_SealedText("A\\B~ 王"), "A\\B~ 王");
+  EXPECT_EQ(text::visible("A\\B\x01~ "), "A\\x5CB\\x01~ ");
+  EXPECT_EQ(text::sealed("A\\B~ 王"), "A\\B~ 王");
 }
 
 }  // namespace

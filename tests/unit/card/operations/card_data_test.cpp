@@ -72,9 +72,9 @@ TEST_F(CardData, MixedFillersCountAsAnAccount) {
       {"                ", false}, {"0000000000000000", false}, {"        00000000", true},
       {"0000000000000001", true},  {"1               ", true},
   };
-  for (const auto& c : cases) EXPECT_EQ(card_CheckAccount(c.field), c.account) << '"' << c.field << '"';
+  for (const auto& c : cases) EXPECT_EQ(accounts::holdsAccount(c.field), c.account) << '"' << c.field << '"';
   const char zeros[16] = {};
-  EXPECT_FALSE(card_CheckAccount(zeros));
+  EXPECT_FALSE(accounts::holdsAccount(zeros));
 }
 
 TEST_F(CardData, AMissingRecordEndsTheReadWithItsStatusWord) {
@@ -85,20 +85,20 @@ TEST_F(CardData, AMissingRecordEndsTheReadWithItsStatusWord) {
   EXPECT_STREQ(cardContext.strError.c_str(), "Other Error! (6a83)");
   // The earlier card's accounts are gone, and so is its count.
   EXPECT_EQ(cardContext.AccountCount, 0);
-  EXPECT_FALSE(card_CheckAccountValid("0050123456789029"));
+  EXPECT_FALSE(accounts::isCardsOwn("0050123456789029"));
 }
 
 TEST_F(CardData, AccountCheckComparesWholeStringsAgainstThisCardOnly) {
   ASSERT_EQ(readBasic("default"), 0);
-  EXPECT_TRUE(card_CheckAccountValid("0050987654321005"));
-  EXPECT_FALSE(card_CheckAccountValid("005098765432100"));
-  EXPECT_FALSE(card_CheckAccountValid(""));
+  EXPECT_TRUE(accounts::isCardsOwn("0050987654321005"));
+  EXPECT_FALSE(accounts::isCardsOwn("005098765432100"));
+  EXPECT_FALSE(accounts::isCardsOwn(""));
   ASSERT_EQ(readBasic("other"), 0);
-  EXPECT_FALSE(card_CheckAccountValid("0050987654321005")) << "an earlier card's account passed";
+  EXPECT_FALSE(accounts::isCardsOwn("0050987654321005")) << "an earlier card's account passed";
 
   ASSERT_EQ(readBasic("issuer-951"), 0);
-  EXPECT_TRUE(card_CheckAccountValid(""));
-  EXPECT_TRUE(card_CheckAccountValid("anything"));
+  EXPECT_TRUE(accounts::isCardsOwn(""));
+  EXPECT_TRUE(accounts::isCardsOwn("anything"));
 }
 
 TEST_F(CardData, PayeePairs) {

@@ -122,21 +122,28 @@ TEST_P(PinPadExchange, SendsItsCommandsAtTheThirdTick) {
   connectCard();
   auto dialog = c.make();
   const CardApdu command = c.withCommand ? tacCommand() : CardApdu();
-  const auto exchange = [&]() -> CardOutcome {
-    return detailed(*dialog) ? card_PinPadVerifyThenTac(c.readerType, c.pin, command)
-                             : card_PinPadTac(c.readerType, c.pin, command);
+  bool upDuringExchange = false;
+  double exchangedAt = -1;
+  const auto exchange = [&]() -> CardResponse {
+    upDuringExchange = window().visible;  // the instruction stays in front of the customer
+    exchangedAt = now();
+    return detailed(*dialog) ? pad::verifyThenTac(c.readerType, c.pin, command)
+                             : pad::tac(c.readerType, c.pin, command);
   };
-  const int64_t result = page(card_RunPinPadWindow(*dialog, exchange));
+  const CardResponse answer = pad::runWindow(*dialog, exchange);
+  const int64_t result = page(answer.outcome());
   EXPECT_EQ(sentSince(), c.sent);
   EXPECT_EQ(result, c.result) << cardContext.strError.c_str();
   EXPECT_EQ(window().title, "交易訊息");
   EXPECT_DOUBLE_EQ(window().firstShownAt, 0.0);
   EXPECT_DOUBLE_EQ(now(), 2.0);  // two seconds after the window appeared
   EXPECT_FALSE(window().visible);
+  EXPECT_TRUE(upDuringExchange);
+  EXPECT_DOUBLE_EQ(exchangedAt, 2.0);
   if (result == 0 && !c.sent.empty() && c.sent.back() == kTac) {
-    // The TAC response stays for the caller: 00, the sequence number in ASCII.
-    EXPECT_EQ(cardContext.RecvBuffer[0], 0x00);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&cardContext.RecvBuffer[1]), 8), "00000001");
+    // The TAC response comes back to the caller: 00, the sequence number in ASCII.
+    EXPECT_EQ(answer.byteAt(0), 0x00);
+    EXPECT_EQ(answer.text(1, 8), "00000001");
   }
 }
 
@@ -173,11 +180,12 @@ TEST_P(PinChange, VerifiesThenWritesTheNewPin) {
     card->replaceProfile(profile);
   }
   connectCard();
-  ASSERT_TRUE(TransmitCommand("00", "A4", "02", "00", "02", "00C2", nullptr).ok());
+  ASSERT_TRUE(TransmitCommand(apdu::selectFile(kFilePin)).ok());
   sentBefore = pcsc_double::sentCommands().size();
   TwoReaderShow dialog;
   dialog.settitleMsg("變更密碼");
-  const int64_t result = page(card_RunPinPadWindow(dialog, [&] { return card_PinPadChange(3, c.pin, c.newPin); }));
+  const int64_t result =
+      page(pad::runWindow(dialog, [&] { return pad::change(3, c.pin, c.newPin); }).outcome());
   EXPECT_EQ(sentSince(), c.sent);
   EXPECT_EQ(result, c.result);
   EXPECT_EQ(card->profile().pin, c.pinAfter);
@@ -191,7 +199,7 @@ TEST_F(PinPadTest, TheReaderChangesThePinOnItsKeys) {
   card->setPinPad({vcard::PinPad::Outcome::Typed, "1234", {}, "8888"});
   connectCard();
   TwoReaderShow dialog;
-  EXPECT_TRUE(card_RunPinPadWindow(dialog, [] { return card_PinPadChange(2, nullptr, nullptr); }).ok());
+  EXPECT_TRUE(pad::runWindow(dialog, [] { return pad::change(2, nullptr, nullptr); }).ok());
   EXPECT_EQ(sentSince(), std::vector<std::string>{"0020001008F0F0F0F0F0F0F0F0"});
   EXPECT_EQ(card->profile().pin, "8888");
 }
@@ -200,7 +208,7 @@ TEST_F(PinPadTest, CardPulledOutFailsTheExchangeWithItsCode) {
   connectCard();
   pcsc_double::removeCard(pcsc_double::kReader0);
   TwoReaderShow_DoTransfer2 dialog;
-  EXPECT_EQ(page(card_RunPinPadWindow(dialog, [] { return card_PinPadTac(2, nullptr, tacCommand()); })),
+  EXPECT_EQ(page(pad::runWindow(dialog, [] { return pad::tac(2, nullptr, tacCommand()); }).outcome()),
             kStatusCardChanged);
   EXPECT_STREQ(cardContext.strError.c_str(), "Card is Changed or Remove. (5035)");
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <new>
+#include <type_traits>
 
 #include "card_remembered_pin.h"
 #include "card_setup.h"
@@ -99,21 +100,25 @@ TEST_F(RememberedPin, IsWipedWhereTheCardMayChange) {
       [] { (void)card_DisconnectCard(); },
       [] { (void)card_DisconnectDriver(); },
       [] { (void)card_ConnectCard(); },
-      [] { card_NoteCardNumber("another card's number"); },
+      [] { pin::noteCardNumber("another card's number"); },
   };
   for (const auto& end : ends) {
-    card_RememberPin(kPin);
+    pin::remember(kPin);
     cardContext.onceverifypin = cardContext.tworeadernoverifypin = true;
-    card_NoteCardNumber(cardContext.CardNo.view());
-    ASSERT_STREQ(card_RememberedPin(cardContext.CardNo.view()), kPin);
-    EXPECT_EQ(card_RememberedPin("another card's number"), nullptr);
+    pin::noteCardNumber(cardContext.CardNo.view());
+    ASSERT_STREQ(pin::remembered(cardContext.CardNo.view()), kPin);
+    EXPECT_EQ(pin::remembered("another card's number"), nullptr);
     end();
     EXPECT_TRUE(cardContext.Pin.empty());
-    EXPECT_EQ(card_RememberedPin(cardContext.CardNo.view()), nullptr);
+    EXPECT_EQ(pin::remembered(cardContext.CardNo.view()), nullptr);
     EXPECT_FALSE(cardContext.onceverifypin);
     EXPECT_FALSE(cardContext.tworeadernoverifypin);
   }
 }
+
+// A secret copied is a secret left behind somewhere.
+static_assert(!std::is_copy_constructible_v<CardContext> && !std::is_copy_assignable_v<CardContext>);
+static_assert(!std::is_copy_constructible_v<SecretText<256>>);
 
 TEST(CardContextUnload, LeavesNoSecretBehind) {
   alignas(CardContext) static unsigned char storage[sizeof(CardContext)];
@@ -121,8 +126,10 @@ TEST(CardContextUnload, LeavesNoSecretBehind) {
   context->Pin.set("135790");
   context->ATM_MasterKey.set("MASTERKEY0123456");
   context->SessionKey.set("ATM0123456789ABC");
+  context->Key.set("0123456789ABCDEF");
+  context->aPIN.set("5678FFFFFFFFFFFF");
   context->~CardContext();
-  for (const std::string secret : {"135790", "MASTERKEY0123456", "ATM0123456789ABC"})
+  for (const std::string secret : {"135790", "MASTERKEY0123456", "ATM0123456789ABC", "0123456789ABCDEF", "5678FFFFFFFFFFFF"})
     EXPECT_EQ(std::search(storage, storage + sizeof storage, secret.begin(), secret.end()), storage + sizeof storage)
         << secret;
 }

@@ -43,10 +43,10 @@ TEST_F(SessionKey, AcceptsAKeyFromTheServerAndMakesItCurrent) {
   EXPECT_EQ(cardContext.ATM_MasterKey, masterKeyOf(indexes));
   card_put_SessionKey(encryptedSessionKey(masterKeyOf(indexes), sessionKey).c_str());
   CRijndael sessionCipher;
-  EXPECT_EQ(page(card_calcSessionKey(&sessionCipher)), 0);
+  EXPECT_EQ(page(mac::sessionKey(&sessionCipher)), 0);
   EXPECT_EQ(cardContext.SessionKey, sessionKey);
   // The step hands back the session key's schedule for the MAC.
-  EXPECT_EQ(card_SelfMAC(sessionCipher, "0123456789ABCDEF"), macByOpenSsl(sessionKey, "0123456789ABCDEF"));
+  EXPECT_EQ(mac::selfMac(sessionCipher, "0123456789ABCDEF"), macByOpenSsl(sessionKey, "0123456789ABCDEF"));
 }
 
 TEST_F(SessionKey, RefusesBadKeys) {
@@ -67,7 +67,7 @@ TEST_F(SessionKey, RefusesBadKeys) {
   for (const auto& c : cases) {
     card_put_SessionKey(c.encrypted.c_str());
     CRijndael sessionCipher(sessionKey.c_str(), sessionKey.c_str());
-    EXPECT_EQ(page(card_calcSessionKey(&sessionCipher)), c.code) << c.encrypted;
+    EXPECT_EQ(page(mac::sessionKey(&sessionCipher)), c.code) << c.encrypted;
     EXPECT_FALSE(sessionCipher.HasKey());  // no MAC can follow a refused key
   }
   EXPECT_EQ(cardContext.SessionKey, "ATM0123456");  // the short text of the last case
@@ -147,7 +147,7 @@ TEST_F(SessionKey, WithoutKeyMaterialTheStepRefuses) {
   useSettings("allow_domain = bank.example\n");
   EXPECT_FALSE(card_put_nono(nonoOf(indexes).c_str()));
   CRijndael sessionCipher;
-  EXPECT_EQ(page(card_calcSessionKey(&sessionCipher)), 5034);
+  EXPECT_EQ(page(mac::sessionKey(&sessionCipher)), 5034);
   int64_t status = page(card_DoLoginTAC());
   EXPECT_EQ(status, 5034);
   EXPECT_STREQ(cardContext.strError.c_str(), "Web Server is not Bank's (check 'ATM'). (5034)");
@@ -161,14 +161,14 @@ TEST(SelfMac, PadsToWholeBlocksAndReturnsTheWholeCiphertext) {
     std::size_t hexLength;
   } cases[] = {{"", 0}, {std::string(16, 'x'), 32}, {std::string(17, 'x'), 64}, {std::string(10224, 'y'), 20448}};
   for (const auto& c : cases) {
-    const std::optional<std::string> mac = card_SelfMAC(cipher, c.text.c_str());
+    const std::optional<std::string> mac = mac::selfMac(cipher, c.text.c_str());
     ASSERT_TRUE(mac);
     EXPECT_EQ(mac->size(), c.hexLength);
     EXPECT_EQ(*mac, macByOpenSsl(key, c.text));
   }
-  EXPECT_EQ(card_SelfMAC(cipher, std::string(10225, 'y').c_str()), std::nullopt);
+  EXPECT_EQ(mac::selfMac(cipher, std::string(10225, 'y').c_str()), std::nullopt);
   CRijndael none;
-  EXPECT_EQ(card_SelfMAC(none, "0123456789ABCDEF"), std::nullopt);
+  EXPECT_EQ(mac::selfMac(none, "0123456789ABCDEF"), std::nullopt);
 }
 
 TEST_F(SessionKey, LoginTacIsTheMacOfCardNumberAccountsAndSessionKey) {

@@ -92,7 +92,7 @@ TEST_F(TacLog, AFailingSelectEndsTheReadAtOnce) {
 }
 
 TEST(AtmCode, AnswersZeroAndTouchesNothing) {
-  card_reset_context();
+  cardContext.reset();
   cardContext.strError.set("the previous message");
   const auto* bytes = reinterpret_cast<const unsigned char*>(&cardContext);
   const std::vector<unsigned char> before(bytes, bytes + sizeof cardContext);

@@ -262,16 +262,16 @@ TEST_F(Confirm, AFailureAfterASuccessLeavesItsResultsReadable) {
 }
 
 TEST(DisplayText, AccountDateAndAmountAsTheWindowsShowThem) {
-  EXPECT_EQ(card_AccountDisplay("12345678", "9999999999999999"), "123/9999999999999999");
-  EXPECT_EQ(card_AccountDisplay("12", "1"), "12/1");
-  EXPECT_EQ(card_DateDisplay("20240131235959"), "2024/01/31 23:59:59");
+  EXPECT_EQ(text::accountDisplay("12345678", "9999999999999999"), "123/9999999999999999");
+  EXPECT_EQ(text::accountDisplay("12", "1"), "12/1");
+  EXPECT_EQ(text::dateDisplay("20240131235959"), "2024/01/31 23:59:59");
   struct {
     const char* signedAmount;
     const char* text;
   } amounts[] = {{"00000123456700", "1,234,567"}, {"00000012345600", "123,456"}, {"00000000100000", "1,000"},
                  {"00000000099900", "999"},       {"00000000000000", "0"},      {"00429496879600", "4,294,968,796"},
                  {"99999999999900", "999,999,999,999"}, {"100000000000", "100000000000"}};
-  for (const auto& a : amounts) EXPECT_EQ(card_AmountDisplay(a.signedAmount), a.text) << a.signedAmount;
+  for (const auto& a : amounts) EXPECT_EQ(text::amountDisplay(a.signedAmount), a.text) << a.signedAmount;
 }
 
 }  // namespace

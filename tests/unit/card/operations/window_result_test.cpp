@@ -25,13 +25,13 @@ struct Expected {
 // What each path's window can answer besides the customer's cancel, as the
 // windows' own contracts say: a confirm button goes on, a countdown ends in
 // the customer's timeout, a card watch finds no card at opening (the window
-// again, while passes remain), the PIN pad's exchange goes on with its outcome.
+// again, while passes remain), the PIN pad's window, once shown, goes on to the exchange.
 struct WindowKind {
   WindowPath path;
   bool confirms;
   bool countsDown;
   bool watchesCard;
-  bool exchanges;
+  bool shows;
 };
 constexpr WindowKind kWindows[] = {
     {WindowPath::Confirm, true, true, true, false},
@@ -44,7 +44,7 @@ Expected expectedOf(const WindowKind& w, Result result) {
   if (result == Result::Confirmed && w.confirms) return {kGoOn, WindowThen::GoOn};
   if (result == Result::TimedOut && w.countsDown) return {5037, WindowThen::End};
   if (result == Result::NoCard && w.watchesCard) return {5021, WindowThen::Again};
-  if (result == Result::Exchanged && w.exchanges) return {kGoOn, WindowThen::GoOn};
+  if (result == Result::Shown && w.shows) return {kGoOn, WindowThen::GoOn};
   return {5036, WindowThen::End};  // a cancel, a lost renderer, or what the window cannot say
 }
 
@@ -54,7 +54,7 @@ TEST(WindowResults, EveryResultOfEveryPathMeansWhatItsWindowSays) {
       SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(w.path) << ", result "
                                       << static_cast<int>(result));
       const Expected expected = expectedOf(w, result);
-      const WindowAnswer answer = card_WindowAnswer(w.path, result);
+      const WindowAnswer answer = windows::answer(w.path, result);
       EXPECT_EQ(page(answer.outcome), expected.code);
       EXPECT_EQ(answer.then, expected.then);
       EXPECT_EQ(answer.noWindow, result == Result::NoCard && w.watchesCard);
@@ -125,13 +125,13 @@ const OperationCase kOperations[] = {
     {"Transfer_TimedOut", 1, kTransfer, Result::TimedOut, kNobody, 5037},
     {"Transfer_NoCard", 1, kTransfer, Result::NoCard, kNoCard, 5021},
     {"Transfer_RendererLost", 1, kTransfer, Result::RendererLost, kLost, 5036},
-    {"TransferOnPad_Exchanged", 2, kTransfer, Result::Exchanged, kAtThePad, 0},
+    {"TransferOnPad_Shown", 2, kTransfer, Result::Shown, kAtThePad, 0},
     {"TransferOnPad_RendererLost", 2, kTransfer, Result::RendererLost, kLostAtThePad, 5036},
-    {"TransferType3_Exchanged", 3, kTransfer, Result::Exchanged, kNobody, 0},
+    {"TransferType3_Shown", 3, kTransfer, Result::Shown, kNobody, 0},
     {"TransferType3_RendererLost", 3, kTransfer, Result::RendererLost, kLost, 5036},
-    {"ChangePinOnPad_Exchanged", 2, kChange, Result::Exchanged, kAtThePad, 0},
+    {"ChangePinOnPad_Shown", 2, kChange, Result::Shown, kAtThePad, 0},
     {"ChangePinOnPad_RendererLost", 2, kChange, Result::RendererLost, kLostAtThePad, 5036},
-    {"ChangePinType3_Exchanged", 3, kChange, Result::Exchanged, kNobody, 0},
+    {"ChangePinType3_Shown", 3, kChange, Result::Shown, kNobody, 0},
     {"ChangePinType3_RendererLost", 3, kChange, Result::RendererLost, kLost, 5036},
 };
 
