@@ -23,9 +23,10 @@
 // its sandbox (KELWEBATM_SANDBOX=off), for what the sandbox costs.
 //
 //   node bridge_bench.mjs --build DIR [--sessions N] [--reads N] [--launches N]
-//                         [--floor-only]
+//                         [--floor-only] [--browser chromium|firefox]
 //
-// --floor-only measures the bridge against the floor and nothing else.
+// --floor-only measures the bridge against the floor and nothing else;
+// --browser measures in that browser only.
 // Needs pcscd listing "Virtual PCD 00 00" (./run bench starts it) and an X
 // display for QtWebKit and the windows. Exits 1 when a figure misses its
 // goal, 3 when it misses only within the noise (./run measures again).
@@ -56,7 +57,7 @@ const ROUND_TRIP_GOAL = 1.1;
 const FIRST_GOAL = 1.25;
 // How far past its goal a figure may be and still be the machine's noise (bench/goal.h).
 const NOISE = 0.05;
-const BROWSERS = ["chromium", "firefox"];
+const BROWSERS = argv.includes("--browser") ? [option("--browser")] : ["chromium", "firefox"];
 process.env.KELWEBATM_CONFIG ||= path.join(repo, "config/plugin.conf.demo");
 const host = path.join(build, "hosts/bridge-host/kelwebatm-bridge-host");
 const browserHost = path.join(build, "dev/browser-host/browser-host");
@@ -281,7 +282,9 @@ async function shellFigures() {
 // Each browser with the card host as it runs (in its sandbox), or as env says
 // (KELWEBATM_SANDBOX=off, which the host reads as it starts: without it).
 async function inBrowser(kind, hostPath, body, env = {}, extra = []) {
-  const browser = await launchBrowser(kind, { hostPath, sites: { [DEMO_ORIGIN]: files }, env, extra });
+  // The host started as an installed manifest starts it, as the floor's is:
+  // no script before it that notes its starts.
+  const browser = await launchBrowser(kind, { hostPath, sites: { [DEMO_ORIGIN]: files }, env, extra, noteStarts: false });
   try {
     return await body(browser);
   } finally {

@@ -167,7 +167,9 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     bridge::Conversation conversation(loadModule, allowed, siteAllowed);
-    bridge::Heartbeat heartbeat(channel);
+    // Started once the first answer (the page's open) is out: no page waits
+    // for its thread, and an open is answered in far less than a period.
+    std::optional<bridge::Heartbeat> heartbeat;
     std::optional<bridge::CardEvents> cardEvents;
     for (;;) {
       bridge::Frame frame = channel.read(bridge::kMaxRequestBytes);
@@ -177,15 +179,16 @@ int main(int argc, char** argv) {
         status = 1;
         break;
       }
-      heartbeat.begin();
+      if (heartbeat) heartbeat->begin();
       const std::string reply = frame.status == bridge::Frame::TooLarge
                                     ? bridge::Conversation::tooLarge(frame.declared)
                                     : conversation.handle(frame.body);
-      heartbeat.end();
+      if (heartbeat) heartbeat->end();
       // The request may have carried a PIN.
       volatile char* p = frame.body.data();
       for (std::size_t i = 0; i < frame.body.size(); ++i) p[i] = 0;
       if (!channel.write(reply)) break;  // the browser has gone
+      if (!heartbeat) heartbeat.emplace(channel);
       // The page is told of its readers once it is open (after its "ready").
       if (!cardEvents && conversation.servingModule()) cardEvents.emplace(*conversation.servingModule(), channel);
       if (conversation.refused()) {

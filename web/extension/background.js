@@ -394,9 +394,13 @@ async function relay(page, pageGone) {
     watch();
     if (!ready && message && message.ready) {
       ready = true;
+      // The page waits for this answer; keeping it (in session storage) can wait.
+      page.postMessage(message);
       rememberAllowed(origin, top);
       settle();
-    } else if (!ready && message && message.error && TEXTS[message.error.name]) {
+      return;
+    }
+    if (!ready && message && message.error && TEXTS[message.error.name]) {
       // The host's verdict on this page (refused) or on this computer
       // (no-settings): kept for a minute, and the page told what to do.
       const name = message.error.name;

@@ -37,6 +37,7 @@
   window[OWNER] = me;
   const HELLO = "kelwebatm-bridge-hello";
   const PRESENT = "kelwebatm-bridge-present";
+  const PROBE = "kelwebatm-bridge-probe";
   const TO_RELAY = "kelwebatm-bridge-request";
   const TO_PAGE = "kelwebatm-bridge-reply";
   const PROTOCOLS = [1, 2];
@@ -66,6 +67,13 @@
     if (!event.persisted) return;
     for (const tell of tellAgain) tell();
     tellAgain = [];
+  });
+
+  // The library asks, before its hello, whether this script is here: the
+  // answer is the event cancelled while it is dispatched, with no message
+  // to wait for.
+  window.addEventListener(PROBE, (event) => {
+    if (me.answers()) event.preventDefault();
   });
 
   window.addEventListener("message", (event) => {

@@ -20,11 +20,20 @@ const VERSION = JSON.parse(fs.readFileSync(path.resolve(here, "../../../web/page
 
 // A frame: postMessage reaches every listener of this window, later, with
 // the window as its source (or `source`, for a message of another window).
+// Any other event is dispatched at once, to its type's listeners in every world.
 function frame() {
   const listeners = new Set();
+  const others = new Map();
   const window = {
-    addEventListener: (type, f) => type === "message" && listeners.add(f),
-    removeEventListener: (type, f) => listeners.delete(f),
+    addEventListener(type, f) {
+      if (type === "message") listeners.add(f);
+      else others.set(type, new Set(others.get(type)).add(f));
+    },
+    removeEventListener: (type, f) => (listeners.delete(f), others.get(type)?.delete(f)),
+    dispatchEvent(event) {
+      for (const f of [...(others.get(event.type) || [])]) f(event);
+      return !event.defaultPrevented;
+    },
     postMessage(data, origin, ports = [], source = window) {
       const copy = structuredClone(data);
       setTimeout(() => {
@@ -71,11 +80,22 @@ function background(answers, sent, relay = {}, hostProtocol = 1, hooks = {}) {
   };
 }
 
-function card(answers = () => ({ value: 0 }), { library = LIBRARY, contentLate = 0, hostProtocol = 1 } = {}) {
-  const window = frame();
+class CustomEvent {
+  constructor(type, init = {}) {
+    Object.assign(this, { type, cancelable: !!init.cancelable, defaultPrevented: false });
+  }
+  preventDefault() {
+    if (this.cancelable) this.defaultPrevented = true;
+  }
+}
+
+// browser: more of the page's globals (navigator, document), for a browser that lists plug-ins.
+function card(answers = () => ({ value: 0 }), { library = LIBRARY, contentLate = 0, hostProtocol = 1, browser = {} } = {}) {
+  const window = Object.assign(frame(), browser);
   const sent = [];
   const relay = {};
-  const page = vm.createContext({ window, MessageChannel, setTimeout, clearTimeout, console, JSON, Math, Date });
+  const page = vm.createContext({ window, MessageChannel, CustomEvent, setTimeout, clearTimeout, console, JSON, Math, Date,
+                                  ...browser });
   vm.runInContext(library, page);
   const hooks = {};
   const chrome = background(answers, sent, relay, hostProtocol, hooks);
@@ -215,6 +235,26 @@ test("a page that gave up on the extension connects once it is brought in; a sec
   await new Promise((r) => setTimeout(r, 50));
   assert.equal(new Set(hellos).size, 1, "one session answers");
   d.close();
+});
+
+test("where the content script answers, the plug-in list is not read; where none does, it is, and a listed plug-in is the card", async () => {
+  const MIME = "application/kel-webatm-plugin";
+  for (const [what, content, listed, looked, transport] of [
+    ["the content script in the page", "here", true, false, "bridge"],
+    ["no content script", "none", false, true, null],
+    ["one cut off from its extension", "cut off", false, true, null],
+    ["no content script and the plug-in listed", "none", true, true, "plugin"],
+  ]) {
+    let read = 0;
+    const navigator = { get mimeTypes() { return read++, listed ? { [MIME]: { type: MIME } } : {}; } };
+    // The plug-in's object, on the page already.
+    const document = { querySelector: () => ({ GetComVersion: () => "1,0,0,2" }) };
+    const made = card(undefined, { contentLate: content === "none" ? Infinity : 0, browser: { navigator, document } });
+    if (content === "cut off") made.chrome.runtime.id = undefined;
+    const got = await made.KelWebAtm.connect({ timeout: 100 }).then((c) => (c.close(), c.transport), (e) => e.code);
+    assert.equal(read > 0, looked, what + ": the plug-in list read");
+    assert.equal(got, transport ?? "no-extension", what);
+  }
 });
 
 test("values the module would not take, cut or drop are refused before they are sent", async () => {

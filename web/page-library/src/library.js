@@ -8,6 +8,7 @@
 var MIME = "application/kel-webatm-plugin";
 var HELLO = "kelwebatm-bridge-hello";
 var PRESENT = "kelwebatm-bridge-present";
+var PROBE = "kelwebatm-bridge-probe";
 var TO_RELAY = "kelwebatm-bridge-request";
 var TO_PAGE = "kelwebatm-bridge-reply";
 var MAX_REQUEST_CHARS = 60000;
@@ -304,6 +305,18 @@ function pluginListed() {
   return !!(global.navigator && navigator.mimeTypes && navigator.mimeTypes[MIME]);
 }
 
+// The extension's content script, where it is in the page already, cancels
+// this event as it is dispatched. No browser that runs the extension loads
+// plug-ins, so the plug-in list (which Chromium asks of another process,
+// and makes the page wait for) need not be read then.
+function extensionHere() {
+  try {
+    return typeof CustomEvent === "function" && !window.dispatchEvent(new CustomEvent(PROBE, { cancelable: true }));
+  } catch (e) {
+    return false;
+  }
+}
+
 function openPlugin(waitMs) {
   var embed = document.querySelector('embed[type="' + MIME + '"], object[type="' + MIME + '"]');
   if (!embed) {
@@ -532,7 +545,7 @@ function statusName(code) {
 }
 
 function openLink(options) {
-  if (pluginListed() && options.plugin !== false) return openPlugin(options.timeout);
+  if (options.plugin !== false && !extensionHere() && pluginListed()) return openPlugin(options.timeout);
   return openBridge(options.timeout);
 }
 
