@@ -15,7 +15,12 @@ import { DEMO_ORIGIN, demoFiles, launchBrowser } from "../../../dev/browser-driv
 
 const PREVIOUS = process.env.PREVIOUS;
 const BUILD = process.env.BRIDGE_BUILD;
-const host = (tree) => path.join(tree, "hosts/bridge-host/kelwebatm-bridge-host");
+// A path of a tree, in this tree's folders or in those a previous release had.
+function inTree(tree, ...candidates) {
+  for (const p of candidates) if (fs.existsSync(path.join(tree, p))) return path.join(tree, p);
+  throw new Error(`none of ${candidates.join(", ")} in ${tree}`);
+}
+const host = (tree) => inTree(tree, "hosts/bridge-host/kelwebatm-bridge-host", "tools/bridge-host/kelwebatm-bridge-host");
 
 // The Chromium ID of a manifest's key: the first 128 bits of its SHA-256, 0-f as a-p.
 function idOf(extensionFolder) {
@@ -26,13 +31,12 @@ function idOf(extensionFolder) {
 
 // The library of a tree: where that release kept it.
 function libraryOf(tree) {
-  for (const p of ["web/page-library/kelwebatm-bridge.js", "web/extension/kelwebatm-bridge.js"])
-    if (fs.existsSync(path.join(tree, p))) return path.join(tree, p);
-  throw new Error("no page library in " + tree);
+  return inTree(tree, "web/page-library/kelwebatm-bridge.js", "tools/page-library/kelwebatm-bridge.js",
+    "tools/extension/kelwebatm-bridge.js");
 }
 
 const pairs = [
-  { name: "the previous extension and library against this card host", extension: path.join(PREVIOUS || "", "web/extension"),
+  { name: "the previous extension and library against this card host", extension: inTree(PREVIOUS || "", "web/extension", "tools/extension"),
     library: libraryOf(PREVIOUS || "."), host: host(BUILD), module: path.join(BUILD, "plugin/libkelwebatm.so") },
   { name: "this extension and library against the previous card host", extension: path.join(BUILD, "web/extension/chromium"),
     library: demoFiles()["/kelwebatm-bridge.js"], host: host(path.join(PREVIOUS || "", "build")),
