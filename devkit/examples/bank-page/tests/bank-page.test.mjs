@@ -2,14 +2,15 @@
 // bank's own tests would run it: `webatm-devkit run --allow
 // https://webatm.bank.test -- npx playwright test`. The page is served at
 // the bank's test origin by the browser itself (no server, no port); the
-// bank's side is the kit's (`bank`), the customer the kit's PIN pad and card.
+// bank's side is the kit's (`bank`), the customer the kit's PIN pad, card
+// and hand at the plug-in's own windows (`windows`, on the browser's display).
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
 import { chromium, expect, firefox, test as base } from "@playwright/test";
-import { bank, card, pinpad } from "kel-webatm-devkit";
+import { bank, card, pinpad, windows } from "kel-webatm-devkit";
 
 const ORIGIN = "https://webatm.bank.test";
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -81,6 +82,9 @@ function transferInputs() {
   };
 }
 const opened = (s) => ({ nono: s.nono, SessionKey: s.encryptedSessionKey });
+// What the server checks of a transfer the page sent back.
+const sealed = (s, t) => ({ sessionKey: s.sessionKey, AccountNo: ACCOUNT, TAC: t.TAC, IccSeqNo: t.IccSeqNo,
+                            SessionTAC: t.SessionTAC, EncOutAccountNo: t.EncOutAccountNo });
 
 test("the page reads the card in the kit's reader", async ({ bankPage }) => {
   const read = await bankPage.evaluate(() => bankPage.connect());
@@ -104,9 +108,7 @@ test("a transfer on the PIN-pad reader is sealed as the bank checks it", async (
   await pinpad.confirm("yes", 500);
   const t = await bankPage.evaluate(([o, i]) => bankPage.transfer(o, i), [opened(s), transferInputs()]);
   expect(t).toMatchObject({ status: 0 });
-  expect(await bank.checkTransaction({ sessionKey: s.sessionKey, AccountNo: ACCOUNT, TAC: t.TAC, IccSeqNo: t.IccSeqNo,
-                                       SessionTAC: t.SessionTAC, EncOutAccountNo: t.EncOutAccountNo }))
-    .toEqual({ ok: true, mismatches: [] });
+  expect(await bank.checkTransaction(sealed(s, t))).toEqual({ ok: true, mismatches: [] });
   // A page that swapped the payer's account is caught.
   expect((await bank.checkTransaction({ sessionKey: s.sessionKey, AccountNo: "0050123456789029", TAC: t.TAC,
                                         SessionTAC: t.SessionTAC, EncOutAccountNo: t.EncOutAccountNo })).mismatches)
@@ -118,6 +120,30 @@ test("the customer cancels on the reader: the page is told, nothing is sealed", 
   await pinpad.type("1234", 500);
   await pinpad.confirm("cancel", 500);
   const t = await bankPage.evaluate(([o, i]) => bankPage.transfer(o, i), [opened(s), transferInputs()]);
+  expect(t.status).toBe(5036);  // KelWebAtm.Status.UserCancel
+  expect(t.TAC).toBeUndefined();
+});
+
+// An ordinary reader (reader type 1): the page gives the PIN, and the plug-in's
+// own window asks the customer to pull the card out, put it back and confirm.
+const onOrdinaryReader = { readerType: 1, pin: "1234" };
+
+test("a transfer confirmed in the plug-in's window is sealed as the bank checks it", async ({ bankPage }) => {
+  const s = await bank.sessionKey();
+  const customer = windows.pull(300).then(() => windows.confirm());
+  const t = await bankPage.evaluate(([o, i, r]) => bankPage.transfer(o, i, r),
+                                    [opened(s), transferInputs(), onOrdinaryReader]);
+  expect(await customer).toMatch(/^confirmed: /);
+  expect(t).toMatchObject({ status: 0 });
+  expect(await bank.checkTransaction(sealed(s, t))).toEqual({ ok: true, mismatches: [] });
+});
+
+test("the customer cancels in the plug-in's window: the page is told, nothing is sealed", async ({ bankPage }) => {
+  const s = await bank.sessionKey();
+  const customer = windows.cancel(300);
+  const t = await bankPage.evaluate(([o, i, r]) => bankPage.transfer(o, i, r),
+                                    [opened(s), transferInputs(), onOrdinaryReader]);
+  expect(await customer).toMatch(/^cancelled: /);
   expect(t.status).toBe(5036);  // KelWebAtm.Status.UserCancel
   expect(t.TAC).toBeUndefined();
 });
