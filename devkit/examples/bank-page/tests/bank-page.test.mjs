@@ -128,16 +128,6 @@ test("the customer cancels on the reader: the page is told, nothing is sealed", 
 // own window asks the customer to pull the card out, put it back and confirm.
 const onOrdinaryReader = { readerType: 1, pin: "1234" };
 
-test("a transfer confirmed in the plug-in's window is sealed as the bank checks it", async ({ bankPage }) => {
-  const s = await bank.sessionKey();
-  const customer = windows.pull(300).then(() => windows.confirm());
-  const t = await bankPage.evaluate(([o, i, r]) => bankPage.transfer(o, i, r),
-                                    [opened(s), transferInputs(), onOrdinaryReader]);
-  expect(await customer).toMatch(/^confirmed: /);
-  expect(t).toMatchObject({ status: 0 });
-  expect(await bank.checkTransaction(sealed(s, t))).toEqual({ ok: true, mismatches: [] });
-});
-
 test("the customer cancels in the plug-in's window: the page is told, nothing is sealed", async ({ bankPage }) => {
   const s = await bank.sessionKey();
   const customer = windows.cancel(300);
@@ -146,6 +136,16 @@ test("the customer cancels in the plug-in's window: the page is told, nothing is
   expect(await customer).toMatch(/^cancelled: /);
   expect(t.status).toBe(5036);  // KelWebAtm.Status.UserCancel
   expect(t.TAC).toBeUndefined();
+});
+
+test("a transfer confirmed in the plug-in's window is sealed as the bank checks it", async ({ bankPage }) => {
+  const s = await bank.sessionKey();
+  const customer = windows.pull(300).then(() => windows.confirm());
+  const t = await bankPage.evaluate(([o, i, r]) => bankPage.transfer(o, i, r),
+                                    [opened(s), transferInputs(), onOrdinaryReader]);
+  expect(await customer).toMatch(/^confirmed: /);
+  expect(t).toMatchObject({ status: 0 });
+  expect(await bank.checkTransaction(sealed(s, t))).toEqual({ ok: true, mismatches: [] });
 });
 
 test("a card pulled out is told to the page, and read again once it is back", async ({ bankPage }) => {
