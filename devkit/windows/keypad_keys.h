@@ -15,7 +15,9 @@ struct KeypadKeys {
   Frame confirm, cancel;
 };
 
-// The keypad's keys, or none when the dialog no longer has them all.
+// The keypad's keys, or none when the dialog no longer has them all. The
+// first call builds the window on a backend of its own and then puts back the
+// default one: a program that shows windows itself must not call it.
 const std::optional<KeypadKeys>& keypadKeys();
 
 }  // namespace devkit
