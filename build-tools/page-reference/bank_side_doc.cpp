@@ -126,6 +126,14 @@ server's own code should give the same encrypted session key from the index
 and the key, and find every MAC in the file matching. The kit's own tests
 regenerate the file and fail when it drifts.
 
+## A page test against these checks
+
+The kit's README ("Writing your first page test") takes a new user from the
+two packages to the example bank page's tests in Chromium and Firefox: the
+page's login and a transfer on a PIN-pad reader, each checked with
+`webatm-devkit bank` as above, and the customer's cancels on the reader and
+in the plug-in's own window.
+
 ## What the bank does itself
 
 - Its production key pool and head, shared with the plug-in's settings of its

@@ -21,7 +21,7 @@ export interface PinPad {
 export declare const pinpad: PinPad;
 
 /**
- * The plug-in's own window (reader type 1), on the display of the browser
+ * The plug-in's own window (reader type 1, and DoInput's keypad), on the display of the browser
  * (DISPLAY): each waits up to 30 s for it, then delayMs, and resolves with
  * the kit's line ("confirmed: <title>", ...); rejects when the window stays.
  */
@@ -35,6 +35,8 @@ export interface Windows {
   pull(delayMs?: number): Promise<string>;
   /** "window: <title>" once one is up. */
   wait(delayMs?: number): Promise<string>;
+  /** Clicks digits (1 to 64 of 0-9) on DoInput's keypad, then its confirm. */
+  type(digits: string, delayMs?: number): Promise<string>;
 }
 export declare const windows: Windows;
 

@@ -49,6 +49,7 @@ export const windows = {
   timeout: () => control(["window", "timeout"]),
   pull: (delayMs) => control(["window", "pull", ...ms(delayMs)]),
   wait: (delayMs) => control(["window", "wait", ...ms(delayMs)]),
+  type: (digits, delayMs) => control(["window", "type", digits, ...ms(delayMs)]),
 };
 
 async function bankCommand(command, input) {

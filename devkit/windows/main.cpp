@@ -13,7 +13,7 @@
 namespace {
 
 int usage() {
-  std::fputs("usage: webatm-devkit-window wait|confirm|cancel|timeout [MS]\n", stderr);
+  std::fputs("usage: webatm-devkit-window wait|confirm|cancel|timeout [MS] | type DIGITS [MS]\n", stderr);
   return 2;
 }
 
@@ -22,18 +22,41 @@ int say(int status, const std::string& line) {
   return status;
 }
 
+// What a customer types on the keypad: its keys are the ten digits.
+constexpr size_t kMostDigits = 64;
+
+bool digitsOnly(std::string_view s) {
+  if (s.empty() || s.size() > kMostDigits) return false;
+  for (const char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) return usage();
+  if (argc < 2) return usage();
   const std::string_view what = argv[1];
-  if (what != "wait" && what != "confirm" && what != "cancel" && what != "timeout") return usage();
+  const bool typing = what == "type";
+  if (!typing && what != "wait" && what != "confirm" && what != "cancel" && what != "timeout") return usage();
+  int next = 2;
+  std::string_view digits;
+  if (typing) {
+    if (argc < 3) return usage();
+    digits = argv[next++];
+    if (!digitsOnly(digits)) {
+      std::fprintf(stderr, "webatm-devkit-window: DIGITS is 1 to %zu of the keys 0 to 9, not \"%s\"\n", kMostDigits,
+                   argv[2]);
+      return 2;
+    }
+  }
+  if (argc > next + 1) return usage();
   long delay = 0;
-  if (argc == 3) {
+  if (argc == next + 1) {
     char* end = nullptr;
-    delay = std::strtol(argv[2], &end, 10);
-    if (*argv[2] == '\0' || *end != '\0' || delay < 0 || delay > 600000) {
-      std::fprintf(stderr, "webatm-devkit-window: MS is 0 to 600000 milliseconds, not \"%s\"\n", argv[2]);
+    delay = std::strtol(argv[next], &end, 10);
+    if (*argv[next] == '\0' || *end != '\0' || delay < 0 || delay > 600000) {
+      std::fprintf(stderr, "webatm-devkit-window: MS is 0 to 600000 milliseconds, not \"%s\"\n", argv[next]);
       return 2;
     }
   }
@@ -45,6 +68,14 @@ int main(int argc, char** argv) {
   if (!shown) return say(1, "error: no window of the plug-in within 30 seconds");
   std::this_thread::sleep_for(std::chrono::milliseconds(delay));
   if (what == "wait") return say(0, "window: " + shown->title);
+  if (typing) {
+    switch (devkit::typeOnKeypad(*screen, *shown, digits, pace)) {
+      case devkit::Press::Gone: return say(0, "typed and confirmed: " + shown->title);
+      case devkit::Press::Stayed: return say(1, "error: the keypad stays after its confirm: " + shown->title);
+      case devkit::Press::NoButton: break;
+    }
+    return say(1, "error: this window has no keypad: " + shown->title);
+  }
   if (what == "timeout")
     return devkit::waitGone(*screen, *shown, pace) ? say(0, "timed out: " + shown->title)
                                                     : say(1, "error: the window stays: " + shown->title);

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "dialogs.h"
+#include "keypad_keys.h"
 
 namespace devkit {
 
@@ -40,6 +41,11 @@ std::span<const WindowLayout> windowsWithButtons() {
 
 std::vector<Frame> buttonFrames(int width, int height, dlg::Role role) {
   std::vector<Frame> frames;
+  // The keypad has no layout table: its keys are read from the window it builds.
+  if (const auto& keypad = keypadKeys(); keypad && keypad->width == width && keypad->height == height) {
+    if (role == dlg::Role::Confirm) frames.push_back(keypad->confirm);
+    if (role == dlg::Role::Cancel) frames.push_back(keypad->cancel);
+  }
   for (const WindowLayout& w : windowsWithButtons()) {
     if (std::lround(w.width) != width || std::lround(w.height) != height) continue;
     for (const dlg::ControlSpec& c : w.controls) {
@@ -56,6 +62,7 @@ std::vector<Frame> buttonFrames(int width, int height, dlg::Role role) {
 
 std::vector<Frame> windowSizes() {
   std::vector<Frame> sizes;
+  if (const auto& keypad = keypadKeys()) sizes.push_back({0, 0, keypad->width, keypad->height});
   for (const WindowLayout& w : windowsWithButtons()) {
     const Frame f{0, 0, static_cast<int>(std::lround(w.width)), static_cast<int>(std::lround(w.height))};
     if (std::find(sizes.begin(), sizes.end(), f) == sizes.end()) sizes.push_back(f);

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "keypad_keys.h"
 #include "window_buttons.h"
 
 namespace devkit {
@@ -39,6 +40,20 @@ Press pressButton(Screen& screen, const ShownWindow& shown, bool confirm, const 
     }
   } while (Clock::now() < end);
   return Press::Stayed;
+}
+
+Press typeOnKeypad(Screen& screen, const ShownWindow& shown, std::string_view digits, const Pace& pace) {
+  const auto& keys = keypadKeys();
+  if (!keys || keys->width != shown.width || keys->height != shown.height) return Press::NoButton;
+  for (const char d : digits) {
+    if (d < '0' || d > '9') return Press::NoButton;
+  }
+  for (const char d : digits) {
+    const Frame& key = keys->digits[static_cast<size_t>(d - '0')];
+    screen.click(shown.x + key.middleX(), shown.y + key.middleY());
+    std::this_thread::sleep_for(pace.betweenKeys);
+  }
+  return pressButton(screen, shown, true, pace);
 }
 
 bool waitGone(Screen& screen, const ShownWindow& shown, const Pace& pace) {

@@ -2,8 +2,11 @@
 // dialogs' tables, and how it presses, against a screen of the test's own.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "DoInputDlg.h"
+#include "keypad_keys.h"
 #include "window_buttons.h"
 #include "window_customer.h"
 
@@ -57,7 +60,7 @@ class ScriptedScreen : public devkit::Screen {
 
 devkit::Pace quick() {
   devkit::Pace p;
-  p.look = p.afterClick = std::chrono::milliseconds(1);
+  p.look = p.afterClick = p.betweenKeys = std::chrono::milliseconds(1);
   p.pressFor = p.windowWithin = p.goneWithin = std::chrono::milliseconds(100);
   return p;
 }
@@ -100,6 +103,63 @@ TEST(WindowCustomer, WaitsForAWindowAndForItToGo) {
   const devkit::ShownWindow first = screen.window;
   screen.window.id = 8;
   EXPECT_TRUE(devkit::waitGone(screen, first, quick()));
+}
+
+// DoInput's keypad as a customer sees it: the digit keys where the dialog
+// says they are, its two answers where the renderer tests click them
+// (85, 40, 60, 40 and 162, 40, 60, 40 from the lower left of 300 x 350).
+class KeypadScreen : public devkit::Screen {
+ public:
+  devkit::ShownWindow window{9, "輸入資料", 40, 60, 300, 350};
+  bool shown = true;
+  std::string typed, answer;
+
+  std::optional<devkit::ShownWindow> ourWindow() override {
+    if (!shown) return std::nullopt;
+    return window;
+  }
+  void click(int x, int y) override {
+    x -= window.x;
+    y -= window.y;
+    for (int d = 0; d <= 9; ++d) {
+      const tk::Rect k = DoInputDlg::keyFrame(d);
+      const Frame key{int(k.x), int(350 - k.y - k.height), int(k.width), int(k.height)};
+      if (key.holds(x, y)) typed += char('0' + d);
+    }
+    if (Frame{85, 270, 60, 40}.holds(x, y)) answer = "confirm";
+    if (Frame{162, 270, 60, 40}.holds(x, y)) answer = "cancel";
+    if (!answer.empty()) shown = false;
+  }
+};
+
+TEST(WindowCustomer, TypesOnTheKeypadKeyByKeyThenConfirms) {
+  ASSERT_TRUE(devkit::keypadKeys()) << "the keypad's keys are no longer all found in the window it builds";
+  struct Case {
+    const char* digits;
+    int width;
+    devkit::Press expected;
+    const char* typed;
+    const char* answer;
+  } cases[] = {
+      {"1234", 300, devkit::Press::Gone, "1234", "confirm"},
+      {"0987650000", 300, devkit::Press::Gone, "0987650000", "confirm"},
+      {"12a4", 300, devkit::Press::NoButton, "", ""},  // nothing typed of a bad input
+      {"1234", 301, devkit::Press::NoButton, "", ""},  // not the keypad
+  };
+  for (const Case& c : cases) {
+    KeypadScreen screen;
+    screen.window.width = c.width;
+    EXPECT_EQ(devkit::typeOnKeypad(screen, screen.window, c.digits, quick()), c.expected) << c.digits;
+    EXPECT_EQ(screen.typed, c.typed) << c.digits;
+    EXPECT_EQ(screen.answer, c.answer) << c.digits;
+  }
+  // The keypad answers the plain confirm and cancel as well.
+  for (bool confirm : {true, false}) {
+    KeypadScreen screen;
+    EXPECT_EQ(devkit::pressButton(screen, screen.window, confirm, quick()), devkit::Press::Gone);
+    EXPECT_EQ(screen.answer, confirm ? "confirm" : "cancel");
+    EXPECT_EQ(screen.typed, "");
+  }
 }
 
 }  // namespace

@@ -50,6 +50,9 @@ set(allowed
   # The kit's customer clicks where the windows draw their buttons: it reads the
   # windows' own layouts and the renderer's window names rather than a copy.
   "devkit|dialogs.h,dialog_layout.h,tk_protocol.h"
+  # The keypad has no layout table: the kit builds its window on a backend
+  # that shows nothing and reads its keys back.
+  "devkit|DoInputDlg.h,tk_backend.h"
 )
 # Known exceptions, each to go: a source, the header it should not include, why.
 set(exceptions

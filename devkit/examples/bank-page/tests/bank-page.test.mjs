@@ -2,14 +2,15 @@
 // bank's own tests would run it: `webatm-devkit run --allow
 // https://webatm.bank.test -- npx playwright test`. The page is served at
 // the bank's test origin by the browser itself (no server, no port); the
-// bank's side is the kit's (`bank`), the customer the kit's PIN pad and card.
+// bank's side is the kit's (`bank`), the customer the kit's PIN pad, card
+// and hand at the plug-in's own windows (`windows`, on the browser's display).
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
 import { chromium, expect, firefox, test as base } from "@playwright/test";
-import { bank, card, pinpad } from "kel-webatm-devkit";
+import { bank, card, pinpad, windows } from "kel-webatm-devkit";
 
 const ORIGIN = "https://webatm.bank.test";
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -118,6 +119,21 @@ test("the customer cancels on the reader: the page is told, nothing is sealed", 
   await pinpad.type("1234", 500);
   await pinpad.confirm("cancel", 500);
   const t = await bankPage.evaluate(([o, i]) => bankPage.transfer(o, i), [opened(s), transferInputs()]);
+  expect(t.status).toBe(5036);  // KelWebAtm.Status.UserCancel
+  expect(t.TAC).toBeUndefined();
+});
+
+// An ordinary reader (reader type 1): the page gives the PIN, and the plug-in's
+// own window asks the customer to confirm (after pulling the card out and
+// putting it back) or to cancel.
+const onOrdinaryReader = { readerType: 1, pin: "1234" };
+
+test("the customer cancels in the plug-in's window: the page is told, nothing is sealed", async ({ bankPage }) => {
+  const s = await bank.sessionKey();
+  const customer = windows.cancel(300);
+  const t = await bankPage.evaluate(([o, i, r]) => bankPage.transfer(o, i, r),
+                                    [opened(s), transferInputs(), onOrdinaryReader]);
+  expect(await customer).toMatch(/^cancelled: /);
   expect(t.status).toBe(5036);  // KelWebAtm.Status.UserCancel
   expect(t.TAC).toBeUndefined();
 });
