@@ -189,6 +189,11 @@ static_assert(static_cast<uint32_t>(PcscCode::NoSmartcard) == static_cast<uint32
 static_assert(static_cast<uint32_t>(PcscCode::ReaderUnavailable) == static_cast<uint32_t>(SCARD_E_READER_UNAVAILABLE));
 static_assert(static_cast<uint32_t>(PcscCode::ResetCard) == static_cast<uint32_t>(SCARD_W_RESET_CARD));
 static_assert(static_cast<uint32_t>(PcscCode::RemovedCard) == static_cast<uint32_t>(SCARD_W_REMOVED_CARD));
+static_assert(static_cast<uint32_t>(PcscCode::Cancelled) == static_cast<uint32_t>(SCARD_E_CANCELLED));
+static_assert(static_cast<uint32_t>(PcscCode::UnknownReader) == static_cast<uint32_t>(SCARD_E_UNKNOWN_READER));
+static_assert(static_cast<uint32_t>(PcscCode::Timeout) == static_cast<uint32_t>(SCARD_E_TIMEOUT));
+static_assert(static_cast<uint32_t>(PcscCode::NoReadersAvailable) ==
+              static_cast<uint32_t>(SCARD_E_NO_READERS_AVAILABLE));
 
 // PC/SC codes are found among the PC/SC rows; program codes and status words
 // among the others.
