@@ -3,7 +3,7 @@ cmake_minimum_required(VERSION 3.20)
 # the layers above need of PC/SC has a name in card/access/card_outcome.h,
 # the ground and the hosts need none. The kit (its reader driver and waiter)
 # and the page reference (which documents PC/SC's codes) may.
-set(folders plugin card/operations dialogs toolkit crypto sandbox settings clock hex wipe log
+set(folders plugin card/operations dialogs toolkit crypto sandbox settings origin clock hex wipe log
             hosts/webatm hosts/bridge-host web dev)
 # Known exceptions, each to go (none now: the doctor asks the module).
 set(exceptions "")
