@@ -40,7 +40,7 @@ bool ArgumentTexts::convert(const NPVariant* args, uint32_t count) {
 void ArgumentTexts::release() {
   for (uint32_t i = 0; i < kMax; ++i) {
     if (!texts_[i]) continue;
-    secure_wipe(texts_[i], sizes_[i]);
+    wipe::secureWipe(texts_[i], sizes_[i]);
     NPN_MemFree(texts_[i]);
     texts_[i] = nullptr;
     sizes_[i] = 0;

@@ -54,8 +54,8 @@ bool card_put_nono(const char* indexText) {
   }
   const bool ok = distinct >= kMinDistinctPositions;
   if (ok) cardContext.ATM_MasterKey.set(std::string_view(key, 16));
-  secure_wipe(key, sizeof key);
-  secure_wipe(named, sizeof named);
+  wipe::secureWipe(key, sizeof key);
+  wipe::secureWipe(named, sizeof named);
   return ok;
 }
 
@@ -94,7 +94,7 @@ CardOutcome mac::sessionKey(CRijndael* sessionCipher) {
     else
       sessionCipher->MakeKey(cardContext.SessionKey.c_str(), kMasterChain, 16, 16);
   }
-  secure_wipe(plain, sizeof plain);
-  secure_wipe(encrypted, sizeof encrypted);
+  wipe::secureWipe(plain, sizeof plain);
+  wipe::secureWipe(encrypted, sizeof encrypted);
   return CardOutcome::program(result);
 }
