@@ -206,7 +206,7 @@ static_assert(namesAreWhole());
 
 constinit const std::span<const PropertyEntry> kProperties{kPropertyRows};
 
-const PropertyEntry* property_find_vector(const char* name, Access direction) {
+const PropertyEntry* np::findVectorProperty(const char* name, Access direction) {
   if (!name) return nullptr;
   for (const auto& row : kProperties)
     if ((row.vector & direction) && std::strcmp(row.vector_name(), name) == 0) return &row;

@@ -11,11 +11,11 @@
 #include "scriptable.h"
 #include "script_names.h"
 
-bool scriptableHasMethod(NPObject*, NPIdentifier name) { return script_method_index(name) >= 0; }
+bool scriptableHasMethod(NPObject*, NPIdentifier name) { return np::scriptMethodIndex(name) >= 0; }
 
 bool scriptableInvoke(NPObject* npobj, NPIdentifier name, const NPVariant* args, uint32_t argCount,
                       NPVariant* result) {
-  const int index = script_method_index(name);
+  const int index = np::scriptMethodIndex(name);
   if (index < 0) {
     NPN_SetException(npobj, "KEL WebATM: no such method");
     return false;

@@ -12,7 +12,7 @@
 namespace {
 
 const PropertyEntry* entryFor(NPIdentifier name) {
-  const int index = script_property_index(name);
+  const int index = np::scriptPropertyIndex(name);
   return index < 0 ? nullptr : &kProperties[index];
 }
 
@@ -42,7 +42,7 @@ bool wholeText(const NPVariant* value) {
 
 }  // namespace
 
-bool scriptableHasProperty(NPObject*, NPIdentifier name) { return script_property_index(name) >= 0; }
+bool scriptableHasProperty(NPObject*, NPIdentifier name) { return np::scriptPropertyIndex(name) >= 0; }
 
 bool scriptableGetProperty(NPObject* npobj, NPIdentifier name, NPVariant* result) {
   const PropertyEntry* entry = entryFor(name);

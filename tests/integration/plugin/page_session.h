@@ -34,7 +34,7 @@ inline const char* const kSuccess = "Command successful. (0)";
 // "set NAME VALUE". A method MainFun does not know runs through its row
 // in the method table, by its page name. The answer as MainFun writes it.
 inline std::string page(std::vector<std::string> words) {
-  if (words.size() >= 2 && words[0] == "mth" && !method_find_vector(words[1].c_str())) {
+  if (words.size() >= 2 && words[0] == "mth" && !np::findVectorMethod(words[1].c_str())) {
     for (const auto& row : kMethods) {
       if (!row.page || words[1] != row.page) continue;
       std::vector<char*> args;
