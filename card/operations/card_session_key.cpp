@@ -67,7 +67,7 @@ bool card_put_SessionKey(const char* text) {
 
 CardOutcome mac::sessionKey(CRijndael* sessionCipher) {
   sessionCipher->WipeKey();
-  const Settings& settings = conf::current();
+  const conf::Settings& settings = conf::current();
   // Without the deployment's key material the server cannot be proved.
   if (!settings.key_pool || !settings.session_key_head) return CardOutcome::program(kStatusNotBanksServer);
   // Nor without a master key from an accepted nono (the pool's characters

@@ -60,7 +60,7 @@ Shared sharedValues(const json& in, const std::string& defaultSettings) {
   if ((!pool || !head) && path.empty())
     throw InputError("no key pool: give \"pool\" and \"head\", or \"settings\" (a settings file)");
   if (!pool || !head) {
-    Settings file = conf::readFile(path);
+    conf::Settings file = conf::readFile(path);
     if (!pool && !file.key_pool) throw InputError("settings " + path + ": no valid key_pool");
     if (!head && !file.session_key_head) throw InputError("settings " + path + ": no valid session_key_head");
     if (!pool) pool = file.key_pool;

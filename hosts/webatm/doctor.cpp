@@ -53,7 +53,7 @@ std::string settingsExample() {
 }
 
 void checkSettings(Report& r) {
-  const Settings s = conf::readFile(conf::filePath());
+  const conf::Settings s = conf::readFile(conf::filePath());
   if (s.problems.empty()) {
     r.ok("settings: " + s.path + " (key pool and session-key head set)");
     return;
@@ -68,7 +68,7 @@ void checkSettings(Report& r) {
 // Which pages may use the card: the exact origins when they are set, else
 // the domain; and whether the page asked about may.
 void checkOriginRule(Report& r, const std::string& page) {
-  const Settings s = conf::readFile(conf::filePath());
+  const conf::Settings s = conf::readFile(conf::filePath());
   if (const std::string rule = webatm_rule_text(s); !rule.empty()) r.out << "rule    " << rule << "\n";
   if (page.empty()) return;
   const DoctorPageVerdict v = webatm_page_verdict(s, page);
@@ -80,7 +80,7 @@ void checkOriginRule(Report& r, const std::string& page) {
 
 // Not a problem when unset, but the operator should know who decides.
 void checkPinPadReaders(Report& r) {
-  const Settings s = conf::readFile(conf::filePath());
+  const conf::Settings s = conf::readFile(conf::filePath());
   if (!s.pinpad_readers)
     r.out << "note    pinpad_readers is not set: the page decides which reader has a PIN pad (reader types 2 and 3)\n";
   else

@@ -27,7 +27,7 @@ std::string settingLine(const std::string& path, const std::string& key) {
 
 }  // namespace
 
-std::string webatm_rule_text(const Settings& s) {
+std::string webatm_rule_text(const conf::Settings& s) {
   if (s.allow_origin) {
     std::string origins = *s.allow_origin;
     for (auto& c : origins)
@@ -43,7 +43,7 @@ std::string webatm_rule_text(const Settings& s) {
          "(allow_domain; allow_origin would name exact origins)";
 }
 
-DoctorPageVerdict webatm_page_verdict(const Settings& s, const std::string& url) {
+DoctorPageVerdict webatm_page_verdict(const conf::Settings& s, const std::string& url) {
   DoctorPageVerdict v;
   v.allowed = CheckURL(url.c_str(), s);
   if (v.allowed) {

@@ -5,10 +5,12 @@
 
 #include <string>
 
+namespace conf {
 struct Settings;
+}  // namespace conf
 
 // "pages may use the card from ..." (empty when the settings set no rule).
-std::string webatm_rule_text(const Settings& settings);
+std::string webatm_rule_text(const conf::Settings& settings);
 
 struct DoctorPageVerdict {
   bool allowed = false;
@@ -16,4 +18,4 @@ struct DoctorPageVerdict {
   std::string hint;  // what to do, when it may not
 };
 // The page at url under the settings read from settings.path.
-DoctorPageVerdict webatm_page_verdict(const Settings& settings, const std::string& url);
+DoctorPageVerdict webatm_page_verdict(const conf::Settings& settings, const std::string& url);

@@ -187,7 +187,7 @@ Outcome run(const Module& module, const std::vector<std::string>& words, int lin
 // The settings file as the module will read it; its problems are said before
 // the first command, so that a session knows why an operation will refuse.
 Outcome checkSettings() {
-  const Settings s = conf::readFile(conf::filePath());
+  const conf::Settings s = conf::readFile(conf::filePath());
   if (s.problems.empty()) return kDone;
   const std::string where = s.path.empty() ? "settings" : "settings " + s.path;
   for (const auto& p : s.problems) logs::error(where + ": " + p);

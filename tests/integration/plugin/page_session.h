@@ -61,9 +61,9 @@ class BankSettings {
     values_.allow_domain = "bank.example";
     values_.key_pool = bank_side::pool();
     values_.session_key_head = kHead;
-    useSettings(&values_);
+    conf::useSettings(&values_);
   }
-  ~BankSettings() { useSettings(nullptr); }
+  ~BankSettings() { conf::useSettings(nullptr); }
   BankSettings(const BankSettings&) = delete;
   BankSettings& operator=(const BankSettings&) = delete;
 
@@ -76,7 +76,7 @@ class BankSettings {
   }
 
  private:
-  ::Settings values_;
+  conf::Settings values_;
 };
 
 // The page's session: the module's context established, the reader named,
