@@ -174,7 +174,7 @@ void customer_texts_check() {
     std::fprintf(stderr, "page-reference: %s has no customer text (build-tools/page-reference/customer_texts.cpp)\n", key.c_str());
     whole = false;
   };
-  for (const StatusName& s : status_names())
+  for (const StatusName& s : ref::statusNames())
     if (!s.alias && s.name.rfind("SCARD_", 0) != 0 && !customer_text(s.name)) missing(s.name);
   for (const auto& e : bridge::kErrorNames)
     if (!customer_text(e.name)) missing(e.name);

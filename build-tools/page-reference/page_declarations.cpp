@@ -60,7 +60,7 @@ void properties(std::ostream& out, Access direction, const char* interfaceName, 
 }
 
 void statuses(std::ostream& out) {
-  const std::vector<StatusName> names = status_names();
+  const std::vector<StatusName> names = ref::statusNames();
   out << "/** The statuses a method answers, by name (the PC/SC codes by the service's names). */\n"
          "export const Status: {\n";
   for (const StatusName& s : names) {

@@ -88,9 +88,9 @@ std::string tables() {
     out << "  " << kValueChecks[i].property << ": { pattern: " << quoted(kValueChecks[i].pattern)
         << ", says: " << quoted(kValueChecks[i].says) << " },\n";
   out << "};\n// The statuses a method answers, by name (a code's own name first, then its older names).\nvar STATUS = {\n";
-  for (const StatusName& s : status_names()) out << "  " << s.name << ": " << s.received << ",\n";
+  for (const StatusName& s : ref::statusNames()) out << "  " << s.name << ": " << s.received << ",\n";
   out << "};\n// Each code's own name.\nvar STATUS_NAMES = {\n";
-  for (const StatusName& s : status_names())
+  for (const StatusName& s : ref::statusNames())
     if (!s.alias) out << "  \"" << s.received << "\": " << quoted(s.name) << ",\n";
   out << "};\n// What the customer is told of each status (by its name) and each error (by its code).\n"
          "var CUSTOMER_TEXTS = {\n";

@@ -479,7 +479,7 @@ void statuses(std::ostream& out) {
         also += (also.empty() ? " The card answered " : " or ") + std::string(sw) + ".";
       }
     }
-    out << "| " << received(row) << " | " << named(status_program_name(row.code)) << " | " << cell(message(row)) << " | "
+    out << "| " << received(row) << " | " << named(ref::programStatusName(row.code)) << " | " << cell(message(row)) << " | "
         << cell(row.advice ? row.advice : "") << also << " |\n";
   }
   out << "\nCodes of the card service (PC/SC). Some arrive as a program code; the others as the "
@@ -493,8 +493,8 @@ void statuses(std::ostream& out) {
       std::snprintf(shown, sizeof shown, "%" PRId32 " (0x%08" PRIX32 ")", got, static_cast<uint32_t>(got));
     else
       std::snprintf(shown, sizeof shown, "%" PRId32, got);
-    std::string name = named(status_pcsc_name(row.code));
-    if (const char* own = status_program_name(static_cast<uint32_t>(got)); own && got > 0)
+    std::string name = named(ref::pcscStatusName(row.code));
+    if (const char* own = ref::programStatusName(static_cast<uint32_t>(got)); own && got > 0)
       name += " (deprecated: `" + std::string(own) + "`)";
     out << "| " << shown << " | " << name << " | " << cell(message(row)) << " | "
         << cell(row.advice ? row.advice : "(below)") << " |\n";
@@ -518,7 +518,7 @@ void customerTexts(std::ostream& out) {
   for (std::size_t i = 0; i < kCustomerActionCount; ++i)
     out << "| `" << kCustomerActions[i].name << "` | " << kCustomerActions[i].meaning << " |\n";
   out << "\n| Status or error | action | 中文 | English |\n|---|---|---|---|\n";
-  const std::vector<StatusName> names = status_names();
+  const std::vector<StatusName> names = ref::statusNames();
   for (std::size_t i = 0; i < kCustomerTextCount; ++i) {
     const CustomerText& t = kCustomerTexts[i];
     std::string key = std::string("`") + t.key + "`";

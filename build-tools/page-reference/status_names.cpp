@@ -12,7 +12,7 @@ int32_t received(const CardStatusRow& row) {
 
 }  // namespace
 
-std::vector<StatusName> status_names() {
+std::vector<StatusName> ref::statusNames() {
   const CardStatusTable table = card_status_table();
   std::vector<StatusName> out;
   for (std::size_t i = 0; i < table.programCount; ++i) {
@@ -36,7 +36,7 @@ std::vector<StatusName> status_names() {
   return out;
 }
 
-const char* status_program_name(uint32_t code) {
+const char* ref::programStatusName(uint32_t code) {
   const CardStatusTable table = card_status_table();
   for (std::size_t i = 0; i < table.programCount; ++i)
     if (table.program[i].returned == kStatusSame && table.program[i].code == code) return table.program[i].name;
@@ -46,7 +46,7 @@ const char* status_program_name(uint32_t code) {
   return nullptr;
 }
 
-const char* status_pcsc_name(uint32_t code) {
+const char* ref::pcscStatusName(uint32_t code) {
   const CardStatusTable table = card_status_table();
   for (std::size_t i = 0; i < table.pcscCount; ++i)
     if (table.pcsc[i].code == code) return table.pcsc[i].name;
