@@ -139,6 +139,6 @@ regenerate the file and fail when it drifts.
 
 }  // namespace
 
-std::string bank_side_document(const std::string& sealingSection) {
+std::string ref::bankSideDocument(const std::string& sealingSection) {
   return std::string(kHead) + sealingSection + kTail;
 }

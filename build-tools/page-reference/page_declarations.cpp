@@ -86,7 +86,7 @@ void errors(std::ostream& out) {
 
 }  // namespace
 
-std::optional<std::string> page_declarations(const std::string& source) {
+std::optional<std::string> ref::pageDeclarations(const std::string& source) {
   // The source's own note, up to its first empty comment line, and the marker.
   const std::size_t noteEnd = source.find("\n//\n");
   const std::size_t marker = source.find(kTablesMarker);

@@ -246,7 +246,7 @@ void properties(std::ostream& out) {
     out << "| `" << p.name << "` | " << (p.value.type == PropertyType::Int ? "number" : "text") << " | "
         << (p.page == kNoAccess ? std::string("(not on the page)") : access(p.page)) << " | "
         << (p.vector == kNoAccess ? std::string("(none)") : access(p.vector) + vectorName) << " | ";
-    if (const int most = property_capacity(p); most >= 0) out << most;
+    if (const int most = ref::propertyCapacity(p); most >= 0) out << most;
     out << " |\n";
   }
   out << "\nA write-only property reads as nothing; a read-only one ignores writes. Longest written: the "
@@ -394,7 +394,7 @@ and the tests run it against the virtual card in Chromium and Firefox.
 void versions(std::ostream& out) {
   out << "## Versions\n\n"
          "The product has one version, "
-      << kelwebatm_version()
+      << ref::kelwebatmVersion()
       << " in this build (the latest of `packaging/changelog`), and every part says it: the module "
          "(`libkelwebatm.so`), the card host, the extension and the page library (`KelWebAtm.version`, its "
          "`package.json`). `KelWebAtm.connect()` gets the others' in its answer: `card.versions` is "
@@ -533,9 +533,9 @@ std::string document() {
   std::ostringstream out;
   out << kHead << kLibrary;
   methods(out);
-  page_pinpad_answers(out);
+  ref::pagePinpadAnswers(out);
   properties(out);
-  page_card_presence(out);
+  ref::pageCardPresence(out);
   sealing(out);
   statuses(out);
   customerTexts(out);
@@ -626,7 +626,7 @@ std::string sourceText(const std::string& root, const char* path) {
 
 std::string declarations(const std::string& root) {
   const char path[] = "web/page-library/src/declarations.d.ts";
-  std::optional<std::string> text = page_declarations(sourceText(root, path));
+  std::optional<std::string> text = ref::pageDeclarations(sourceText(root, path));
   if (!text) {
     std::cerr << "page-reference: " << root << "/" << path << " lacks its note or the line of the tables' declarations\n";
     std::exit(2);
@@ -637,17 +637,17 @@ std::string declarations(const std::string& root) {
 std::vector<Written> tree(const std::string& root) {
   const std::string library = sourceText(root, "web/page-library/src/library.js");
   return {{"docs/page-interface.md", document()},
-          {"docs/bank-side.md", bank_side_document(sealingSection())},
+          {"docs/bank-side.md", ref::bankSideDocument(sealingSection())},
           {"web/page-library/kelwebatm-bridge.d.ts", declarations(root)},
-          {"web/page-library/kelwebatm-bridge.js", page_library_classic(library)},
-          {"web/page-library/kelwebatm-bridge.mjs", page_library_module(library)},
-          {"web/page-library/package.json", page_package_json()},
+          {"web/page-library/kelwebatm-bridge.js", ref::pageLibraryClassic(library)},
+          {"web/page-library/kelwebatm-bridge.mjs", ref::pageLibraryModule(library)},
+          {"web/page-library/package.json", ref::pagePackageJson()},
           {"web/page-library/README.md", readme(root)},
           {"web/page-library/LICENSE", license(root)}};
 }
 
 int main(int argc, char** argv) {
-  customer_texts_check();
+  ref::checkCustomerTexts();
   if (argc == 3 && (std::string(argv[1]) == "--write-tree" || std::string(argv[1]) == "--check-tree")) {
     const std::string root = argv[2];
     bool same = true;
