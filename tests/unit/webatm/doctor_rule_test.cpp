@@ -42,9 +42,9 @@ class DoctorRule : public ::testing::TestWithParam<Case> {
 TEST_P(DoctorRule, SaysWhetherThePageMayAndWhichLineDecides) {
   const Case& c = GetParam();
   const conf::Settings s = read(c.settings);
-  const std::string rule = webatm_rule_text(s);
+  const std::string rule = webatm::ruleText(s);
   EXPECT_NE(rule.find(c.rule), std::string::npos) << rule;
-  const DoctorPageVerdict v = webatm_page_verdict(s, c.page);
+  const DoctorPageVerdict v = webatm::pageVerdict(s, c.page);
   EXPECT_EQ(v.allowed, c.allowed) << v.line;
   EXPECT_NE(v.line.find(c.page), std::string::npos) << v.line;
   if (c.allowed) {
