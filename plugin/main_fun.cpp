@@ -47,15 +47,15 @@ void runMethod(const char* name, const NPVariant* args, uint32_t argCount, char*
     return;
   }
   if (argCount < method->argCount) {
-    writeNumber(out, method_refuse(CardOutcome::pcsc(PcscCode::InvalidParameter)));
+    writeNumber(out, np::refuseMethod(CardOutcome::pcsc(PcscCode::InvalidParameter)));
     return;
   }
   ArgumentTexts texts;
   if (!texts.convert(args, method->argCount)) {
-    writeNumber(out, method_refuse(CardOutcome::pcsc(PcscCode::NoMemory)));
+    writeNumber(out, np::refuseMethod(CardOutcome::pcsc(PcscCode::NoMemory)));
     return;
   }
-  writeNumber(out, method_run(method->vectorRun ? method->vectorRun : method->run, texts.texts()));
+  writeNumber(out, np::runMethod(method->vectorRun ? method->vectorRun : method->run, texts.texts()));
 }
 
 void readValue(const char* name, char* out) {

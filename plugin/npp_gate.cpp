@@ -65,7 +65,7 @@ NPError NPP_New(NPMIMEType, NPP instance, uint16_t, int16_t, char*[], char*[], N
   record->instance = instance;
   instance->pdata = record;
 
-  record->object = NPN_CreateObject(instance, scriptable_class());
+  record->object = NPN_CreateObject(instance, np::scriptableClass());
   if (!record->object) {
     logs::error("NPN_CreateObject failed to create an object, can't create a plugin instance");
     instance->pdata = nullptr;

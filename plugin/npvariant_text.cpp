@@ -5,7 +5,7 @@
 #include "browser_memory.h"
 #include "secure_wipe.h"
 
-bool variant_is_text(const NPVariant* args, uint32_t argCount, uint32_t index) {
+bool np::variantIsText(const NPVariant* args, uint32_t argCount, uint32_t index) {
   return args && index < argCount && args[index].type == NPVariantType_String &&
          (args[index].value.stringValue.UTF8Characters || args[index].value.stringValue.UTF8Length == 0);
 }

@@ -29,7 +29,7 @@ auto& fieldAt() {
 template <auto Field, std::size_t Slot = 0>
 constexpr PropertyValue textField() {
   return {PropertyType::Text, []() -> const char* { return fieldAt<Field, Slot>().c_str(); },
-          [](const char* t) { return card_property_text_accepted(t) && fieldAt<Field, Slot>().set(t); }, nullptr,
+          [](const char* t) { return props::textAccepted(t) && fieldAt<Field, Slot>().set(t); }, nullptr,
           nullptr};
 }
 

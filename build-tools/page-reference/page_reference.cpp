@@ -461,7 +461,7 @@ void bridgeErrors(std::ostream& out) {
 }
 
 void statuses(std::ostream& out) {
-  const CardStatusTable table = card_status_table();
+  const CardStatusTable table = status::table();
   out << "## Status codes\n\n"
          "The status a method answers, its name in the page library (`KelWebAtm.Status`), the message "
          "`ErrorInfo` then holds (the library's `card.lastMessage`), and what the page should do.\n\n"

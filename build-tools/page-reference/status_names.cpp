@@ -13,7 +13,7 @@ int32_t received(const CardStatusRow& row) {
 }  // namespace
 
 std::vector<StatusName> ref::statusNames() {
-  const CardStatusTable table = card_status_table();
+  const CardStatusTable table = status::table();
   std::vector<StatusName> out;
   for (std::size_t i = 0; i < table.programCount; ++i) {
     const CardStatusRow& row = table.program[i];
@@ -37,7 +37,7 @@ std::vector<StatusName> ref::statusNames() {
 }
 
 const char* ref::programStatusName(uint32_t code) {
-  const CardStatusTable table = card_status_table();
+  const CardStatusTable table = status::table();
   for (std::size_t i = 0; i < table.programCount; ++i)
     if (table.program[i].returned == kStatusSame && table.program[i].code == code) return table.program[i].name;
   for (std::size_t i = 0; i < table.pcscCount; ++i)
@@ -47,7 +47,7 @@ const char* ref::programStatusName(uint32_t code) {
 }
 
 const char* ref::pcscStatusName(uint32_t code) {
-  const CardStatusTable table = card_status_table();
+  const CardStatusTable table = status::table();
   for (std::size_t i = 0; i < table.pcscCount; ++i)
     if (table.pcsc[i].code == code) return table.pcsc[i].name;
   return nullptr;

@@ -171,7 +171,7 @@ const char* const kPcscAdvice =
     "The card service or the reader reported a problem: try again; if it stays, ask the customer to check the "
     "reader and the card (webatm doctor on that machine says what is wrong).";
 
-CardStatusTable card_status_table() {
+CardStatusTable status::table() {
   return {kPcscRows, std::size(kPcscRows), kProgramRows, std::size(kProgramRows)};
 }
 
@@ -220,7 +220,7 @@ void writeMessage(FixedText<256>& out, const char* message, Format format, uint6
 
 }  // namespace
 
-PageStatus card_page_status(CardOutcome outcome) {
+PageStatus status::pageStatus(CardOutcome outcome) {
   const uint32_t code = outcome.raw();
   const int32_t sameCode = static_cast<int32_t>(code);
   PageStatus page{sameCode, !outcome.isSilent(), {}};

@@ -39,7 +39,7 @@ inline std::string page(std::vector<std::string> words) {
       if (!row.page || words[1] != row.page) continue;
       std::vector<char*> args;
       for (std::size_t i = 2; i < words.size(); ++i) args.push_back(words[i].data());
-      return std::to_string(method_run(row.run, args.data()));
+      return std::to_string(np::runMethod(row.run, args.data()));
     }
     return "<no such method>";
   }

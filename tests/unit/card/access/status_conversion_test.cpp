@@ -156,7 +156,7 @@ Told statusWordExpected(int32_t sw) {
 }
 
 void expectTold(CardOutcome outcome, const Told& expected) {
-  const PageStatus page = card_page_status(outcome);
+  const PageStatus page = status::pageStatus(outcome);
   EXPECT_EQ(page.code, expected.code);
   EXPECT_TRUE(page.hasMessage);
   EXPECT_EQ(std::string(page.message.view()), expected.message);
@@ -185,7 +185,7 @@ TEST(StatusConversion, EveryProgramCodeAndStatusWordAsThePageIsTold) {
 TEST(StatusConversion, TheMappingIsPureAndNegativeCodesAreTheir32BitValue) {
   cardContext.strError.set("before");
   // The page sees PC/SC codes as negative int32; that value is the same code.
-  const PageStatus page = card_page_status(CardOutcome::pcsc(-2146435062));
+  const PageStatus page = status::pageStatus(CardOutcome::pcsc(-2146435062));
   EXPECT_EQ(page.code, -2146435062);
   EXPECT_STREQ(page.message.c_str(), "The user-specified time-out value has expired. (8010000a)");
   EXPECT_STREQ(cardContext.strError.c_str(), "before");
@@ -194,14 +194,14 @@ TEST(StatusConversion, TheMappingIsPureAndNegativeCodesAreTheir32BitValue) {
 TEST(StatusConversion, TheSourceDecidesTheRowNotTheNumber) {
   // The card gone from the service reads as 5013 with the service's message;
   // the program's own 5013 has the connect's message. Neither passes for the other.
-  const PageStatus service = card_page_status(CardOutcome::pcsc(0x8010000C));
+  const PageStatus service = status::pageStatus(CardOutcome::pcsc(0x8010000C));
   EXPECT_EQ(service.code, 5013);
   EXPECT_STREQ(service.message.c_str(),
                "The operation requires a smart card, but no smart card is currently in the device. (8010000c)");
-  EXPECT_STREQ(card_page_status(CardOutcome::program(kStatusNoCard)).message.c_str(),
+  EXPECT_STREQ(status::pageStatus(CardOutcome::program(kStatusNoCard)).message.c_str(),
                "Fisc card is not inserted. (5013)");
   // A PC/SC number given as the program's has no row.
-  EXPECT_STREQ(card_page_status(CardOutcome::program(0x8010000C)).message.c_str(), "Other Error! (8010000c)");
+  EXPECT_STREQ(status::pageStatus(CardOutcome::program(0x8010000C)).message.c_str(), "Other Error! (8010000c)");
 }
 
 TEST(StatusConversion, ASilentOutcomeIsItsRawCodeWithoutAMessage) {
@@ -214,7 +214,7 @@ TEST(StatusConversion, ASilentOutcomeIsItsRawCodeWithoutAMessage) {
       {CardOutcome::statusWord(0x6A82).silent(), 0x6A82},
   };
   for (const auto& c : cases) {
-    const PageStatus page = card_page_status(c.outcome);
+    const PageStatus page = status::pageStatus(c.outcome);
     EXPECT_EQ(page.code, c.code);
     EXPECT_FALSE(page.hasMessage);
   }
