@@ -11,9 +11,7 @@
 // Texts of this many characters or more are ignored by the setters, silently.
 inline constexpr std::size_t kPropertyTextLimit = 200;
 namespace props {
-inline bool textAccepted(const char* text) {
-  return text && std::strlen(text) < kPropertyTextLimit;
-}
+inline bool textAccepted(const char* text) { return text && std::strlen(text) < kPropertyTextLimit; }
 }  // namespace props
 
 // custId: the first 16 characters, blank-padded to 16.
