@@ -74,11 +74,11 @@ bool check(int64_t status, const char* what) {
 
 // Settings shared with the bank side below, and the transaction's inputs.
 bool prepareSession() {
-  static Settings settings;
+  static conf::Settings settings;
   settings.allow_domain = "bank.example";
   settings.key_pool = bank_side::pool();
   settings.session_key_head = kHead;
-  useSettings(&settings);
+  conf::useSettings(&settings);
   const int indexes[16] = {7, 990, 17, 123, 456, 789, 321, 654, 987, 111, 222, 333, 444, 555, 666, 777};
   const bank_side::Session s = bank_side::makeSession(indexes, kHead, "BENCH-SESSION");
   card_put_nono(s.nono.c_str());

@@ -136,8 +136,8 @@ void CRijndael::generalBlock(const unsigned char* in, unsigned char* out, int di
     out[4 * i + 2] = lastByte(box, byte2(t[(i + s2) % bc]), k >> 8);
     out[4 * i + 3] = lastByte(box, byte3(t[(i + s3) % bc]), k);
   }
-  secure_wipe(t, sizeof t);
-  secure_wipe(a, sizeof a);
+  wipe::secureWipe(t, sizeof t);
+  wipe::secureWipe(a, sizeof a);
 }
 
 void CRijndael::encryptOne(const unsigned char* in, unsigned char* out) const {
@@ -189,7 +189,7 @@ void CRijndael::MakeKey(const char* key, const char* chain, int keylength, int b
     }
     place();
   }
-  secure_wipe(tk, sizeof tk);
+  wipe::secureWipe(tk, sizeof tk);
 
   // Equivalent inverse cipher: InvMixColumns on the inner decryption round keys.
   for (int r = 1; r < m_iROUNDS; ++r)
@@ -205,10 +205,10 @@ void CRijndael::WipeKey() {
   m_keylength = 0;
   m_blockSize = 0;
   m_iROUNDS = 0;
-  secure_wipe(m_Ke, sizeof m_Ke);
-  secure_wipe(m_Kd, sizeof m_Kd);
-  secure_wipe(m_chain0, sizeof m_chain0);
-  secure_wipe(m_chain, sizeof m_chain);
+  wipe::secureWipe(m_Ke, sizeof m_Ke);
+  wipe::secureWipe(m_Kd, sizeof m_Kd);
+  wipe::secureWipe(m_chain0, sizeof m_chain0);
+  wipe::secureWipe(m_chain, sizeof m_chain);
 }
 
 void CRijndael::DefEncryptBlock(const char* in, char* result) const {
@@ -252,7 +252,7 @@ void CRijndael::Encrypt(const char* inText, char* resultText, std::size_t n, Rij
         for (std::size_t i = 0; i < bs; ++i) out[i] = pad[i] ^ in[i];
         std::memcpy(m_chain, out, bs);
       }
-      secure_wipe(pad, sizeof pad);
+      wipe::secureWipe(pad, sizeof pad);
       break;
   }
 }
@@ -276,7 +276,7 @@ void CRijndael::Decrypt(const char* inText, char* resultText, std::size_t n, Rij
         for (std::size_t i = 0; i < bs; ++i) out[i] ^= m_chain[i];
         std::memcpy(m_chain, work, bs);
       }
-      secure_wipe(work, sizeof work);
+      wipe::secureWipe(work, sizeof work);
       break;
     case RijndaelCFB:
       for (std::size_t b = 0; b < blocks; ++b, in += bs, out += bs) {
@@ -284,7 +284,7 @@ void CRijndael::Decrypt(const char* inText, char* resultText, std::size_t n, Rij
         std::memcpy(m_chain, in, bs);
         for (std::size_t i = 0; i < bs; ++i) out[i] = work[i] ^ m_chain[i];
       }
-      secure_wipe(work, sizeof work);
+      wipe::secureWipe(work, sizeof work);
       break;
   }
 }

@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   try {
-    const PageStatus status = card_page_status(row.run(argv.data()));
+    const PageStatus status = status::pageStatus(row.run(argv.data()));
     // For writing seeds: what the operation came to.
     if (std::getenv("KELWEBATM_FUZZ_TRACE"))
       std::fprintf(stderr, "%s: %d %s\n", row.vector ? row.vector : row.page, status.code,

@@ -23,7 +23,7 @@ bool printable(const std::string& s) {
 }
 
 // What every reading must keep, whatever the text.
-void expectSound(const Settings& s) {
+void expectSound(const conf::Settings& s) {
   if (s.key_pool && (s.key_pool->size() != 1000 || !printable(*s.key_pool))) fail("a key pool of the wrong shape");
   if (s.session_key_head && (s.session_key_head->size() != 3 || !printable(*s.session_key_head)))
     fail("a session key head of the wrong shape");
@@ -43,14 +43,14 @@ void expectSound(const Settings& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const Settings parsed = conf::parse(text);
+  const conf::Settings parsed = conf::parse(text);
   expectSound(parsed);
   static const std::string path = fuzz::workDir() + "/plugin.conf";
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
   }
-  const Settings read = conf::readFile(path);
+  const conf::Settings read = conf::readFile(path);
   expectSound(read);
   if (read.key_pool != parsed.key_pool || read.allow_domain != parsed.allow_domain ||
       read.session_key_head != parsed.session_key_head || read.pinpad_readers != parsed.pinpad_readers ||

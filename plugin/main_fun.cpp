@@ -40,26 +40,26 @@ bool decimalInt(const char* text, int32_t* value) {
 }
 
 void runMethod(const char* name, const NPVariant* args, uint32_t argCount, char* out) {
-  const MethodEntry* method = method_find_vector(name);
+  const MethodEntry* method = np::findVectorMethod(name);
   if (!method) return;
   if (method->answer == MethodAnswer::Version) {
     writeText(out, card_GetComVersion());
     return;
   }
   if (argCount < method->argCount) {
-    writeNumber(out, method_refuse(CardOutcome::pcsc(PcscCode::InvalidParameter)));
+    writeNumber(out, np::refuseMethod(CardOutcome::pcsc(PcscCode::InvalidParameter)));
     return;
   }
   ArgumentTexts texts;
   if (!texts.convert(args, method->argCount)) {
-    writeNumber(out, method_refuse(CardOutcome::pcsc(PcscCode::NoMemory)));
+    writeNumber(out, np::refuseMethod(CardOutcome::pcsc(PcscCode::NoMemory)));
     return;
   }
-  writeNumber(out, method_run(method->vectorRun ? method->vectorRun : method->run, texts.texts()));
+  writeNumber(out, np::runMethod(method->vectorRun ? method->vectorRun : method->run, texts.texts()));
 }
 
 void readValue(const char* name, char* out) {
-  const PropertyEntry* entry = property_find_vector(name, kRead);
+  const PropertyEntry* entry = np::findVectorProperty(name, kRead);
   if (!entry) return;
   if (entry->value.type == PropertyType::Int) {
     writeNumber(out, entry->value.readInt());
@@ -69,7 +69,7 @@ void readValue(const char* name, char* out) {
 }
 
 void writeValue(const char* name, const NPVariant* args, uint32_t argCount) {
-  const PropertyEntry* entry = property_find_vector(name, kWrite);
+  const PropertyEntry* entry = np::findVectorProperty(name, kWrite);
   if (!entry) return;
   if (argCount < 1) {
     if (entry->value.everyWrite) entry->value.write(nullptr);  // a set without a value replaces it too

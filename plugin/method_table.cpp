@@ -93,7 +93,7 @@ static_assert(namesAreWhole());
 
 constinit const std::span<const MethodEntry> kMethods{kMethodRows};
 
-const MethodEntry* method_find_vector(const char* name) {
+const MethodEntry* np::findVectorMethod(const char* name) {
   if (!name) return nullptr;
   for (const auto& m : kMethods)
     if (m.vector && std::strcmp(m.vector, name) == 0) return &m;

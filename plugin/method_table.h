@@ -48,4 +48,6 @@ struct MethodEntry {
 extern const std::span<const MethodEntry> kMethods;
 
 // The row MainFun knows by this name, or nullptr (names are case-sensitive).
-const MethodEntry* method_find_vector(const char* name);
+namespace np {
+const MethodEntry* findVectorMethod(const char* name);
+}  // namespace np

@@ -43,7 +43,7 @@ NPError NP_GetEntryPoints(NPPluginFuncs* pFuncs) {
 
 NPError NP_Initialize(NPNetscapeFuncs* bFuncs, NPPluginFuncs* pFuncs) {
   if (!bFuncs) return NPERR_INVALID_FUNCTABLE_ERROR;
-  npn_copy_table(bFuncs);
+  np::copyBrowserTable(bFuncs);
   np::setBrowserAllocator(NPNFuncs.memalloc, NPNFuncs.memfree);
   if (pFuncs) {
     const NPError filled = NP_GetEntryPoints(pFuncs);

@@ -14,7 +14,7 @@ static_assert(offsetof(NPNetscapeFuncs, setexception) == kFirstEntry + (kEntries
 static_assert(sizeof(NPNetscapeFuncs) == kFirstEntry + kEntries * sizeof(void*));
 }  // namespace
 
-void npn_copy_table(const NPNetscapeFuncs* table) {
+void np::copyBrowserTable(const NPNetscapeFuncs* table) {
   NPNFuncs = {};
   if (!table) return;
   const std::size_t given = table->size;
@@ -28,7 +28,7 @@ void npn_copy_table(const NPNetscapeFuncs* table) {
               bytes);
 }
 
-void npn_clear_table() { NPNFuncs = {}; }
+void np::clearBrowserTable() { NPNFuncs = {}; }
 
 void NPN_Version(int* plugin_major, int* plugin_minor, int* netscape_major, int* netscape_minor) {
   if (plugin_major) *plugin_major = NP_VERSION_MAJOR;

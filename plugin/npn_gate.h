@@ -9,10 +9,12 @@
 
 extern NPNetscapeFuncs NPNFuncs;
 
+namespace np {
 // Copies size, version and the first 40 entries that fit in table->size.
-void npn_copy_table(const NPNetscapeFuncs* table);
+void copyBrowserTable(const NPNetscapeFuncs* table);
 // Back to no browser table (tests).
-void npn_clear_table();
+void clearBrowserTable();
+}  // namespace np
 
 void NPN_Version(int* plugin_major, int* plugin_minor, int* netscape_major, int* netscape_minor);
 NPError NPN_GetURL(NPP instance, const char* url, const char* target);

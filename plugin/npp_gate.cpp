@@ -65,7 +65,7 @@ NPError NPP_New(NPMIMEType, NPP instance, uint16_t, int16_t, char*[], char*[], N
   record->instance = instance;
   instance->pdata = record;
 
-  record->object = NPN_CreateObject(instance, scriptable_class());
+  record->object = NPN_CreateObject(instance, np::scriptableClass());
   if (!record->object) {
     logs::error("NPN_CreateObject failed to create an object, can't create a plugin instance");
     instance->pdata = nullptr;
@@ -78,7 +78,7 @@ NPError NPP_New(NPMIMEType, NPP instance, uint16_t, int16_t, char*[], char*[], N
   const char* url = record->GET_URL ? record->GET_URL : "";
   logs::info("GET_URL=" + std::string(url, std::strcspn(url, "?#")));
 
-  script_names_refresh();
+  np::refreshScriptNames();
   // Nothing to draw: windowless, so engines that cannot embed a plug-in window still run it.
   NPN_SetValue(instance, NPPVpluginWindowBool, nullptr);
   return NPERR_NO_ERROR;

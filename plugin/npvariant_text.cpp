@@ -5,7 +5,7 @@
 #include "browser_memory.h"
 #include "secure_wipe.h"
 
-bool variant_is_text(const NPVariant* args, uint32_t argCount, uint32_t index) {
+bool np::variantIsText(const NPVariant* args, uint32_t argCount, uint32_t index) {
   return args && index < argCount && args[index].type == NPVariantType_String &&
          (args[index].value.stringValue.UTF8Characters || args[index].value.stringValue.UTF8Length == 0);
 }
@@ -40,7 +40,7 @@ bool ArgumentTexts::convert(const NPVariant* args, uint32_t count) {
 void ArgumentTexts::release() {
   for (uint32_t i = 0; i < kMax; ++i) {
     if (!texts_[i]) continue;
-    secure_wipe(texts_[i], sizes_[i]);
+    wipe::secureWipe(texts_[i], sizes_[i]);
     NPN_MemFree(texts_[i]);
     texts_[i] = nullptr;
     sizes_[i] = 0;

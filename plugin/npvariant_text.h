@@ -6,13 +6,15 @@
 
 #include "npapi.h"
 
+namespace np {
 // True when args[index] exists and is a string variant. Anything else is never
 // read as text.
-bool variant_is_text(const NPVariant* args, uint32_t argCount, uint32_t index);
+bool variantIsText(const NPVariant* args, uint32_t argCount, uint32_t index);
+}  // namespace np
 
 // A zero-terminated copy of the string variant args[index], from NPN_MemAlloc
 // and zero-filled first; nullptr when out of memory. The caller checks
-// variant_is_text first.
+// np::variantIsText first.
 char* NPVariant2BSTR(const NPVariant* args, uint32_t index);
 
 // The converted arguments of one call. They may hold a PIN, so each is zeroed

@@ -22,5 +22,7 @@ struct ScriptableObject {
   PluginInstance* owner;
 };
 
+namespace np {
 // The class table shared by every instance.
-NPClass* scriptable_class();
+NPClass* scriptableClass();
+}  // namespace np

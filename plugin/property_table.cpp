@@ -29,7 +29,7 @@ auto& fieldAt() {
 template <auto Field, std::size_t Slot = 0>
 constexpr PropertyValue textField() {
   return {PropertyType::Text, []() -> const char* { return fieldAt<Field, Slot>().c_str(); },
-          [](const char* t) { return card_property_text_accepted(t) && fieldAt<Field, Slot>().set(t); }, nullptr,
+          [](const char* t) { return props::textAccepted(t) && fieldAt<Field, Slot>().set(t); }, nullptr,
           nullptr};
 }
 
@@ -206,7 +206,7 @@ static_assert(namesAreWhole());
 
 constinit const std::span<const PropertyEntry> kProperties{kPropertyRows};
 
-const PropertyEntry* property_find_vector(const char* name, Access direction) {
+const PropertyEntry* np::findVectorProperty(const char* name, Access direction) {
   if (!name) return nullptr;
   for (const auto& row : kProperties)
     if ((row.vector & direction) && std::strcmp(row.vector_name(), name) == 0) return &row;

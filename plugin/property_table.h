@@ -40,4 +40,6 @@ extern const std::span<const PropertyEntry> kProperties;
 
 // The row MainFun knows by this name in this direction (kRead for "get",
 // kWrite for "set"), or nullptr. Names are case-sensitive.
-const PropertyEntry* property_find_vector(const char* name, Access direction);
+namespace np {
+const PropertyEntry* findVectorProperty(const char* name, Access direction);
+}  // namespace np

@@ -19,7 +19,7 @@ int indexOf(const std::vector<NPIdentifier>& ids, NPIdentifier name) {
 }
 }  // namespace
 
-void script_names_refresh() {
+void np::refreshScriptNames() {
   g_methods.assign(kMethods.size(), nullptr);
   for (std::size_t i = 0; i < kMethods.size(); ++i)
     if (kMethods[i].page) g_methods[i] = NPN_GetStringIdentifier(kMethods[i].page);
@@ -28,5 +28,5 @@ void script_names_refresh() {
     if (kProperties[i].page) g_properties[i] = NPN_GetStringIdentifier(kProperties[i].name);
 }
 
-int script_method_index(NPIdentifier name) { return indexOf(g_methods, name); }
-int script_property_index(NPIdentifier name) { return indexOf(g_properties, name); }
+int np::scriptMethodIndex(NPIdentifier name) { return indexOf(g_methods, name); }
+int np::scriptPropertyIndex(NPIdentifier name) { return indexOf(g_properties, name); }

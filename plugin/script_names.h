@@ -7,7 +7,11 @@
 
 #include "npapi.h"
 
-void script_names_refresh();
+namespace np {
+
+void refreshScriptNames();
 // The row of kMethods or kProperties whose page name has this identifier, or -1.
-int script_method_index(NPIdentifier name);
-int script_property_index(NPIdentifier name);
+int scriptMethodIndex(NPIdentifier name);
+int scriptPropertyIndex(NPIdentifier name);
+
+}  // namespace np

@@ -19,11 +19,13 @@ bool scriptableRemoveProperty(NPObject* npobj, NPIdentifier name);
 bool scriptableEnumerate(NPObject* npobj, NPIdentifier** value, uint32_t* count);
 bool scriptableConstruct(NPObject* npobj, const NPVariant* args, uint32_t argCount, NPVariant* result);
 
+namespace np {
 // The origin check for the page that owns this object: its own page and its
 // top-level page must both be allowed.
-bool scriptable_origin_allowed(NPObject* npobj);
+bool originAllowed(NPObject* npobj);
 // A refusal of a call from a page that may not use the card: its code; its
 // message goes to that page's own ErrorInfo, nothing shared is written.
-int32_t scriptable_refuse(NPObject* npobj, CardOutcome outcome);
+int32_t refuseScript(NPObject* npobj, CardOutcome outcome);
 // What ErrorInfo reads for a page that may not use the card.
-const char* scriptable_refused_message(NPObject* npobj);
+const char* refusedMessage(NPObject* npobj);
+}  // namespace np

@@ -13,7 +13,7 @@ namespace {
 NPClass g_class = {};
 }  // namespace
 
-NPClass* scriptable_class() {
+NPClass* np::scriptableClass() {
   g_class = NPClass{NP_CLASS_STRUCT_VERSION, scriptableAllocate,      scriptableDeallocate,  scriptableInvalidate,
                     scriptableHasMethod,     scriptableInvoke,        scriptableInvokeDefault, scriptableHasProperty,
                     scriptableGetProperty,   scriptableSetProperty,   scriptableRemoveProperty, scriptableEnumerate,
@@ -52,22 +52,22 @@ bool scriptableEnumerate(NPObject*, NPIdentifier** value, uint32_t* count) {
 
 bool scriptableConstruct(NPObject*, const NPVariant*, uint32_t, NPVariant*) { return true; }
 
-bool scriptable_origin_allowed(NPObject* npobj) {
+bool np::originAllowed(NPObject* npobj) {
   // The object stays scriptable after its instance is gone; then it has no page.
   const auto* owner = reinterpret_cast<ScriptableObject*>(npobj)->owner;
   // A frame only inside an allowed top-level page: else a foreign page frames the bank's.
   return owner && CheckURL(owner->GET_URL) && CheckURL(owner->TOP_URL);
 }
 
-int32_t scriptable_refuse(NPObject* npobj, CardOutcome outcome) {
+int32_t np::refuseScript(NPObject* npobj, CardOutcome outcome) {
   auto* owner = reinterpret_cast<ScriptableObject*>(npobj)->owner;
   std::string message;
-  const int32_t code = method_refuse_quietly(outcome, &message);
+  const int32_t code = np::refuseMethodQuietly(outcome, &message);
   if (owner) std::snprintf(owner->refusal, sizeof owner->refusal, "%s", message.c_str());
   return code;
 }
 
-const char* scriptable_refused_message(NPObject* npobj) {
+const char* np::refusedMessage(NPObject* npobj) {
   const auto* owner = reinterpret_cast<ScriptableObject*>(npobj)->owner;
   return owner ? owner->refusal : "";
 }

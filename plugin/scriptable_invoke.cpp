@@ -11,11 +11,11 @@
 #include "scriptable.h"
 #include "script_names.h"
 
-bool scriptableHasMethod(NPObject*, NPIdentifier name) { return script_method_index(name) >= 0; }
+bool scriptableHasMethod(NPObject*, NPIdentifier name) { return np::scriptMethodIndex(name) >= 0; }
 
 bool scriptableInvoke(NPObject* npobj, NPIdentifier name, const NPVariant* args, uint32_t argCount,
                       NPVariant* result) {
-  const int index = script_method_index(name);
+  const int index = np::scriptMethodIndex(name);
   if (index < 0) {
     NPN_SetException(npobj, "KEL WebATM: no such method");
     return false;
@@ -32,20 +32,20 @@ bool scriptableInvoke(NPObject* npobj, NPIdentifier name, const NPVariant* args,
 
   // The card context is shared by every page: only the allowed site may use
   // it, and a refused page's call writes nothing the others read.
-  if (!scriptable_origin_allowed(npobj)) {
-    INT32_TO_NPVARIANT(scriptable_refuse(npobj, CardOutcome::program(kStatusUrlRefused)), *result);
+  if (!np::originAllowed(npobj)) {
+    INT32_TO_NPVARIANT(np::refuseScript(npobj, CardOutcome::program(kStatusUrlRefused)), *result);
     return true;
   }
 
   // A missing or non-text argument is refused before anything is touched.
   for (uint32_t i = 0; i < method.argCount; ++i) {
-    if (!variant_is_text(args, argCount, i)) {
-      INT32_TO_NPVARIANT(method_refuse(CardOutcome::pcsc(PcscCode::InvalidParameter)), *result);
+    if (!np::variantIsText(args, argCount, i)) {
+      INT32_TO_NPVARIANT(np::refuseMethod(CardOutcome::pcsc(PcscCode::InvalidParameter)), *result);
       return true;
     }
   }
   ArgumentTexts texts;
   if (!texts.convert(args, method.argCount)) return false;
-  INT32_TO_NPVARIANT(method_run(method.run, texts.texts()), *result);
+  INT32_TO_NPVARIANT(np::runMethod(method.run, texts.texts()), *result);
   return true;
 }

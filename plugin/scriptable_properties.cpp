@@ -12,7 +12,7 @@
 namespace {
 
 const PropertyEntry* entryFor(NPIdentifier name) {
-  const int index = script_property_index(name);
+  const int index = np::scriptPropertyIndex(name);
   return index < 0 ? nullptr : &kProperties[index];
 }
 
@@ -35,14 +35,14 @@ bool intOf(const NPVariant& value, int32_t* out) {
 
 // A string variant whose every byte reaches the writer: no NUL inside.
 bool wholeText(const NPVariant* value) {
-  if (!variant_is_text(value, 1, 0)) return false;
+  if (!np::variantIsText(value, 1, 0)) return false;
   const NPString& text = value->value.stringValue;
   return text.UTF8Length == 0 || !std::memchr(text.UTF8Characters, '\0', text.UTF8Length);
 }
 
 }  // namespace
 
-bool scriptableHasProperty(NPObject*, NPIdentifier name) { return script_property_index(name) >= 0; }
+bool scriptableHasProperty(NPObject*, NPIdentifier name) { return np::scriptPropertyIndex(name) >= 0; }
 
 bool scriptableGetProperty(NPObject* npobj, NPIdentifier name, NPVariant* result) {
   const PropertyEntry* entry = entryFor(name);
@@ -51,7 +51,7 @@ bool scriptableGetProperty(NPObject* npobj, NPIdentifier name, NPVariant* result
     NPN_SetException(npobj, "KEL WebATM: this property can only be written");
     return false;
   }
-  const bool allowed = scriptable_origin_allowed(npobj);
+  const bool allowed = np::originAllowed(npobj);
   if (!allowed && !entry->everyPage) {
     NPN_SetException(npobj, "KEL WebATM: this page may not use the card");
     return false;
@@ -61,7 +61,7 @@ bool scriptableGetProperty(NPObject* npobj, NPIdentifier name, NPVariant* result
     return true;
   }
   // A refused page reads its own refusal, nothing of the card session.
-  char* text = np::newText(allowed ? entry->value.read() : scriptable_refused_message(npobj));
+  char* text = np::newText(allowed ? entry->value.read() : np::refusedMessage(npobj));
   if (!text) return false;
   STRINGN_TO_NPVARIANT(text, static_cast<uint32_t>(std::strlen(text)), *result);
   return true;
@@ -74,7 +74,7 @@ bool scriptableSetProperty(NPObject* npobj, NPIdentifier name, const NPVariant* 
     NPN_SetException(npobj, "KEL WebATM: this property can only be read");
     return false;
   }
-  if (!scriptable_origin_allowed(npobj)) {
+  if (!np::originAllowed(npobj)) {
     NPN_SetException(npobj, "KEL WebATM: this page may not use the card");
     return false;
   }
@@ -89,7 +89,7 @@ bool scriptableSetProperty(NPObject* npobj, NPIdentifier name, const NPVariant* 
     entry->value.write(nullptr);
     return true;
   }
-  if (!variant_is_text(value, 1, 0)) return true;
+  if (!np::variantIsText(value, 1, 0)) return true;
   ArgumentTexts text;
   if (!text.convert(value, 1)) return false;
   entry->value.write(text.texts()[0]);

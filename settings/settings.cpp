@@ -155,7 +155,7 @@ std::optional<std::string> originsValue(const std::string& raw, std::string* why
 
 struct SettingRow {
   const char* name;
-  std::optional<std::string> Settings::*field;
+  std::optional<std::string> conf::Settings::*field;
   std::optional<std::string> (*parse)(const std::string& raw, std::string* why);
   bool required;
   // The value a malformed or repeated line leaves; unset when null.
@@ -171,13 +171,13 @@ std::optional<std::string> headValue(const std::string& raw, std::string* why) {
 }
 
 constexpr SettingRow kSettingRows[] = {
-    {"allow_domain", &Settings::allow_domain, domainValue, true, nullptr},
-    {"key_pool", &Settings::key_pool, poolValue, true, nullptr},
-    {"session_key_head", &Settings::session_key_head, headValue, true, nullptr},
+    {"allow_domain", &conf::Settings::allow_domain, domainValue, true, nullptr},
+    {"key_pool", &conf::Settings::key_pool, poolValue, true, nullptr},
+    {"session_key_head", &conf::Settings::session_key_head, headValue, true, nullptr},
     // A broken line must not hand the choice back to the page: no PIN-pad reader.
-    {"pinpad_readers", &Settings::pinpad_readers, readerPatternsValue, false, ""},
+    {"pinpad_readers", &conf::Settings::pinpad_readers, readerPatternsValue, false, ""},
     // A broken line must not hand the choice back to allow_domain: no page passes.
-    {"allow_origin", &Settings::allow_origin, originsValue, false, ""},
+    {"allow_origin", &conf::Settings::allow_origin, originsValue, false, ""},
 };
 
 std::size_t editDistance(const std::string& a, const std::string& b) {
@@ -215,9 +215,9 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-Settings g_settings;
+conf::Settings g_settings;
 bool g_loaded = false;
-const Settings* g_given = nullptr;
+const conf::Settings* g_given = nullptr;
 
 }  // namespace
 
@@ -252,8 +252,8 @@ std::string conf::filePath() {
   return paths.size() == 1 ? paths.front() : std::string();
 }
 
-Settings conf::parse(const std::string& text) {
-  Settings settings;
+conf::Settings conf::parse(const std::string& text) {
+  conf::Settings settings;
   int firstLine[std::size(kSettingRows)] = {};
   std::istringstream lines(text);
   std::string line;
@@ -293,15 +293,15 @@ Settings conf::parse(const std::string& text) {
   }
   for (std::size_t i = 0; i < std::size(kSettingRows); ++i) {
     // Exact origins, once given, are the rule: no domain is needed then.
-    const bool ruleGiven = kSettingRows[i].field == &Settings::allow_domain && settings.allow_origin;
+    const bool ruleGiven = kSettingRows[i].field == &conf::Settings::allow_domain && settings.allow_origin;
     if (firstLine[i] == 0 && kSettingRows[i].required && !ruleGiven)
       settings.problems.push_back(std::string(kSettingRows[i].name) + " is not set");
   }
   return settings;
 }
 
-Settings conf::readFile(const std::string& path) {
-  Settings settings;
+conf::Settings conf::readFile(const std::string& path) {
+  conf::Settings settings;
   struct stat st {};
   if (path.empty() || ::stat(path.c_str(), &st) != 0) {
     std::string looked;
@@ -329,12 +329,12 @@ Settings conf::readFile(const std::string& path) {
     settings.problems.push_back(path + " is not a text file");
     return settings;
   }
-  Settings parsed = conf::parse(content);
+  conf::Settings parsed = conf::parse(content);
   parsed.path = path;
   return parsed;
 }
 
-bool conf::isPinPadReader(const Settings& settings, std::string_view readerName) {
+bool conf::isPinPadReader(const conf::Settings& settings, std::string_view readerName) {
   if (!settings.pinpad_readers) return true;
   const std::string name(readerName);
   std::istringstream patterns(*settings.pinpad_readers);
@@ -348,9 +348,9 @@ void conf::reload() {
   g_loaded = true;
 }
 
-void useSettings(const Settings* settings) { g_given = settings; }
+void conf::useSettings(const conf::Settings* settings) { g_given = settings; }
 
-const Settings& conf::current() {
+const conf::Settings& conf::current() {
   if (g_given) return *g_given;
   if (!g_loaded) {
     conf::reload();

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+namespace conf {
+
 struct Settings {
   std::optional<std::string> allow_domain;      // host name, lower-case
   std::optional<std::string> key_pool;          // exactly 1000 printable characters
@@ -32,8 +34,6 @@ struct Settings {
 // Hands in the settings conf::current gives (a test's values; they must stay
 // alive while in use). nullptr: the file's again.
 void useSettings(const Settings* settings);
-
-namespace conf {
 
 // The places looked at, in order: $KELWEBATM_CONFIG (alone, when set),
 // else ${XDG_CONFIG_HOME:-$HOME/.config}/kel-webatm/plugin.conf, then

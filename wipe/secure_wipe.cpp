@@ -2,6 +2,10 @@
 
 #include <string.h>
 
-void secure_wipe(void* p, std::size_t n) {
+namespace wipe {
+
+void secureWipe(void* p, std::size_t n) {
   if (p && n) explicit_bzero(p, n);
 }
+
+}  // namespace wipe

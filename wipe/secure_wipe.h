@@ -4,4 +4,8 @@
 
 #include <cstddef>
 
-void secure_wipe(void* p, std::size_t n);
+namespace wipe {
+
+void secureWipe(void* p, std::size_t n);
+
+}  // namespace wipe

@@ -84,7 +84,7 @@ std::string SigningKey::signSha256(const std::string& data) const {
   return signature;
 }
 
-std::string crx_id_bytes(const std::string& publicKeyDer) {
+std::string pack::crxIdBytes(const std::string& publicKeyDer) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (EVP_Digest(publicKeyDer.data(), publicKeyDer.size(), digest, &length, EVP_sha256(), nullptr) != 1)
@@ -92,9 +92,9 @@ std::string crx_id_bytes(const std::string& publicKeyDer) {
   return std::string(reinterpret_cast<char*>(digest), 16);
 }
 
-std::string chromium_extension_id(const std::string& publicKeyDer) {
+std::string pack::chromiumExtensionId(const std::string& publicKeyDer) {
   std::string id;
-  for (unsigned char b : crx_id_bytes(publicKeyDer)) {
+  for (unsigned char b : pack::crxIdBytes(publicKeyDer)) {
     id.push_back(static_cast<char>('a' + (b >> 4)));
     id.push_back(static_cast<char>('a' + (b & 0x0f)));
   }
@@ -104,7 +104,7 @@ std::string chromium_extension_id(const std::string& publicKeyDer) {
 std::string crx3_pack(const std::string& zip, const SigningKey& key) {
   const std::string publicKey = key.publicKeyDer();
   std::string signedData;
-  putBytesField(signedData, kSignedCrxId, crx_id_bytes(publicKey));
+  putBytesField(signedData, kSignedCrxId, pack::crxIdBytes(publicKey));
 
   std::string signedContent = kSignatureContext;
   put32(signedContent, static_cast<uint32_t>(signedData.size()));

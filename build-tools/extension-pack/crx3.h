@@ -26,9 +26,11 @@ class SigningKey {
   void* key_;  // EVP_PKEY
 };
 
+namespace pack {
 // The first 128 bits of SHA-256 of the DER public key.
-std::string crx_id_bytes(const std::string& publicKeyDer);
+std::string crxIdBytes(const std::string& publicKeyDer);
 // Those 16 bytes as Chromium writes an extension ID: hex digits 0-f as a-p.
-std::string chromium_extension_id(const std::string& publicKeyDer);
+std::string chromiumExtensionId(const std::string& publicKeyDer);
+}  // namespace pack
 
 std::string crx3_pack(const std::string& zip, const SigningKey& key);

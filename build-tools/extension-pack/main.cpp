@@ -61,15 +61,15 @@ int main(int argc, char** argv) {
   try {
     if (args.size() == 4 && args[0] == "crx") {
       const SigningKey key = SigningKey::fromPemFile(args[1]);
-      writeFile(args[3], crx3_pack(zip_archive(folderEntries(args[2])), key));
+      writeFile(args[3], crx3_pack(pack::zipArchive(folderEntries(args[2])), key));
       return 0;
     }
     if (args.size() == 3 && args[0] == "xpi") {
-      writeFile(args[2], zip_archive(folderEntries(args[1])));
+      writeFile(args[2], pack::zipArchive(folderEntries(args[1])));
       return 0;
     }
     if (args.size() == 2 && args[0] == "id") {
-      std::cout << chromium_extension_id(SigningKey::fromPemFile(args[1]).publicKeyDer()) << "\n";
+      std::cout << pack::chromiumExtensionId(SigningKey::fromPemFile(args[1]).publicKeyDer()) << "\n";
       return 0;
     }
   } catch (const std::exception& e) {

@@ -43,7 +43,7 @@ unsigned long zip_crc32(const std::string& bytes) {
   return c ^ 0xffffffffu;
 }
 
-std::string zip_archive(std::vector<ZipEntry> entries) {
+std::string pack::zipArchive(std::vector<ZipEntry> entries) {
   std::sort(entries.begin(), entries.end(), [](const ZipEntry& a, const ZipEntry& b) { return a.name < b.name; });
   for (size_t i = 1; i < entries.size(); ++i)
     if (entries[i].name == entries[i - 1].name) throw std::invalid_argument("twice in the archive: " + entries[i].name);

@@ -12,7 +12,9 @@ struct ZipEntry {
   std::string bytes;
 };
 
-std::string zip_archive(std::vector<ZipEntry> entries);
+namespace pack {
+std::string zipArchive(std::vector<ZipEntry> entries);
+}  // namespace pack
 
 // The CRC-32 of the zip format (the polynomial 0xEDB88320, reflected).
 unsigned long zip_crc32(const std::string& bytes);

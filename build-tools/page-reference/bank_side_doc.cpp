@@ -147,6 +147,6 @@ in the plug-in's own window.
 
 }  // namespace
 
-std::string bank_side_document(const std::string& sealingSection) {
+std::string ref::bankSideDocument(const std::string& sealingSection) {
   return std::string(kHead) + sealingSection + kTail;
 }

@@ -4,4 +4,6 @@
 
 #include <string>
 
-std::string bank_side_document(const std::string& sealingSection);
+namespace ref {
+std::string bankSideDocument(const std::string& sealingSection);
+}  // namespace ref

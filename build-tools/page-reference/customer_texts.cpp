@@ -162,24 +162,24 @@ const CustomerText kCustomerTexts[] = {
 };
 const std::size_t kCustomerTextCount = std::size(kCustomerTexts);
 
-const CustomerText* customer_text(const std::string& key) {
+const CustomerText* ref::customerText(const std::string& key) {
   for (const CustomerText& t : kCustomerTexts)
     if (key == t.key) return &t;
   return nullptr;
 }
 
-void customer_texts_check() {
+void ref::checkCustomerTexts() {
   bool whole = true;
   const auto missing = [&whole](const std::string& key) {
     std::fprintf(stderr, "page-reference: %s has no customer text (build-tools/page-reference/customer_texts.cpp)\n", key.c_str());
     whole = false;
   };
-  for (const StatusName& s : status_names())
-    if (!s.alias && s.name.rfind("SCARD_", 0) != 0 && !customer_text(s.name)) missing(s.name);
+  for (const StatusName& s : ref::statusNames())
+    if (!s.alias && s.name.rfind("SCARD_", 0) != 0 && !ref::customerText(s.name)) missing(s.name);
   for (const auto& e : bridge::kErrorNames)
-    if (!customer_text(e.name)) missing(e.name);
+    if (!ref::customerText(e.name)) missing(e.name);
   for (const char* key : {kCardServiceKey, kUnknownKey})
-    if (!customer_text(key)) missing(key);
+    if (!ref::customerText(key)) missing(key);
   for (const CustomerText& t : kCustomerTexts) {
     bool known = false;
     for (const CustomerAction& a : kCustomerActions) known = known || std::strcmp(a.name, t.action) == 0;

@@ -24,13 +24,17 @@ struct CustomerText {
 extern const CustomerText kCustomerTexts[];
 extern const std::size_t kCustomerTextCount;
 
+namespace ref {
 // The row for a key, or nullptr.
-const CustomerText* customer_text(const std::string& key);
+const CustomerText* customerText(const std::string& key);
+}  // namespace ref
 
 // The rows every code without one of its own falls back to.
 inline constexpr const char* kCardServiceKey = "card-service";  // any other PC/SC code
 inline constexpr const char* kUnknownKey = "unknown";           // any other code
 
+namespace ref {
 // Exits with a message naming each status or rejection code without a row,
 // and each row whose action is not one of kCustomerActions.
-void customer_texts_check();
+void checkCustomerTexts();
+}  // namespace ref

@@ -19,7 +19,7 @@ std::string received(LONG code) {
 
 }  // namespace
 
-void page_card_presence(std::ostream& out) {
+void ref::pageCardPresence(std::ostream& out) {
   out << "## The card going in and out\n\n"
          "**Is a card in the reader?** On the plug-in object a page polls: `CheckCardInsert` answers "
       << kStatusSuccess << " whether or not a card is in; the answer is in `ReaderInsert`, \"Y\" (a card) or \"N\" "

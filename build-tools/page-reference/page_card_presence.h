@@ -4,4 +4,6 @@
 
 #include <ostream>
 
-void page_card_presence(std::ostream& out);
+namespace ref {
+void pageCardPresence(std::ostream& out);
+}  // namespace ref

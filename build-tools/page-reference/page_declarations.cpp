@@ -60,7 +60,7 @@ void properties(std::ostream& out, Access direction, const char* interfaceName, 
 }
 
 void statuses(std::ostream& out) {
-  const std::vector<StatusName> names = status_names();
+  const std::vector<StatusName> names = ref::statusNames();
   out << "/** The statuses a method answers, by name (the PC/SC codes by the service's names). */\n"
          "export const Status: {\n";
   for (const StatusName& s : names) {
@@ -86,7 +86,7 @@ void errors(std::ostream& out) {
 
 }  // namespace
 
-std::optional<std::string> page_declarations(const std::string& source) {
+std::optional<std::string> ref::pageDeclarations(const std::string& source) {
   // The source's own note, up to its first empty comment line, and the marker.
   const std::size_t noteEnd = source.find("\n//\n");
   const std::size_t marker = source.find(kTablesMarker);

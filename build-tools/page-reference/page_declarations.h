@@ -6,5 +6,7 @@
 #include <optional>
 #include <string>
 
+namespace ref {
 // nullopt when the source lacks its note or the marker of the tables' place.
-std::optional<std::string> page_declarations(const std::string& source);
+std::optional<std::string> pageDeclarations(const std::string& source);
+}  // namespace ref

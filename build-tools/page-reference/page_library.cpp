@@ -20,7 +20,7 @@ const std::size_t kValueCheckCount = std::size(kValueChecks);
 // growing length and reading each back (a writer without a reader: what it
 // says it took, up to the page's text limit); -1 when it keeps none.
 // nono is passed on unchanged: the module answers for a bad key index itself.
-int property_capacity(const PropertyEntry& p) {
+int ref::propertyCapacity(const PropertyEntry& p) {
   if (p.value.type != PropertyType::Text || !p.value.write || !(p.page & kWrite) || std::string(p.name) == "nono")
     return -1;
   const int limit = p.value.read ? 400 : static_cast<int>(kPropertyTextLimit) - 1;
@@ -59,14 +59,14 @@ std::string quoted(const std::string& text) {
 
 std::string head(const char* shape) {
   char text[sizeof kHead + 64];
-  std::snprintf(text, sizeof text, kHead, (std::string(kelwebatm_version()) + ", " + shape).c_str());
+  std::snprintf(text, sizeof text, kHead, (std::string(ref::kelwebatmVersion()) + ", " + shape).c_str());
   return text;
 }
 
 // The tables the source reads, as JavaScript.
 std::string tables() {
   std::ostringstream out;
-  out << "var VERSION = " << quoted(kelwebatm_version()) << ";\n"
+  out << "var VERSION = " << quoted(ref::kelwebatmVersion()) << ";\n"
       << "var PROTOCOL = " << kPageProtocol << ";\n"
       << "var METHODS = [\n";
   for (const auto& m : kMethods) {
@@ -79,7 +79,7 @@ std::string tables() {
     if (p.page == kNoAccess) continue;
     out << "  " << p.name << ": { type: " << (p.value.type == PropertyType::Int ? "\"number\"" : "\"text\"")
         << ", read: " << ((p.page & kRead) ? "true" : "false") << ", write: " << ((p.page & kWrite) ? "true" : "false");
-    if (const int most = property_capacity(p); most >= 0) out << ", most: " << most;
+    if (const int most = ref::propertyCapacity(p); most >= 0) out << ", most: " << most;
     if (p.value.everyWrite) out << ", everyWrite: true";
     out << " },\n";
   }
@@ -88,9 +88,9 @@ std::string tables() {
     out << "  " << kValueChecks[i].property << ": { pattern: " << quoted(kValueChecks[i].pattern)
         << ", says: " << quoted(kValueChecks[i].says) << " },\n";
   out << "};\n// The statuses a method answers, by name (a code's own name first, then its older names).\nvar STATUS = {\n";
-  for (const StatusName& s : status_names()) out << "  " << s.name << ": " << s.received << ",\n";
+  for (const StatusName& s : ref::statusNames()) out << "  " << s.name << ": " << s.received << ",\n";
   out << "};\n// Each code's own name.\nvar STATUS_NAMES = {\n";
-  for (const StatusName& s : status_names())
+  for (const StatusName& s : ref::statusNames())
     if (!s.alias) out << "  \"" << s.received << "\": " << quoted(s.name) << ",\n";
   out << "};\n// What the customer is told of each status (by its name) and each error (by its code).\n"
          "var CUSTOMER_TEXTS = {\n";
@@ -112,12 +112,12 @@ std::string indented(const std::string& text) {
 
 }  // namespace
 
-std::string page_library_classic(const std::string& source) {
+std::string ref::pageLibraryClassic(const std::string& source) {
   return head("classic script") + "(function (global) {\n  \"use strict\";\n\n" + indented(tables()) + "\n" +
          indented(source) + "\n  global.KelWebAtm = KelWebAtm;\n})(typeof window !== \"undefined\" ? window : this);\n";
 }
 
-std::string page_library_module(const std::string& source) {
+std::string ref::pageLibraryModule(const std::string& source) {
   return head("ES module") + "const KelWebAtm = (function (global) {\n  \"use strict\";\n\n" + indented(tables()) +
          "\n" + indented(source) + "\n  return KelWebAtm;\n})(globalThis);\n\n" +
          "// Bound after the library is made: inside it, Error is the script's own.\n"
@@ -126,11 +126,11 @@ std::string page_library_module(const std::string& source) {
          "export { version, protocol, connect, versions, describe, statusName, KelWebAtmError as Error, Status, methods };\n";
 }
 
-std::string page_package_json() {
+std::string ref::pagePackageJson() {
   std::ostringstream out;
   out << "{\n"
          "  \"name\": \"kelwebatm-bridge\",\n"
-         "  \"version\": " << quoted(kelwebatm_version()) << ",\n"
+         "  \"version\": " << quoted(ref::kelwebatmVersion()) << ",\n"
          "  \"description\": \"The KEL WebATM card for a bank's web-ATM pages: the card plug-in's methods and properties "
          "as Promises, through the KEL WebATM extension or the plug-in\",\n"
          "  \"license\": \"UNLICENSED\",\n"

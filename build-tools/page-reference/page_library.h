@@ -8,9 +8,11 @@
 
 #include "property_table.h"
 
-std::string page_library_classic(const std::string& source);
-std::string page_library_module(const std::string& source);
-std::string page_package_json();
+namespace ref {
+std::string pageLibraryClassic(const std::string& source);
+std::string pageLibraryModule(const std::string& source);
+std::string pagePackageJson();
+}  // namespace ref
 
 // The checks the library makes of a value before it is written, which the
 // module would take and then ignore or refuse later: {property, pattern,
@@ -23,6 +25,8 @@ struct ValueCheck {
 extern const ValueCheck kValueChecks[];
 extern const std::size_t kValueCheckCount;
 
+namespace ref {
 // The longest text a writable text property keeps whole, from its writer in
 // the property table; -1 for a row the library does not measure.
-int property_capacity(const PropertyEntry& p);
+int propertyCapacity(const PropertyEntry& p);
+}  // namespace ref

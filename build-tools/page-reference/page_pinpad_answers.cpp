@@ -2,7 +2,7 @@
 
 #include "card_status.h"
 
-void page_pinpad_answers(std::ostream& out) {
+void ref::pagePinpadAnswers(std::ostream& out) {
   out << "On a PIN-pad reader (reader types 2 and 3) the customer confirms on the reader (and on type 2 types the "
          "PIN there too), and the transaction methods and `ChangePIN` answer what the pad did: "
       << kStatusSuccess << " (confirmed), " << kStatusPinError << " (a wrong PIN typed), " << kStatusCardLocked

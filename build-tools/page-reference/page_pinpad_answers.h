@@ -3,4 +3,6 @@
 
 #include <ostream>
 
-void page_pinpad_answers(std::ostream& out);
+namespace ref {
+void pagePinpadAnswers(std::ostream& out);
+}  // namespace ref

@@ -246,7 +246,7 @@ void properties(std::ostream& out) {
     out << "| `" << p.name << "` | " << (p.value.type == PropertyType::Int ? "number" : "text") << " | "
         << (p.page == kNoAccess ? std::string("(not on the page)") : access(p.page)) << " | "
         << (p.vector == kNoAccess ? std::string("(none)") : access(p.vector) + vectorName) << " | ";
-    if (const int most = property_capacity(p); most >= 0) out << most;
+    if (const int most = ref::propertyCapacity(p); most >= 0) out << most;
     out << " |\n";
   }
   out << "\nA write-only property reads as nothing; a read-only one ignores writes. Longest written: the "
@@ -394,7 +394,7 @@ and the tests run it against the virtual card in Chromium and Firefox.
 void versions(std::ostream& out) {
   out << "## Versions\n\n"
          "The product has one version, "
-      << kelwebatm_version()
+      << ref::kelwebatmVersion()
       << " in this build (the latest of `packaging/changelog`), and every part says it: the module "
          "(`libkelwebatm.so`), the card host, the extension and the page library (`KelWebAtm.version`, its "
          "`package.json`). `KelWebAtm.connect()` gets the others' in its answer: `card.versions` is "
@@ -461,7 +461,7 @@ void bridgeErrors(std::ostream& out) {
 }
 
 void statuses(std::ostream& out) {
-  const CardStatusTable table = card_status_table();
+  const CardStatusTable table = status::table();
   out << "## Status codes\n\n"
          "The status a method answers, its name in the page library (`KelWebAtm.Status`), the message "
          "`ErrorInfo` then holds (the library's `card.lastMessage`), and what the page should do.\n\n"
@@ -479,7 +479,7 @@ void statuses(std::ostream& out) {
         also += (also.empty() ? " The card answered " : " or ") + std::string(sw) + ".";
       }
     }
-    out << "| " << received(row) << " | " << named(status_program_name(row.code)) << " | " << cell(message(row)) << " | "
+    out << "| " << received(row) << " | " << named(ref::programStatusName(row.code)) << " | " << cell(message(row)) << " | "
         << cell(row.advice ? row.advice : "") << also << " |\n";
   }
   out << "\nCodes of the card service (PC/SC). Some arrive as a program code; the others as the "
@@ -493,8 +493,8 @@ void statuses(std::ostream& out) {
       std::snprintf(shown, sizeof shown, "%" PRId32 " (0x%08" PRIX32 ")", got, static_cast<uint32_t>(got));
     else
       std::snprintf(shown, sizeof shown, "%" PRId32, got);
-    std::string name = named(status_pcsc_name(row.code));
-    if (const char* own = status_program_name(static_cast<uint32_t>(got)); own && got > 0)
+    std::string name = named(ref::pcscStatusName(row.code));
+    if (const char* own = ref::programStatusName(static_cast<uint32_t>(got)); own && got > 0)
       name += " (deprecated: `" + std::string(own) + "`)";
     out << "| " << shown << " | " << name << " | " << cell(message(row)) << " | "
         << cell(row.advice ? row.advice : "(below)") << " |\n";
@@ -518,7 +518,7 @@ void customerTexts(std::ostream& out) {
   for (std::size_t i = 0; i < kCustomerActionCount; ++i)
     out << "| `" << kCustomerActions[i].name << "` | " << kCustomerActions[i].meaning << " |\n";
   out << "\n| Status or error | action | 中文 | English |\n|---|---|---|---|\n";
-  const std::vector<StatusName> names = status_names();
+  const std::vector<StatusName> names = ref::statusNames();
   for (std::size_t i = 0; i < kCustomerTextCount; ++i) {
     const CustomerText& t = kCustomerTexts[i];
     std::string key = std::string("`") + t.key + "`";
@@ -533,9 +533,9 @@ std::string document() {
   std::ostringstream out;
   out << kHead << kLibrary;
   methods(out);
-  page_pinpad_answers(out);
+  ref::pagePinpadAnswers(out);
   properties(out);
-  page_card_presence(out);
+  ref::pageCardPresence(out);
   sealing(out);
   statuses(out);
   customerTexts(out);
@@ -626,7 +626,7 @@ std::string sourceText(const std::string& root, const char* path) {
 
 std::string declarations(const std::string& root) {
   const char path[] = "web/page-library/src/declarations.d.ts";
-  std::optional<std::string> text = page_declarations(sourceText(root, path));
+  std::optional<std::string> text = ref::pageDeclarations(sourceText(root, path));
   if (!text) {
     std::cerr << "page-reference: " << root << "/" << path << " lacks its note or the line of the tables' declarations\n";
     std::exit(2);
@@ -637,17 +637,17 @@ std::string declarations(const std::string& root) {
 std::vector<Written> tree(const std::string& root) {
   const std::string library = sourceText(root, "web/page-library/src/library.js");
   return {{"docs/page-interface.md", document()},
-          {"docs/bank-side.md", bank_side_document(sealingSection())},
+          {"docs/bank-side.md", ref::bankSideDocument(sealingSection())},
           {"web/page-library/kelwebatm-bridge.d.ts", declarations(root)},
-          {"web/page-library/kelwebatm-bridge.js", page_library_classic(library)},
-          {"web/page-library/kelwebatm-bridge.mjs", page_library_module(library)},
-          {"web/page-library/package.json", page_package_json()},
+          {"web/page-library/kelwebatm-bridge.js", ref::pageLibraryClassic(library)},
+          {"web/page-library/kelwebatm-bridge.mjs", ref::pageLibraryModule(library)},
+          {"web/page-library/package.json", ref::pagePackageJson()},
           {"web/page-library/README.md", readme(root)},
           {"web/page-library/LICENSE", license(root)}};
 }
 
 int main(int argc, char** argv) {
-  customer_texts_check();
+  ref::checkCustomerTexts();
   if (argc == 3 && (std::string(argv[1]) == "--write-tree" || std::string(argv[1]) == "--check-tree")) {
     const std::string root = argv[2];
     bool same = true;

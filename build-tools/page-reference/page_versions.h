@@ -6,4 +6,6 @@
 
 inline constexpr int kPageProtocol = 2;
 
-constexpr const char* kelwebatm_version() { return KELWEBATM_VERSION; }
+namespace ref {
+constexpr const char* kelwebatmVersion() { return KELWEBATM_VERSION; }
+}  // namespace ref

@@ -12,8 +12,8 @@ int32_t received(const CardStatusRow& row) {
 
 }  // namespace
 
-std::vector<StatusName> status_names() {
-  const CardStatusTable table = card_status_table();
+std::vector<StatusName> ref::statusNames() {
+  const CardStatusTable table = status::table();
   std::vector<StatusName> out;
   for (std::size_t i = 0; i < table.programCount; ++i) {
     const CardStatusRow& row = table.program[i];
@@ -36,8 +36,8 @@ std::vector<StatusName> status_names() {
   return out;
 }
 
-const char* status_program_name(uint32_t code) {
-  const CardStatusTable table = card_status_table();
+const char* ref::programStatusName(uint32_t code) {
+  const CardStatusTable table = status::table();
   for (std::size_t i = 0; i < table.programCount; ++i)
     if (table.program[i].returned == kStatusSame && table.program[i].code == code) return table.program[i].name;
   for (std::size_t i = 0; i < table.pcscCount; ++i)
@@ -46,8 +46,8 @@ const char* status_program_name(uint32_t code) {
   return nullptr;
 }
 
-const char* status_pcsc_name(uint32_t code) {
-  const CardStatusTable table = card_status_table();
+const char* ref::pcscStatusName(uint32_t code) {
+  const CardStatusTable table = status::table();
   for (std::size_t i = 0; i < table.pcscCount; ++i)
     if (table.pcsc[i].code == code) return table.pcsc[i].name;
   return nullptr;

@@ -12,10 +12,14 @@ struct StatusName {
   bool alias = false;  // another name of a code named before it (kept for pages that use it)
 };
 
+namespace ref {
+
 // Every status the page can receive, named, a code's first name before its
 // aliases.
-std::vector<StatusName> status_names();
+std::vector<StatusName> statusNames();
 
 // The name of a program code or of a PC/SC code; nullptr when it has none.
-const char* status_program_name(uint32_t code);
-const char* status_pcsc_name(uint32_t code);
+const char* programStatusName(uint32_t code);
+const char* pcscStatusName(uint32_t code);
+
+}  // namespace ref

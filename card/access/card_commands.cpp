@@ -39,7 +39,7 @@ CardApdu withHex(CardApdu c, const char* text, int n) {
     return c;
   }
   c.setData(std::span(bytes->data(), static_cast<std::size_t>(n)));
-  secure_wipe(bytes->data(), bytes->size());
+  wipe::secureWipe(bytes->data(), bytes->size());
   return c;
 }
 
@@ -62,7 +62,7 @@ CardApdu withFile(CardApdu c, FileId file) {
 
 bool CardApdu::setData(std::span<const uint8_t> data) {
   if (data.size() > kMaxData) return false;
-  secure_wipe(data_.data(), data_.size());
+  wipe::secureWipe(data_.data(), data_.size());
   if (!data.empty()) std::memcpy(data_.data(), data.data(), data.size());
   length_ = data.size();
   return true;

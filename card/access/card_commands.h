@@ -29,7 +29,7 @@ struct CardApdu {
   CardApdu(uint8_t cla, uint8_t ins, uint8_t p1, uint8_t p2) : CLA(cla), INS(ins), P1(p1), P2(p2) {}
   CardApdu(const CardApdu&) = default;
   CardApdu& operator=(const CardApdu&) = default;
-  ~CardApdu() { secure_wipe(data_.data(), data_.size()); }
+  ~CardApdu() { wipe::secureWipe(data_.data(), data_.size()); }
 
   // At most kMaxData bytes; more are refused (false) and the data is left.
   bool setData(std::span<const uint8_t> data);

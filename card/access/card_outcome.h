@@ -28,6 +28,10 @@ enum class PcscCode : uint32_t {
   ReaderUnavailable = 0x80100017,
   ResetCard = 0x80100068,
   RemovedCard = 0x80100069,
+  Cancelled = 0x80100002,
+  UnknownReader = 0x80100009,
+  Timeout = 0x8010000A,
+  NoReadersAvailable = 0x8010002E,
 };
 
 // Card status words with a meaning of their own.

@@ -1,16 +1,14 @@
 #include "card_reader_watch.h"
 
-#include <PCSC/winscard.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 
+#include "pcsc_calls.h"
+
 namespace pcsc {
 namespace {
 
-// The service's own name for "wake me when a reader comes or goes".
-constexpr const char* kReadersAddedOrRemoved = "\\\\?PnP?\\Notification";
 constexpr std::chrono::milliseconds kAgainAfterFailure{1000};
 // A bound on each wait, so that a stop asked for just before the wait
 // began is seen soon even without the service's cancel.
@@ -29,7 +27,9 @@ std::vector<std::string> namesOf(const std::vector<ReaderSeen>& readers) {
 }
 
 // A mute card (no answer to reset) cannot be connected: it counts as none.
-bool holdsCard(DWORD state) { return (state & SCARD_STATE_PRESENT) != 0 && (state & SCARD_STATE_MUTE) == 0; }
+bool holdsCard(uint32_t state) { return (state & kStatePresent) != 0 && (state & kStateMute) == 0; }
+
+bool is(CardOutcome outcome, PcscCode code) { return outcome.is(CardOutcome::pcsc(code)); }
 
 }  // namespace
 
@@ -57,7 +57,7 @@ ReaderLook::~ReaderLook() { drop(); }
 
 void ReaderLook::drop() {
   std::lock_guard<std::mutex> lock(contextMutex_);
-  if (context_) SCardReleaseContext(static_cast<SCARDCONTEXT>(context_));
+  if (context_) (void)releaseContext(context_);
   context_ = 0;
   known_ = false;
   readers_.clear();
@@ -66,67 +66,61 @@ void ReaderLook::drop() {
 
 void ReaderLook::cancel() {
   std::lock_guard<std::mutex> lock(contextMutex_);
-  if (context_) SCardCancel(static_cast<SCARDCONTEXT>(context_));
+  if (context_) (void)pcsc::cancel(context_);
 }
 
 bool ReaderLook::look(uint32_t waitMs, std::vector<ReaderEvent>* events) {
-  SCARDCONTEXT context = 0;
+  Context context = 0;
   {
     std::lock_guard<std::mutex> lock(contextMutex_);
     if (!context_) {
-      if (SCardEstablishContext(SCARD_SCOPE_USER, nullptr, nullptr, &context) != SCARD_S_SUCCESS) return false;
-      context_ = static_cast<intptr_t>(context);
+      if (!establishContext(&context).ok()) return false;
+      context_ = context;
     }
-    context = static_cast<SCARDCONTEXT>(context_);
+    context = context_;
   }
 
   char list[4096];
   std::memset(list, 0, sizeof list);
-  DWORD length = sizeof list;
+  std::size_t length = 0;
   std::vector<std::string> names;
-  const LONG listed = SCardListReaders(context, nullptr, list, &length);
-  if (listed == SCARD_S_SUCCESS) {
-    length = std::min<DWORD>(length, sizeof list);
-    for (DWORD i = 0; i < length && list[i] != '\0';) {
+  const CardOutcome listed = listReaders(context, list, &length);
+  if (listed.ok()) {
+    for (std::size_t i = 0; i < length && list[i] != '\0';) {
       const std::string name(list + i, strnlen(list + i, length - i));
       names.push_back(name);
-      i += static_cast<DWORD>(name.size()) + 1;
+      i += name.size() + 1;
     }
-  } else if (listed != static_cast<LONG>(SCARD_E_NO_READERS_AVAILABLE)) {
+  } else if (!is(listed, PcscCode::NoReadersAvailable)) {
     drop();
     return false;
   }
 
   // What each reader was at the last look, handed back so that the wait
   // ends only on a change; a reader new to us answers at once.
-  std::vector<SCARD_READERSTATE> states(names.size() + 1);
+  std::vector<ReaderWait> states(names.size() + 1);
   for (std::size_t i = 0; i < names.size(); ++i) {
     const ReaderSeen* was = named(readers_, names[i]);
-    states[i] = {};
-    states[i].szReader = names[i].c_str();
-    states[i].dwCurrentState = was ? was->state : SCARD_STATE_UNAWARE;
+    states[i] = {names[i].c_str(), was ? was->state : kStateUnaware};
   }
-  SCARD_READERSTATE& pnp = states.back();
-  pnp = {};
-  pnp.szReader = kReadersAddedOrRemoved;
-  pnp.dwCurrentState = pnpState_;
+  ReaderWait& pnp = states.back();
+  pnp = {kReadersAddedOrRemoved, pnpState_};
 
-  const LONG rv = SCardGetStatusChange(context, std::min(waitMs, kLongestWaitMs), states.data(),
-                                       static_cast<DWORD>(states.size()));
-  if (rv == static_cast<LONG>(SCARD_E_TIMEOUT) || rv == static_cast<LONG>(SCARD_E_CANCELLED)) return true;
+  const CardOutcome waited = waitForChange(context, std::min(waitMs, kLongestWaitMs), states);
+  if (is(waited, PcscCode::Timeout) || is(waited, PcscCode::Cancelled)) return true;
   // A reader gone between the list and the wait: the next look lists anew.
-  if (rv == static_cast<LONG>(SCARD_E_UNKNOWN_READER)) return true;
-  if (rv != SCARD_S_SUCCESS) {
+  if (is(waited, PcscCode::UnknownReader)) return true;
+  if (!waited.ok()) {
     drop();
     return false;
   }
 
   std::vector<ReaderSeen> now;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    const DWORD state = states[i].dwEventState & ~static_cast<DWORD>(SCARD_STATE_CHANGED);
-    now.push_back({names[i], holdsCard(state), static_cast<uint32_t>(state >> 16), static_cast<uint32_t>(state)});
+    const uint32_t state = states[i].event & ~kStateChanged;
+    now.push_back({names[i], holdsCard(state), state >> 16, state});
   }
-  pnpState_ = static_cast<uint32_t>(pnp.dwEventState & ~static_cast<DWORD>(SCARD_STATE_CHANGED));
+  pnpState_ = pnp.event & ~kStateChanged;
   if (known_) {
     std::vector<ReaderEvent> found = readerEvents(readers_, now);
     events->insert(events->end(), found.begin(), found.end());

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "pcsc_calls.h"
+
 namespace pcsc {
 
 struct ReaderEvent {
@@ -55,7 +57,7 @@ class ReaderLook {
   void drop();
 
   std::mutex contextMutex_;  // guards context_ against cancel() from another thread
-  intptr_t context_ = 0;
+  Context context_ = 0;
   bool known_ = false;  // readers_ holds a look
   std::vector<ReaderSeen> readers_;
   uint32_t pnpState_ = 0;

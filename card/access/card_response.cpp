@@ -18,7 +18,7 @@ CardResponse CardResponse::answered(std::span<const uint8_t> bytes) {
   return r;
 }
 
-CardResponse::~CardResponse() { secure_wipe(bytes_.data(), bytes_.size()); }
+CardResponse::~CardResponse() { wipe::secureWipe(bytes_.data(), bytes_.size()); }
 
 int32_t CardResponse::statusWord() const {
   if (!hasAnswer()) return 0;

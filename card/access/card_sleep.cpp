@@ -2,4 +2,4 @@
 
 #include "clock.h"
 
-void card_sleep(unsigned seconds) { clocks::currentClock().sleepFor(seconds); }
+void pcsc::sleepSeconds(unsigned seconds) { clocks::currentClock().sleepFor(seconds); }

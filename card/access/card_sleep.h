@@ -2,4 +2,6 @@
 // test on the virtual clock sees them beside the dialogs' ticks.
 #pragma once
 
-void card_sleep(unsigned seconds);
+namespace pcsc {
+void sleepSeconds(unsigned seconds);
+}  // namespace pcsc

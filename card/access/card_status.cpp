@@ -171,7 +171,7 @@ const char* const kPcscAdvice =
     "The card service or the reader reported a problem: try again; if it stays, ask the customer to check the "
     "reader and the card (webatm doctor on that machine says what is wrong).";
 
-CardStatusTable card_status_table() {
+CardStatusTable status::table() {
   return {kPcscRows, std::size(kPcscRows), kProgramRows, std::size(kProgramRows)};
 }
 
@@ -189,6 +189,11 @@ static_assert(static_cast<uint32_t>(PcscCode::NoSmartcard) == static_cast<uint32
 static_assert(static_cast<uint32_t>(PcscCode::ReaderUnavailable) == static_cast<uint32_t>(SCARD_E_READER_UNAVAILABLE));
 static_assert(static_cast<uint32_t>(PcscCode::ResetCard) == static_cast<uint32_t>(SCARD_W_RESET_CARD));
 static_assert(static_cast<uint32_t>(PcscCode::RemovedCard) == static_cast<uint32_t>(SCARD_W_REMOVED_CARD));
+static_assert(static_cast<uint32_t>(PcscCode::Cancelled) == static_cast<uint32_t>(SCARD_E_CANCELLED));
+static_assert(static_cast<uint32_t>(PcscCode::UnknownReader) == static_cast<uint32_t>(SCARD_E_UNKNOWN_READER));
+static_assert(static_cast<uint32_t>(PcscCode::Timeout) == static_cast<uint32_t>(SCARD_E_TIMEOUT));
+static_assert(static_cast<uint32_t>(PcscCode::NoReadersAvailable) ==
+              static_cast<uint32_t>(SCARD_E_NO_READERS_AVAILABLE));
 
 // PC/SC codes are found among the PC/SC rows; program codes and status words
 // among the others.
@@ -215,7 +220,7 @@ void writeMessage(FixedText<256>& out, const char* message, Format format, uint6
 
 }  // namespace
 
-PageStatus card_page_status(CardOutcome outcome) {
+PageStatus status::pageStatus(CardOutcome outcome) {
   const uint32_t code = outcome.raw();
   const int32_t sameCode = static_cast<int32_t>(code);
   PageStatus page{sameCode, !outcome.isSilent(), {}};

@@ -55,10 +55,12 @@ struct PageStatus {
   FixedText<256> message;  // "<text> (<code>)", cut at 255 characters
 };
 
+namespace status {
 // The one mapping from outcome to page code and message. Pure: it writes
 // nothing; the method runner records the message where the outcome leaves
 // for the page.
-PageStatus card_page_status(CardOutcome outcome);
+PageStatus pageStatus(CardOutcome outcome);
+}  // namespace status
 
 // One row of the status table, as the page's reference shows it.
 struct CardStatusRow {
@@ -86,4 +88,6 @@ struct CardStatusTable {
   const CardStatusRow* program;  // program codes and card status words
   std::size_t programCount;
 };
-CardStatusTable card_status_table();
+namespace status {
+CardStatusTable table();
+}  // namespace status

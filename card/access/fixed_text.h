@@ -41,7 +41,7 @@ class FixedText {
   void clear() { store({}); }
   // Zeroes the whole buffer in a way the compiler cannot drop (for secrets).
   void wipe() {
-    secure_wipe(buf_, N);
+    wipe::secureWipe(buf_, N);
     len_ = 0;
   }
 

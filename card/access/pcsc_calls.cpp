@@ -9,6 +9,7 @@
 namespace pcsc {
 
 static_assert(kStateUnaware == SCARD_STATE_UNAWARE && kStatePresent == SCARD_STATE_PRESENT);
+static_assert(kStateChanged == SCARD_STATE_CHANGED && kStateMute == SCARD_STATE_MUTE);
 static_assert(kWaitForever == INFINITE);
 
 namespace {
@@ -60,6 +61,23 @@ CardOutcome readerState(Context context, const char* reader, uint32_t timeoutMs,
   const LONG rv = SCardGetStatusChange(static_cast<SCARDCONTEXT>(context), timeoutMs, &state, 1);
   *event = static_cast<uint32_t>(state.dwEventState);
   return outcomeOf(Call::GetStatusChange, rv);
+}
+
+CardOutcome waitForChange(Context context, uint32_t timeoutMs, std::span<ReaderWait> readers) {
+  std::vector<SCARD_READERSTATE> states(readers.size());
+  for (std::size_t i = 0; i < readers.size(); ++i) {
+    states[i] = {};
+    states[i].szReader = readers[i].reader;
+    states[i].dwCurrentState = readers[i].current;
+  }
+  const LONG rv = SCardGetStatusChange(static_cast<SCARDCONTEXT>(context), timeoutMs, states.data(),
+                                       static_cast<DWORD>(states.size()));
+  for (std::size_t i = 0; i < readers.size(); ++i) readers[i].event = static_cast<uint32_t>(states[i].dwEventState);
+  return outcomeOf(Call::GetStatusChange, rv);
+}
+
+CardOutcome cancel(Context context) {
+  return outcomeOf(Call::Cancel, SCardCancel(static_cast<SCARDCONTEXT>(context)));
 }
 
 CardOutcome connect(Context context, const char* reader, Handle* card, int32_t* protocol) {

@@ -17,8 +17,8 @@ bool PinBlock::build(const char* pin) {
   if (pin) std::memcpy(digits, pin, std::strlen(pin));
   usable_ = hex::isHexText(digits, static_cast<int>(kBytes));
   if (usable_) hex::decode(digits, bytes_.data(), static_cast<int>(kBytes));
-  secure_wipe(digits, sizeof digits);
+  wipe::secureWipe(digits, sizeof digits);
   return true;
 }
 
-void PinBlock::wipe() { secure_wipe(bytes_.data(), bytes_.size()); }
+void PinBlock::wipe() { wipe::secureWipe(bytes_.data(), bytes_.size()); }

@@ -18,8 +18,8 @@ SendBuffer::SendBuffer(const CardApdu& c) {
 }
 
 SendBuffer::~SendBuffer() {
-  secure_wipe(bytes_.data(), bytes_.size());
-  secure_wipe(&length_, sizeof length_);
+  wipe::secureWipe(bytes_.data(), bytes_.size());
+  wipe::secureWipe(&length_, sizeof length_);
 }
 
 }  // namespace pcsc

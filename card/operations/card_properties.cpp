@@ -12,7 +12,7 @@ namespace {
 // The first width characters, blank-padded to exactly width.
 template <std::size_t N>
 bool fixedWidthPut(FixedText<N>& field, const char* text, std::size_t width) {
-  if (!card_property_text_accepted(text)) return false;
+  if (!props::textAccepted(text)) return false;
   std::string shaped(std::string_view(text).substr(0, width));
   shaped.resize(width, ' ');
   return field.set(shaped);

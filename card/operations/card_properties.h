@@ -10,9 +10,9 @@
 
 // Texts of this many characters or more are ignored by the setters, silently.
 inline constexpr std::size_t kPropertyTextLimit = 200;
-inline bool card_property_text_accepted(const char* text) {
-  return text && std::strlen(text) < kPropertyTextLimit;
-}
+namespace props {
+inline bool textAccepted(const char* text) { return text && std::strlen(text) < kPropertyTextLimit; }
+}  // namespace props
 
 // custId: the first 16 characters, blank-padded to 16.
 bool card_put_ID(const char* text);

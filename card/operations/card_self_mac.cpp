@@ -23,7 +23,7 @@ std::optional<std::string> mac::selfMac(CRijndael& key, const char* text) {
   if (n) std::memcpy(padded, text, n);
   key.Encrypt(padded, cipher, length, RijndaelECB);
   std::string mac = hex::text(reinterpret_cast<const uint8_t*>(cipher), length);
-  secure_wipe(padded, length);
-  secure_wipe(cipher, length);
+  wipe::secureWipe(padded, length);
+  wipe::secureWipe(cipher, length);
   return mac;
 }

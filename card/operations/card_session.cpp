@@ -8,7 +8,7 @@ namespace {
 
 CardOutcome connectWithRetry() {
   if (const CardOutcome connected = card_ConnectCard(); connected.ok()) return connected;
-  card_sleep(1);
+  pcsc::sleepSeconds(1);
   return card_ConnectCard();
 }
 
@@ -22,7 +22,7 @@ CardOutcome session::connect() {
 
 CardOutcome session::connectAgain() {
   (void)card_DisconnectCard();
-  card_sleep(1);
+  pcsc::sleepSeconds(1);
   const CardOutcome outcome = connectWithRetry();
   if (outcome.ok()) dlg::readyWindows();
   return outcome;
@@ -30,7 +30,7 @@ CardOutcome session::connectAgain() {
 
 CardOutcome session::reconnect() {
   (void)card_DisconnectCard();
-  card_sleep(1);
+  pcsc::sleepSeconds(1);
   (void)card_DisconnectDriver();
   (void)card_ConnectDriver();
   return connectWithRetry();

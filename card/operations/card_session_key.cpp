@@ -54,8 +54,8 @@ bool card_put_nono(const char* indexText) {
   }
   const bool ok = distinct >= kMinDistinctPositions;
   if (ok) cardContext.ATM_MasterKey.set(std::string_view(key, 16));
-  secure_wipe(key, sizeof key);
-  secure_wipe(named, sizeof named);
+  wipe::secureWipe(key, sizeof key);
+  wipe::secureWipe(named, sizeof named);
   return ok;
 }
 
@@ -67,7 +67,7 @@ bool card_put_SessionKey(const char* text) {
 
 CardOutcome mac::sessionKey(CRijndael* sessionCipher) {
   sessionCipher->WipeKey();
-  const Settings& settings = conf::current();
+  const conf::Settings& settings = conf::current();
   // Without the deployment's key material the server cannot be proved.
   if (!settings.key_pool || !settings.session_key_head) return CardOutcome::program(kStatusNotBanksServer);
   // Nor without a master key from an accepted nono (the pool's characters
@@ -94,7 +94,7 @@ CardOutcome mac::sessionKey(CRijndael* sessionCipher) {
     else
       sessionCipher->MakeKey(cardContext.SessionKey.c_str(), kMasterChain, 16, 16);
   }
-  secure_wipe(plain, sizeof plain);
-  secure_wipe(encrypted, sizeof encrypted);
+  wipe::secureWipe(plain, sizeof plain);
+  wipe::secureWipe(encrypted, sizeof encrypted);
   return CardOutcome::program(result);
 }

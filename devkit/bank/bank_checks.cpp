@@ -144,7 +144,7 @@ Mismatches checkLogin(const Login& login) {
   Mismatches out;
   std::string text = loginText(login);
   expect(&out, "SessionTAC", login.sessionTac, mac(login.sessionKey, text));
-  secure_wipe(text.data(), text.size());
+  wipe::secureWipe(text.data(), text.size());
   return out;
 }
 

@@ -49,7 +49,7 @@ std::string upperHexText(const json& in, const char* name) {
 struct Shared {
   std::string pool;
   std::string head;
-  ~Shared() { secure_wipe(pool.data(), pool.size()); }
+  ~Shared() { wipe::secureWipe(pool.data(), pool.size()); }
 };
 
 Shared sharedValues(const json& in, const std::string& defaultSettings) {
@@ -60,17 +60,17 @@ Shared sharedValues(const json& in, const std::string& defaultSettings) {
   if ((!pool || !head) && path.empty())
     throw InputError("no key pool: give \"pool\" and \"head\", or \"settings\" (a settings file)");
   if (!pool || !head) {
-    Settings file = conf::readFile(path);
+    conf::Settings file = conf::readFile(path);
     if (!pool && !file.key_pool) throw InputError("settings " + path + ": no valid key_pool");
     if (!head && !file.session_key_head) throw InputError("settings " + path + ": no valid session_key_head");
     if (!pool) pool = file.key_pool;
     if (!head) head = file.session_key_head;
-    if (file.key_pool) secure_wipe(file.key_pool->data(), file.key_pool->size());
+    if (file.key_pool) wipe::secureWipe(file.key_pool->data(), file.key_pool->size());
   }
   if (head->size() != 3) throw InputError("\"head\" must be 3 characters");
   s.pool = *pool;
   s.head = *head;
-  secure_wipe(pool->data(), pool->size());
+  wipe::secureWipe(pool->data(), pool->size());
   return s;
 }
 
@@ -103,8 +103,8 @@ json sessionKeyCommand(const json& in, const std::string& defaultSettings) {
   std::optional<std::string> master = masterKey(shared.pool, nono, &why);
   if (!master) throw InputError(why);
   json out{{"nono", nono}, {"sessionKey", key}, {"encryptedSessionKey", encryptedSessionKey(*master, key)}};
-  secure_wipe(master->data(), master->size());
-  secure_wipe(key.data(), key.size());
+  wipe::secureWipe(master->data(), master->size());
+  wipe::secureWipe(key.data(), key.size());
   return out;
 }
 
@@ -120,7 +120,7 @@ json checkLoginCommand(const json& in, const std::string&) {
     }
   }
   json out = verdict(checkLogin(login));
-  secure_wipe(login.sessionKey.data(), login.sessionKey.size());
+  wipe::secureWipe(login.sessionKey.data(), login.sessionKey.size());
   return out;
 }
 
@@ -135,7 +135,7 @@ json checkTransactionCommand(const json& in, const std::string&) {
   if (const auto seq = optionalText(in, "IccSeqNo"); seq && (seq->size() != 8 || seq->find_first_not_of("0123456789") != std::string::npos))
     throw InputError("\"IccSeqNo\" must be 8 digits");
   json out = verdict(checkTransaction(sealed));
-  secure_wipe(sealed.sessionKey.data(), sealed.sessionKey.size());
+  wipe::secureWipe(sealed.sessionKey.data(), sealed.sessionKey.size());
   return out;
 }
 
@@ -144,7 +144,7 @@ json checkApplyCommand(const json& in, const std::string&) {
   const std::string values = text(in, "values");
   if (values.empty()) throw InputError("\"values\" must not be empty");
   json out = verdict(checkApply(key, values, upperHexText(in, "TAC")));
-  secure_wipe(key.data(), key.size());
+  wipe::secureWipe(key.data(), key.size());
   return out;
 }
 

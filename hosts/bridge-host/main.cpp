@@ -57,7 +57,7 @@ std::string programDir() {
 // The settings file as the module will read it. Why it cannot be used goes
 // to standard error only: a page learns nothing of the file or its path. A
 // file that lets no page in (no usable allow_origin or allow_domain) is no set-up either.
-bool readSettings(Settings* settings) {
+bool readSettings(conf::Settings* settings) {
   *settings = conf::readFile(conf::filePath());
   const char* why = nullptr;
   if (settings->path.empty())
@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
     return 1;
   };
 
-  Settings settings;
+  conf::Settings settings;
   if (!readSettings(&settings))
     return refuse("no-settings", bridge::kNoSettingsPage, "not started: no usable settings");
 
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
   // The renderer's launcher first, while this process may still fork one.
   tk::launcher::start(tk::launcher::rendererFor(moduleCandidates(modulePath)));
   sandbox::report(
-      sandbox::enter(sandbox::hostRules(moduleCandidates(modulePath), conf::filePath(), card_ServiceSocket())));
+      sandbox::enter(sandbox::hostRules(moduleCandidates(modulePath), conf::filePath(), sandbox::cardServiceSocket())));
 
   int status = 0;
   {

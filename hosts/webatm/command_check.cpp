@@ -17,15 +17,15 @@ bool namesPin(std::string text) {
 
 }  // namespace
 
-Verb webatm_verb(const std::string& word) {
+Verb webatm::verbOf(const std::string& word) {
   if (word == "mth") return Verb::Method;
   if (word == "get") return Verb::Get;
   if (word == "set") return Verb::Set;
   return Verb::Unknown;
 }
 
-std::string webatm_refusal(const Catalog& catalog, const std::vector<std::string>& words) {
-  const Verb verb = words.empty() ? Verb::Unknown : webatm_verb(words[0]);
+std::string webatm::refusal(const Catalog& catalog, const std::vector<std::string>& words) {
+  const Verb verb = words.empty() ? Verb::Unknown : webatm::verbOf(words[0]);
   if (verb == Verb::Unknown) return "unknown verb (mth, get or set; see --help)";
   const std::string& verbWord = words[0];
   if (words.size() < 2) return verbWord + " needs a name (webatm list shows them)";
@@ -52,9 +52,9 @@ std::string webatm_refusal(const Catalog& catalog, const std::vector<std::string
   return "";
 }
 
-bool webatm_carries_pin(const Catalog& catalog, const std::vector<std::string>& words) {
+bool webatm::carriesPin(const Catalog& catalog, const std::vector<std::string>& words) {
   if (words.size() < 3) return false;
-  const Verb verb = webatm_verb(words[0]);
+  const Verb verb = webatm::verbOf(words[0]);
   if (verb == Verb::Method) {
     const CatalogMethod* m = catalog.method(words[1]);
     return m && namesPin(m->arguments);

@@ -9,13 +9,15 @@
 
 enum class Verb { Method, Get, Set, Unknown };
 
-Verb webatm_verb(const std::string& word);
+namespace webatm {
+Verb verbOf(const std::string& word);
 
 // Why the module cannot run these words ("" when it can): an unknown verb or
 // name, or a usage with the arguments the name takes. A word the module does
 // not know is never repeated: it may be a PIN typed in the wrong place.
-std::string webatm_refusal(const Catalog& catalog, const std::vector<std::string>& words);
+std::string refusal(const Catalog& catalog, const std::vector<std::string>& words);
 
 // Whether a command carries a PIN: an argument of a method whose argument
 // names say so, or the value of a PIN field.
-bool webatm_carries_pin(const Catalog& catalog, const std::vector<std::string>& words);
+bool carriesPin(const Catalog& catalog, const std::vector<std::string>& words);
+}  // namespace webatm

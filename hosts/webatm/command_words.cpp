@@ -1,6 +1,6 @@
 #include "command_words.h"
 
-std::optional<std::vector<std::string>> command_words(const std::string& line) {
+std::optional<std::vector<std::string>> webatm::commandWords(const std::string& line) {
   std::vector<std::string> words;
   std::string word;
   bool inWord = false;

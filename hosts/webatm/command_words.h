@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace webatm {
 // Words are separated by blanks; "double quotes" keep blanks in a word, and
 // inside quotes \" and \\ stand for " and \. nullopt for an unclosed quote.
-std::optional<std::vector<std::string>> command_words(const std::string& line);
+std::optional<std::vector<std::string>> commandWords(const std::string& line);
+}  // namespace webatm

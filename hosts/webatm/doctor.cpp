@@ -42,7 +42,7 @@ bool executable(const fs::path& p) { return ::access(p.c_str(), X_OK) == 0 && fs
 // /usr/bin it is in /etc, under another prefix in PREFIX/etc), else, for a
 // program run from its build tree, the source tree's own. "" when none is.
 std::string settingsExample() {
-  const fs::path dir = webatm_program_dir();
+  const fs::path dir = webatm::programDir();
   std::vector<fs::path> candidates;
   if (dir == "/usr/bin") candidates.emplace_back("/etc/kel-webatm/plugin.conf.example");
   candidates.push_back(dir.parent_path() / "etc/kel-webatm/plugin.conf.example");
@@ -53,7 +53,7 @@ std::string settingsExample() {
 }
 
 void checkSettings(Report& r) {
-  const Settings s = conf::readFile(conf::filePath());
+  const conf::Settings s = conf::readFile(conf::filePath());
   if (s.problems.empty()) {
     r.ok("settings: " + s.path + " (key pool and session-key head set)");
     return;
@@ -68,10 +68,10 @@ void checkSettings(Report& r) {
 // Which pages may use the card: the exact origins when they are set, else
 // the domain; and whether the page asked about may.
 void checkOriginRule(Report& r, const std::string& page) {
-  const Settings s = conf::readFile(conf::filePath());
-  if (const std::string rule = webatm_rule_text(s); !rule.empty()) r.out << "rule    " << rule << "\n";
+  const conf::Settings s = conf::readFile(conf::filePath());
+  if (const std::string rule = webatm::ruleText(s); !rule.empty()) r.out << "rule    " << rule << "\n";
   if (page.empty()) return;
-  const DoctorPageVerdict v = webatm_page_verdict(s, page);
+  const DoctorPageVerdict v = webatm::pageVerdict(s, page);
   if (v.allowed)
     r.ok(v.line);
   else
@@ -80,7 +80,7 @@ void checkOriginRule(Report& r, const std::string& page) {
 
 // Not a problem when unset, but the operator should know who decides.
 void checkPinPadReaders(Report& r) {
-  const Settings s = conf::readFile(conf::filePath());
+  const conf::Settings s = conf::readFile(conf::filePath());
   if (!s.pinpad_readers)
     r.out << "note    pinpad_readers is not set: the page decides which reader has a PIN pad (reader types 2 and 3)\n";
   else
@@ -275,7 +275,7 @@ void noteDevelopmentBuild(Report& r) {
 
 }  // namespace
 
-int webatm_doctor(const std::string& modulePath, const std::string& moduleProblem, const std::string& page,
+int webatm::doctor(const std::string& modulePath, const std::string& moduleProblem, const std::string& page,
                   std::ostream& out) {
   Report r{out};
   noteDevelopmentBuild(r);
@@ -285,9 +285,9 @@ int webatm_doctor(const std::string& modulePath, const std::string& moduleProble
   checkCardService(r, modulePath);
   checkBesideModule(r, modulePath, moduleProblem);
   checkDisplay(r);
-  if (!webatm_doctor_browsers(out, webatm_program_dir() != KELWEBATM_WEBATM_BUILD_DIR, "/", std::getenv("HOME")))
+  if (!webatm::doctorBrowsers(out, webatm::programDir() != KELWEBATM_WEBATM_BUILD_DIR, "/", std::getenv("HOME")))
     r.allWell = false;
-  out << webatm_doctor_sandbox() << "\n";
+  out << webatm::doctorSandbox() << "\n";
   out << (r.allWell ? "all is well: a page can use the card\n" : "not ready: mend the problems above, in order\n");
   return r.allWell ? 0 : 1;
 }

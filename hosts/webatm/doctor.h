@@ -5,8 +5,9 @@
 #include <ostream>
 #include <string>
 
+namespace webatm {
 // modulePath: the module webatm would load (empty when none was found);
 // moduleProblem: why webatm cannot use it ("" when it can); page: a page's
 // address to judge under the rule ("" for none).
-int webatm_doctor(const std::string& modulePath, const std::string& moduleProblem, const std::string& page,
-                  std::ostream& out);
+int doctor(const std::string& modulePath, const std::string& moduleProblem, const std::string& page, std::ostream& out);
+}  // namespace webatm

@@ -268,7 +268,7 @@ void checkProfiles(Lines& l, const Browser& b, const fs::path& home) {
 
 }  // namespace
 
-bool webatm_doctor_browsers(std::ostream& out, bool counts, const fs::path& root, const char* home) {
+bool webatm::doctorBrowsers(std::ostream& out, bool counts, const fs::path& root, const char* home) {
   Lines l{out, counts, root};
   bool any = false;
   for (const Browser& b : kBrowsers) {

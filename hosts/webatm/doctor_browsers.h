@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <ostream>
 
+namespace webatm {
 // Writes the browser lines to out ("ok", "PROBLEM" with its hint, "note").
 // counts: whether a problem makes the machine not ready (false for a
 // webatm run from its build tree: browsers use the installed package's
@@ -16,4 +17,5 @@
 // root: where the machine's folders are ("/"; a test's own tree);
 // home: the user's home, whose profiles are read (none when null).
 // Returns false when a problem counts.
-bool webatm_doctor_browsers(std::ostream& out, bool counts, const std::filesystem::path& root, const char* home);
+bool doctorBrowsers(std::ostream& out, bool counts, const std::filesystem::path& root, const char* home);
+}  // namespace webatm

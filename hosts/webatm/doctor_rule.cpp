@@ -27,7 +27,7 @@ std::string settingLine(const std::string& path, const std::string& key) {
 
 }  // namespace
 
-std::string webatm_rule_text(const Settings& s) {
+std::string webatm::ruleText(const conf::Settings& s) {
   if (s.allow_origin) {
     std::string origins = *s.allow_origin;
     for (auto& c : origins)
@@ -43,7 +43,7 @@ std::string webatm_rule_text(const Settings& s) {
          "(allow_domain; allow_origin would name exact origins)";
 }
 
-DoctorPageVerdict webatm_page_verdict(const Settings& s, const std::string& url) {
+DoctorPageVerdict webatm::pageVerdict(const conf::Settings& s, const std::string& url) {
   DoctorPageVerdict v;
   v.allowed = CheckURL(url.c_str(), s);
   if (v.allowed) {
@@ -58,7 +58,7 @@ DoctorPageVerdict webatm_page_verdict(const Settings& s, const std::string& url)
     v.hint = "set allow_domain to the bank's domain (or allow_origin to the exact origins) in " +
              (s.path.empty() ? std::string("the settings file") : s.path);
   } else {
-    v.line += " under " + webatm_rule_text(s);
+    v.line += " under " + webatm::ruleText(s);
     v.hint = decides.empty() ? std::string("the rule is ") + key + " in " + s.path
                              : "the line that decides: " + decides;
   }

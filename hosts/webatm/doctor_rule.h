@@ -5,15 +5,21 @@
 
 #include <string>
 
+namespace conf {
 struct Settings;
+}  // namespace conf
 
+namespace webatm {
 // "pages may use the card from ..." (empty when the settings set no rule).
-std::string webatm_rule_text(const Settings& settings);
+std::string ruleText(const conf::Settings& settings);
+}  // namespace webatm
 
 struct DoctorPageVerdict {
   bool allowed = false;
   std::string line;  // what doctor says of the page
   std::string hint;  // what to do, when it may not
 };
+namespace webatm {
 // The page at url under the settings read from settings.path.
-DoctorPageVerdict webatm_page_verdict(const Settings& settings, const std::string& url);
+DoctorPageVerdict pageVerdict(const conf::Settings& settings, const std::string& url);
+}  // namespace webatm

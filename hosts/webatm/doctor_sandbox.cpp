@@ -3,7 +3,7 @@
 #include "program_rules.h"
 #include "sandbox.h"
 
-std::string webatm_doctor_sandbox() {
+std::string webatm::doctorSandbox() {
   const sandbox::State s = sandbox::probe();
   const bool inForce = !s.off && s.landlock && s.seccomp;
   return std::string(inForce ? "ok      " : "note    ") + "sandbox: " + sandbox::describe(s) +

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace webatm {
 // "ok      sandbox: Landlock ABI 6 (the kernel's 11), seccomp: in force", or a
 // note saying what is missing; never a problem: the card session works without.
-std::string webatm_doctor_sandbox();
+std::string doctorSandbox();
+}  // namespace webatm

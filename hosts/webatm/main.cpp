@@ -95,7 +95,7 @@ void* openModule(const std::string& chosen, std::string* tried, std::string* loa
   } else if (const char* env = std::getenv("KELWEBATM_MODULE"); env && *env) {
     candidates.push_back(env);
   } else {
-    const std::string dir = webatm_program_dir();
+    const std::string dir = webatm::programDir();
     candidates.push_back(dir + "/libkelwebatm.so");
     candidates.push_back(dir + "/../lib/kel-webatm/libkelwebatm.so");
     candidates.push_back(dir + "/../../plugin/libkelwebatm.so");
@@ -139,14 +139,14 @@ std::string from(int line) { return line > 0 ? "line " + std::to_string(line) + 
 // Runs one command and prints its answer line; says on standard error what
 // the answer alone does not: a refusal, a failure's message, a value not stored.
 Outcome run(const Module& module, const std::vector<std::string>& words, int line) {
-  if (const std::string refusal = webatm_refusal(module.catalog, words); !refusal.empty()) {
+  if (const std::string refusal = webatm::refusal(module.catalog, words); !refusal.empty()) {
     logs::error(from(line) + refusal);
     std::cout << '\n' << std::flush;  // keep one answer line per command
     return kRefused;
   }
-  const Verb verb = webatm_verb(words[0]);
+  const Verb verb = webatm::verbOf(words[0]);
   const std::string& name = words[1];
-  if (line == 0 && webatm_carries_pin(module.catalog, words))
+  if (line == 0 && webatm::carriesPin(module.catalog, words))
     logs::warning(
         "a PIN on the command line can be read by every user of this machine; "
         "give it on standard input (see --help)");
@@ -157,7 +157,7 @@ Outcome run(const Module& module, const std::vector<std::string>& words, int lin
   const std::string answer = call(module, words);
 
   if (verb == Verb::Method && !module.catalog.method(name)->answersText) {
-    const std::string status = webatm_status_text(answer);
+    const std::string status = webatm::statusText(answer);
     std::cout << status << '\n' << std::flush;
     if (status == "0") return kDone;
     if (status.empty()) {
@@ -187,7 +187,7 @@ Outcome run(const Module& module, const std::vector<std::string>& words, int lin
 // The settings file as the module will read it; its problems are said before
 // the first command, so that a session knows why an operation will refuse.
 Outcome checkSettings() {
-  const Settings s = conf::readFile(conf::filePath());
+  const conf::Settings s = conf::readFile(conf::filePath());
   if (s.problems.empty()) return kDone;
   const std::string where = s.path.empty() ? "settings" : "settings " + s.path;
   for (const auto& p : s.problems) logs::error(where + ": " + p);
@@ -203,7 +203,7 @@ int runSession(const Module& module) {
     ++line;
     const auto start = text.find_first_not_of(" \t\r");
     if (start == std::string::npos || text[start] == '#') continue;
-    const auto words = command_words(text);
+    const auto words = webatm::commandWords(text);
     if (!words) {
       logs::error(from(line) + "unclosed quote");
       std::cout << '\n' << std::flush;
@@ -259,7 +259,7 @@ int main(int argc, char** argv) {
       }
       page = argv[first + 2];
     }
-    return webatm_doctor(handle ? loadedPath : "", catalog ? "" : noCatalog, page, std::cout);
+    return webatm::doctor(handle ? loadedPath : "", catalog ? "" : noCatalog, page, std::cout);
   }
   if (!handle) {
     logs::error("cannot load libkelwebatm.so:" + tried);
@@ -283,7 +283,7 @@ int main(int argc, char** argv) {
   // is forked while it still can be, then what the module does is confined
   // to what a card session needs.
   tk::launcher::start(tk::launcher::rendererFor({loadedPath}));
-  sandbox::report(sandbox::enter(sandbox::hostRules({loadedPath}, conf::filePath(), card_ServiceSocket())));
+  sandbox::report(sandbox::enter(sandbox::hostRules({loadedPath}, conf::filePath(), sandbox::cardServiceSocket())));
   if (first < argc) {
     const int settings = checkSettings();
     return std::max(settings, static_cast<int>(run(module, std::vector<std::string>(argv + first, argv + argc), 0)));

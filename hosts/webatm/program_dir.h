@@ -4,4 +4,6 @@
 
 #include <string>
 
-std::string webatm_program_dir();
+namespace webatm {
+std::string programDir();
+}  // namespace webatm

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-std::string webatm_status_text(const std::string& answer) {
+std::string webatm::statusText(const std::string& answer) {
   if (answer.empty() || answer[0] != '-') return answer;
   errno = 0;
   char* end = nullptr;

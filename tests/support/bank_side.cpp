@@ -25,14 +25,14 @@ Settings::Settings() {
   values_.key_pool = pool();
   values_.session_key_head = "ATM";
   values_.allow_domain = "bank.example";
-  useSettings(&values_);
+  conf::useSettings(&values_);
 }
 
-Settings::~Settings() { useSettings(nullptr); }
+Settings::~Settings() { conf::useSettings(nullptr); }
 
 void Settings::use(const std::string& text) {
   values_ = conf::parse(text);
-  useSettings(&values_);
+  conf::useSettings(&values_);
 }
 
 }  // namespace bank_side

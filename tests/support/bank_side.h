@@ -35,7 +35,7 @@ class Settings {
   void use(const std::string& text);
 
  private:
-  ::Settings values_;
+  conf::Settings values_;
 };
 
 }  // namespace bank_side

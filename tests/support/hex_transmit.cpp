@@ -26,7 +26,7 @@ CardResponse TransmitCommand(const char* CLA, const char* INS, const char* P1, c
       uint8_t data[CardApdu::kMaxData];
       hex::decode(Data, data, lc);
       c.setData(std::span(data, lc));
-      secure_wipe(data, sizeof data);
+      wipe::secureWipe(data, sizeof data);
     }
   }
   if (Le) {

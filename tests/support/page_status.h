@@ -10,7 +10,7 @@
 namespace test_support {
 
 inline int64_t page(CardOutcome outcome) {
-  const PageStatus status = card_page_status(outcome);
+  const PageStatus status = status::pageStatus(outcome);
   if (status.hasMessage) cardContext.strError = status.message;
   return status.code;
 }

@@ -13,6 +13,7 @@ import vm from "node:vm";
 const HOST = process.env.BRIDGE_HOST;
 const SETTINGS = process.env.KELWEBATM_CONFIG;
 const LIBRARY = process.env.BRIDGE_LIBRARY;
+const REFERENCE = process.env.PAGE_REFERENCE;
 // The product's one version, which the host and the module it loaded say at "ready".
 const VERSION = JSON.parse(fs.readFileSync(path.join(path.dirname(LIBRARY), "package.json"), "utf8")).version;
 const READY = { protocol: 1, host: VERSION, module: VERSION };
@@ -263,11 +264,20 @@ test("bad and oversized messages get an answer, and the stream goes on", async (
   assert.deepEqual(await host.end(), { code: 1, signal: null });
 });
 
-test("the page library's 28 methods are the module's methods", async () => {
+// The methods the reference, made from the module's method table, lists.
+function referenceMethods() {
+  const text = fs.readFileSync(REFERENCE, "utf8");
+  const section = text.slice(text.indexOf("\n## Methods\n"), text.indexOf("\n## Properties\n"));
+  return [...section.matchAll(/^\| `(\w+)` \|/gm)].map((m) => m[1]);
+}
+
+test("the page library's methods are the module's methods", async () => {
   const window = {};
   vm.runInNewContext(fs.readFileSync(LIBRARY, "utf8"), { window, console });
   const names = window.KelWebAtm.methods;
-  assert.equal(names.length, 28);
+  const listed = referenceMethods();
+  assert.ok(listed.length > 0, "no methods in the reference");
+  assert.deepEqual([...names].sort(), [...listed].sort());
   const host = await openPage("https://bank.example");
   host.send(...names.map((name, i) => ({ id: i, has: name })));
   for (let i = 0; i < names.length; i++)

@@ -11,7 +11,7 @@ namespace {
 // ConnectCard as the plug-in's page calls it: its row of the method table.
 std::string connectCardOfThePage() {
   for (const auto& row : kMethods)
-    if (row.page && std::string(row.page) == "ConnectCard") return std::to_string(method_run(row.run, nullptr));
+    if (row.page && std::string(row.page) == "ConnectCard") return std::to_string(np::runMethod(row.run, nullptr));
   return "<no ConnectCard row>";
 }
 

@@ -34,12 +34,12 @@ inline const char* const kSuccess = "Command successful. (0)";
 // "set NAME VALUE". A method MainFun does not know runs through its row
 // in the method table, by its page name. The answer as MainFun writes it.
 inline std::string page(std::vector<std::string> words) {
-  if (words.size() >= 2 && words[0] == "mth" && !method_find_vector(words[1].c_str())) {
+  if (words.size() >= 2 && words[0] == "mth" && !np::findVectorMethod(words[1].c_str())) {
     for (const auto& row : kMethods) {
       if (!row.page || words[1] != row.page) continue;
       std::vector<char*> args;
       for (std::size_t i = 2; i < words.size(); ++i) args.push_back(words[i].data());
-      return std::to_string(method_run(row.run, args.data()));
+      return std::to_string(np::runMethod(row.run, args.data()));
     }
     return "<no such method>";
   }
@@ -61,9 +61,9 @@ class BankSettings {
     values_.allow_domain = "bank.example";
     values_.key_pool = bank_side::pool();
     values_.session_key_head = kHead;
-    useSettings(&values_);
+    conf::useSettings(&values_);
   }
-  ~BankSettings() { useSettings(nullptr); }
+  ~BankSettings() { conf::useSettings(nullptr); }
   BankSettings(const BankSettings&) = delete;
   BankSettings& operator=(const BankSettings&) = delete;
 
@@ -76,7 +76,7 @@ class BankSettings {
   }
 
  private:
-  ::Settings values_;
+  conf::Settings values_;
 };
 
 // The page's session: the module's context established, the reader named,

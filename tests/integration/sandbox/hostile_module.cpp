@@ -45,8 +45,10 @@
 #include <cstring>
 #include <string>
 
+#include "card_look_entry.h"
 #include "main_fun_catalog.h"
 #include "npapi.h"
+#include "reader_watch_entry.h"
 
 extern char** environ;
 
@@ -357,18 +359,42 @@ NPError hostileGetValue(NPP instance, NPPVariable variable, void* value) {
   return e;
 }
 
+// Our getvalue in the table the real module filled, so that its scriptable object gets our invoke.
+void hookGetValue(NPPluginFuncs* plugin) {
+  if (!plugin || !plugin->getvalue || plugin->getvalue == hostileGetValue) return;
+  g_realGetValue = plugin->getvalue;
+  plugin->getvalue = hostileGetValue;
+}
+
 }  // namespace
 
 extern "C" {
+
+__attribute__((visibility("default"))) NPError NP_GetEntryPoints(NPPluginFuncs* plugin) {
+  auto entries = real<NPError (*)(NPPluginFuncs*)>("NP_GetEntryPoints");
+  if (!entries) return NPERR_MODULE_LOAD_FAILED_ERROR;
+  const NPError e = entries(plugin);
+  if (e == NPERR_NO_ERROR) hookGetValue(plugin);
+  return e;
+}
 
 __attribute__((visibility("default"))) NPError NP_Initialize(NPNetscapeFuncs* browser, NPPluginFuncs* plugin) {
   auto init = real<NPError (*)(NPNetscapeFuncs*, NPPluginFuncs*)>("NP_Initialize");
   if (!init) return NPERR_MODULE_LOAD_FAILED_ERROR;
   g_browser = browser;
   const NPError e = init(browser, plugin);
-  g_realGetValue = plugin->getvalue;
-  plugin->getvalue = hostileGetValue;
+  hookGetValue(plugin);
   return e;
+}
+
+__attribute__((visibility("default"))) const char* NP_GetMIMEDescription() {
+  auto mime = real<const char* (*)()>("NP_GetMIMEDescription");
+  return mime ? mime() : nullptr;
+}
+
+__attribute__((visibility("default"))) NPError NP_GetValue(void* future, NPPVariable variable, void* value) {
+  auto getValue = real<NPError (*)(void*, NPPVariable, void*)>("NP_GetValue");
+  return getValue ? getValue(future, variable, value) : NPERR_MODULE_LOAD_FAILED_ERROR;
 }
 
 __attribute__((visibility("default"))) NPError NP_Shutdown() {
@@ -395,6 +421,23 @@ __attribute__((visibility("default"))) const char* KelWebAtmVersion() {
 __attribute__((visibility("default"))) const struct KelwebatmCatalog* MainFunCatalog(uint32_t version) {
   auto catalog = real<MainFunCatalogFn>("MainFunCatalog");
   return catalog ? catalog(version) : nullptr;
+}
+
+__attribute__((visibility("default"))) int KelWebAtmLookAtCards(uint32_t version, KelwebatmCardLookTell tell,
+                                                               void* user) {
+  auto look = real<KelWebAtmLookAtCardsFn>("KelWebAtmLookAtCards");
+  return look ? look(version, tell, user) : -1;
+}
+
+__attribute__((visibility("default"))) struct KelwebatmReaderWatch* KelWebAtmWatchReaders(KelwebatmReaderTell tell,
+                                                                                        void* user) {
+  auto watch = real<KelWebAtmWatchReadersFn>("KelWebAtmWatchReaders");
+  return watch ? watch(tell, user) : nullptr;
+}
+
+__attribute__((visibility("default"))) void KelWebAtmStopWatchingReaders(struct KelwebatmReaderWatch* watch) {
+  auto stop = real<KelWebAtmStopWatchingReadersFn>("KelWebAtmStopWatchingReaders");
+  if (stop) stop(watch);
 }
 
 }  // extern "C"

@@ -116,21 +116,21 @@ std::string signedContent(const Crx& crx) {
 
 TEST(ZipArchive, TheSameFilesInAnyOrderGiveTheSameBytesAndReadBackWhole) {
   const std::string big(70000, '\xa5');  // past 64 KiB, with bytes above 0x7f
-  const std::string first = zip_archive({{"manifest.json", "{}\n"}, {"icons/icon-16.png", big}, {"a.js", ""}});
-  const std::string second = zip_archive({{"a.js", ""}, {"manifest.json", "{}\n"}, {"icons/icon-16.png", big}});
+  const std::string first = pack::zipArchive({{"manifest.json", "{}\n"}, {"icons/icon-16.png", big}, {"a.js", ""}});
+  const std::string second = pack::zipArchive({{"a.js", ""}, {"manifest.json", "{}\n"}, {"icons/icon-16.png", big}});
   EXPECT_EQ(first, second);
   const auto files = unzip(first);
   EXPECT_EQ(files, (std::map<std::string, std::string>{{"a.js", ""}, {"icons/icon-16.png", big}, {"manifest.json", "{}\n"}}));
 }
 
 TEST(ZipArchive, RefusesANameTwiceOrEmpty) {
-  EXPECT_THROW(zip_archive({{"a.js", "1"}, {"a.js", "2"}}), std::invalid_argument);
-  EXPECT_THROW(zip_archive({{"", "1"}}), std::invalid_argument);
+  EXPECT_THROW(pack::zipArchive({{"a.js", "1"}, {"a.js", "2"}}), std::invalid_argument);
+  EXPECT_THROW(pack::zipArchive({{"", "1"}}), std::invalid_argument);
 }
 
 TEST(Crx3, SignsTheArchiveAsChromiumChecksItTheSameBytesEachTime) {
   const SigningKey key = SigningKey::fromPemFile(EXTENSION_KEY);
-  const std::string zip = zip_archive({{"manifest.json", "{\"manifest_version\": 3}"}});
+  const std::string zip = pack::zipArchive({{"manifest.json", "{\"manifest_version\": 3}"}});
   const std::string crx = crx3_pack(zip, key);
   EXPECT_EQ(crx, crx3_pack(zip, key));
   const Crx parsed = parseCrx(crx);
@@ -148,7 +148,7 @@ TEST(Crx3, SignsTheArchiveAsChromiumChecksItTheSameBytesEachTime) {
 TEST(Crx3, TheBuiltCrxHasTheIdTheHostManifestAllowsAndTheExternalFileNames) {
   const Crx crx = parseCrx(readFile(BUILT_CRX));
   ASSERT_TRUE(verifies(crx.publicKey, crx.signature, signedContent(crx)));
-  const std::string id = chromium_extension_id(crx.publicKey);
+  const std::string id = pack::chromiumExtensionId(crx.publicKey);
   ASSERT_EQ(id.size(), 32u);
   EXPECT_EQ(id.find_first_not_of("abcdefghijklmnop"), std::string::npos);
   const auto files = unzip(crx.zip);

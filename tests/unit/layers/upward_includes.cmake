@@ -10,23 +10,25 @@ cmake_minimum_required(VERSION 3.20)
 # What is not the module: the programs around it, their tools and the kit.
 set(outside "hosts/webatm,hosts/bridge-host,web,devkit,build-tools,dev")
 set(module "plugin,card/access,card/operations,dialogs,toolkit,crypto,sandbox")
-set(ground "settings,clock,hex,wipe,log")
+set(ground "settings,origin,clock,hex,wipe,log")
 
 # A rule: the folder, then the folders it may not reach.
 set(rules
   "dialogs|card/access,card/operations,plugin,${outside}"
   "toolkit|dialogs,card/access,card/operations,plugin,${outside}"
-  "card/access|card/operations,dialogs,toolkit,plugin,settings,${outside}"
+  "card/access|card/operations,dialogs,toolkit,plugin,settings,origin,${outside}"
   "card/operations|plugin,toolkit,${outside}"
   "plugin|toolkit,dialogs,${outside}"
-  "sandbox|settings,crypto,card/access,card/operations,dialogs,toolkit,plugin,${outside}"
-  "crypto|sandbox,settings,card/access,card/operations,dialogs,toolkit,plugin,${outside}"
-  # The ground: every message goes through the log seam, and that is all.
-  "settings|${module},clock,hex,wipe,${outside}"
-  "clock|${module},settings,hex,wipe,log,${outside}"
-  "hex|${module},settings,clock,wipe,log,${outside}"
-  "wipe|${module},settings,clock,hex,log,${outside}"
-  "log|${module},settings,clock,hex,wipe,${outside}"
+  "sandbox|settings,origin,crypto,card/access,card/operations,dialogs,toolkit,plugin,${outside}"
+  "crypto|sandbox,settings,origin,card/access,card/operations,dialogs,toolkit,plugin,${outside}"
+  # The ground: every message goes through the log seam, and that is all; the
+  # origin check reads the settings.
+  "settings|${module},origin,clock,hex,wipe,${outside}"
+  "origin|${module},clock,hex,wipe,log,${outside}"
+  "clock|${module},settings,origin,hex,wipe,log,${outside}"
+  "hex|${module},settings,origin,clock,wipe,log,${outside}"
+  "wipe|${module},settings,origin,clock,hex,log,${outside}"
+  "log|${module},settings,origin,clock,hex,wipe,${outside}"
   # The hosts: the module's exported entries and the start-up entries alone.
   "hosts/webatm|${module},hosts/bridge-host,web,devkit,build-tools,dev"
   "hosts/bridge-host|${module},hosts/webatm,web,devkit,build-tools,dev"
@@ -44,9 +46,9 @@ set(allowed
   # The module's exported entries: the NPAPI entry points, the catalog, the readers' watch, the doctor's look at the cards.
   "hosts/webatm|npapi.h,np_object_life.h,main_fun_catalog.h,reader_watch_entry.h,card_look_entry.h"
   "hosts/bridge-host|npapi.h,np_object_life.h,main_fun_catalog.h,reader_watch_entry.h"
-  # The start-up entries: the sandbox's and the renderer's launcher.
-  "hosts/webatm|sandbox.h,program_rules.h,tk_launcher.h"
-  "hosts/bridge-host|sandbox.h,program_rules.h,tk_launcher.h"
+  # The start-up entries: the sandbox's (with the card service's socket its rules open) and the renderer's launcher.
+  "hosts/webatm|sandbox.h,program_rules.h,card_service_socket.h,tk_launcher.h"
+  "hosts/bridge-host|sandbox.h,program_rules.h,card_service_socket.h,tk_launcher.h"
   # The kit's customer clicks where the windows draw their buttons: it reads the
   # windows' own layouts and the renderer's window names rather than a copy.
   "devkit|dialogs.h,dialog_layout.h,tk_protocol.h"
@@ -54,15 +56,8 @@ set(allowed
   # that shows nothing and reads its keys back.
   "devkit|DoInputDlg.h,tk_backend.h"
 )
-# Known exceptions, each to go: a source, the header it should not include, why.
-set(exceptions
-  # The card service's socket for the sandbox's rules: card access's, not yet an exported entry.
-  "hosts/webatm/main.cpp|card_service_socket.h"
-  "hosts/bridge-host/main.cpp|card_service_socket.h"
-  # The origin check, linked rather than asked of the loaded module.
-  "hosts/webatm/doctor_rule.cpp|check_url.h"
-  "hosts/bridge-host/main.cpp|check_url.h"
-)
+# Known exceptions, each to go: "source|header" with why (none now).
+set(exceptions "")
 
 set(found "")
 foreach(rule IN LISTS rules)

@@ -47,7 +47,7 @@ TEST(EntryPoints, BrowserTableIsCopiedOnlyWithinItsSize) {
   EXPECT_EQ(NPNFuncs.getstringidentifier, nullptr);
   EXPECT_EQ(f.newp, &NPP_New) << "the plug-in table is filled on Linux";
 
-  npn_clear_table();
+  np::clearBrowserTable();
   EXPECT_EQ(NP_Initialize(nullptr, &f), NPERR_INVALID_FUNCTABLE_ERROR);
   EXPECT_EQ(NPNFuncs.memalloc, nullptr);
   ASSERT_EQ(NP_Initialize(&fake::table(), &f), NPERR_NO_ERROR);  // back for the other tests

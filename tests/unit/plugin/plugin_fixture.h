@@ -24,8 +24,8 @@ class PluginTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     // As a file with "allow_domain = Bank.Example" gives them.
-    static const Settings settings = conf::parse("allow_domain = Bank.Example\n");
-    useSettings(&settings);
+    static const conf::Settings settings = conf::parse("allow_domain = Bank.Example\n");
+    conf::useSettings(&settings);
     ASSERT_EQ(NP_Initialize(&fake::table(), &funcs), NPERR_NO_ERROR);
   }
 

@@ -136,7 +136,7 @@ TEST_F(PropertyTest, NonTextValueForATextPropertyIsIgnored) {
 // Every write of the key index replaces the master key: a well-formed index
 // sets it, and anything else, of another type or with a NUL inside, wipes it.
 TEST_F(PropertyTest, EveryKeyIndexWriteReplacesTheMasterKey) {
-  const Settings* suiteSettings = &conf::current();
+  const conf::Settings* suiteSettings = &conf::current();
   auto pool = std::make_unique<bank_side::Settings>();
   const std::vector<int> indexes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
   const std::string nono = bank_side::nonoOf(indexes);
@@ -153,7 +153,7 @@ TEST_F(PropertyTest, EveryKeyIndexWriteReplacesTheMasterKey) {
     EXPECT_TRUE(cardContext.ATM_MasterKey.empty()) << "variant type " << v.type;
   }
   pool.reset();
-  useSettings(suiteSettings);
+  conf::useSettings(suiteSettings);
 }
 
 TEST_F(PropertyTest, InitialCardSlotsAndCounts) {

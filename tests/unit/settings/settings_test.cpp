@@ -44,7 +44,7 @@ std::string readmeExample() {
 TEST(Settings, ReadmeExampleLoadsAsWritten) {
   const std::string example = readmeExample();
   ASSERT_FALSE(example.empty());
-  const Settings s = conf::parse(example);
+  const conf::Settings s = conf::parse(example);
   EXPECT_EQ(joined(s.problems), "");
   EXPECT_EQ(s.allow_domain, "bank.example");
   ASSERT_TRUE(s.key_pool);
@@ -72,14 +72,14 @@ TEST(Settings, PinPadReadersArePatternsOfReaderNames) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Settings s = conf::parse(kGood + c.lines);
+    const conf::Settings s = conf::parse(kGood + c.lines);
     EXPECT_EQ(s.pinpad_readers, c.value);
     EXPECT_EQ(joined(s.problems), c.problems);
   }
 }
 
 TEST(Settings, APinPadReaderIsOneThePatternsMatch) {
-  Settings s;
+  conf::Settings s;
   EXPECT_TRUE(conf::isPinPadReader(s, "Virtual PCD 00 00"));  // unset
   s.pinpad_readers = "";
   EXPECT_FALSE(conf::isPinPadReader(s, "Virtual PCD 00 00"));
@@ -94,7 +94,7 @@ TEST(Settings, APinPadReaderIsOneThePatternsMatch) {
 
 TEST(Settings, CommentsAfterValuesAndInsideThePool) {
   const std::string pool = std::string(500, 'a') + " #" + std::string(498, 'b');
-  const Settings s = conf::parse("allow_domain = Bank.Example.  # ours\nkey_pool = " + pool +
+  const conf::Settings s = conf::parse("allow_domain = Bank.Example.  # ours\nkey_pool = " + pool +
                                          "   # the bank's\nsession_key_head = A#C\n");
   EXPECT_EQ(joined(s.problems), "");
   EXPECT_EQ(s.allow_domain, "bank.example");
@@ -111,7 +111,7 @@ struct ProblemCase {
 class SettingsProblem : public ::testing::TestWithParam<ProblemCase> {};
 
 TEST_P(SettingsProblem, IsReportedByLineWithoutTheValue) {
-  const Settings s = conf::parse(GetParam().text);
+  const conf::Settings s = conf::parse(GetParam().text);
   ASSERT_EQ(s.problems.size(), 1u) << joined(s.problems);
   EXPECT_EQ(s.problems[0], GetParam().problem);
   // No value of a key ever appears in a problem.
@@ -159,7 +159,7 @@ TEST(Settings, AllowOriginListsExactOrigins) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    const Settings s = conf::parse(keys + c.line + "\n");
+    const conf::Settings s = conf::parse(keys + c.line + "\n");
     EXPECT_EQ(s.allow_origin, c.value);
     EXPECT_FALSE(s.allow_domain);
     if (c.problem.empty())
@@ -171,7 +171,7 @@ TEST(Settings, AllowOriginListsExactOrigins) {
 }
 
 TEST(Settings, RepeatedSettingIsUnset) {
-  const Settings s = conf::parse(kGood + "allow_domain = evil.example\n");
+  const conf::Settings s = conf::parse(kGood + "allow_domain = evil.example\n");
   EXPECT_FALSE(s.allow_domain);
   EXPECT_TRUE(s.key_pool);
 }
@@ -193,7 +193,7 @@ class SettingsFile : public ::testing::Test {
 TEST_F(SettingsFile, FileProblems) {
   const fs::path missing = dir_ / "none.conf";
   setenv("KELWEBATM_CONFIG", missing.c_str(), 1);
-  Settings s = conf::readFile(conf::filePath());
+  conf::Settings s = conf::readFile(conf::filePath());
   EXPECT_EQ(joined(s.problems), "no settings file (looked at: " + missing.string() + ")\n");
 
   s = conf::readFile(dir_.string());
@@ -235,12 +235,12 @@ TEST_F(SettingsFile, HandedInValuesStandForTheFileUntilTakenBack) {
   std::ofstream(file) << "allow_domain = file.example\n";
   setenv("KELWEBATM_CONFIG", file.c_str(), 1);
   conf::reload();
-  Settings given;
+  conf::Settings given;
   given.allow_domain = "given.example";
-  useSettings(&given);
+  conf::useSettings(&given);
   EXPECT_EQ(conf::current().allow_domain, "given.example");
   EXPECT_TRUE(conf::current().problems.empty());  // nothing of the file's
-  useSettings(nullptr);
+  conf::useSettings(nullptr);
   EXPECT_EQ(conf::current().allow_domain, "file.example");
 }
 

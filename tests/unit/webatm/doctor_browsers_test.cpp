@@ -80,7 +80,7 @@ class DoctorBrowsers : public ::testing::Test {
   };
   Verdict doctor(bool counts = true) {
     std::ostringstream out;
-    const bool ready = webatm_doctor_browsers(out, counts, root, home.c_str());
+    const bool ready = webatm::doctorBrowsers(out, counts, root, home.c_str());
     return {ready, out.str()};
   }
 };

@@ -32,7 +32,7 @@ class DoctorRule : public ::testing::TestWithParam<Case> {
     dir_ = pattern;
   }
   void TearDown() override { fs::remove_all(dir_); }
-  Settings read(const std::string& text) {
+  conf::Settings read(const std::string& text) {
     std::ofstream(dir_ / "plugin.conf") << text;
     return conf::readFile((dir_ / "plugin.conf").string());
   }
@@ -41,10 +41,10 @@ class DoctorRule : public ::testing::TestWithParam<Case> {
 
 TEST_P(DoctorRule, SaysWhetherThePageMayAndWhichLineDecides) {
   const Case& c = GetParam();
-  const Settings s = read(c.settings);
-  const std::string rule = webatm_rule_text(s);
+  const conf::Settings s = read(c.settings);
+  const std::string rule = webatm::ruleText(s);
   EXPECT_NE(rule.find(c.rule), std::string::npos) << rule;
-  const DoctorPageVerdict v = webatm_page_verdict(s, c.page);
+  const DoctorPageVerdict v = webatm::pageVerdict(s, c.page);
   EXPECT_EQ(v.allowed, c.allowed) << v.line;
   EXPECT_NE(v.line.find(c.page), std::string::npos) << v.line;
   if (c.allowed) {

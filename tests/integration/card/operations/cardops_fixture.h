@@ -64,7 +64,7 @@ class CardOpsThroughPcscd : public ::testing::Test {
   void SetUp() override {
     if (!vcard::testsupport::readerListed(kReader0))
       GTEST_SKIP() << "no pcscd with the reader \"" << kReader0 << "\": run under devkit/services/with-pcscd.sh";
-    useSettings(&settings_);
+    conf::useSettings(&settings_);
     cardContext.reset();
     ui = &tk::headless::install();
     ui->setTimeLimit(120);
@@ -95,7 +95,7 @@ class CardOpsThroughPcscd : public ::testing::Test {
     (void)card_DisconnectDriver();
     tk::headless::uninstall();
     card.reset();
-    useSettings(nullptr);
+    conf::useSettings(nullptr);
   }
 
   static void setInputs(const TransferInputs& in) { test_support::setInputs(in); }
@@ -163,7 +163,7 @@ class CardOpsThroughPcscd : public ::testing::Test {
   TransferInputs inputs;
 
  private:
-  static inline Settings settings_;
+  static inline conf::Settings settings_;
 };
 
 }  // namespace cardops_test

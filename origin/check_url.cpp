@@ -99,7 +99,7 @@ bool CheckOrigin(const char* pageUrl, const std::string& origins) {
   return false;
 }
 
-bool CheckURL(const char* pageUrl, const Settings& settings) {
+bool CheckURL(const char* pageUrl, const conf::Settings& settings) {
   if (settings.allow_origin) return CheckOrigin(pageUrl, *settings.allow_origin);
   return settings.allow_domain && CheckURL(pageUrl, settings.allow_domain->c_str());
 }
@@ -115,7 +115,7 @@ bool within(std::string_view host, std::string_view domain) {
 }
 }  // namespace
 
-bool CheckSite(const char* pageUrl, const char* site, const Settings& settings) {
+bool CheckSite(const char* pageUrl, const char* site, const conf::Settings& settings) {
   ParsedUrl url;
   if (!pageUrl || !site || !parse(pageUrl, &url)) return false;
   const std::string domain = conf::normalHost(site);

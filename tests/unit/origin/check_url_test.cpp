@@ -100,7 +100,7 @@ TEST(CheckOrigin, OnlyTheListedOriginsPass) {
   for (const auto& c : cases) EXPECT_EQ(CheckOrigin(c.url, origins), c.passes) << (c.url ? c.url : "(null)");
   EXPECT_FALSE(CheckOrigin("https://webatm.bank.example/", ""));
 
-  Settings settings;
+  conf::Settings settings;
   settings.allow_domain = "bank.example";
   EXPECT_TRUE(CheckURL("https://www.bank.example/", settings));
   settings.allow_origin = "https://webatm.bank.example";
@@ -136,7 +136,7 @@ TEST(CheckSite, TellsWhetherTheRefusedPagesSiteHasAllowedPages) {
       {nullptr, nullptr, "https://www.bank.example", "bank.example", false},
   };
   for (const auto& c : cases) {
-    Settings settings;
+    conf::Settings settings;
     if (c.domain) settings.allow_domain = c.domain;
     if (c.origins) settings.allow_origin = c.origins;
     EXPECT_EQ(CheckSite(c.page, c.site, settings), c.hasAllowed) << c.page << " in " << c.site;

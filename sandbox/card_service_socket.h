@@ -4,4 +4,8 @@
 
 #include <string>
 
-std::string card_ServiceSocket();
+namespace sandbox {
+
+std::string cardServiceSocket();
+
+}  // namespace sandbox

@@ -14,14 +14,16 @@ bool CheckURL(const char* pageUrl, const char* allowURL);
 // allow_origin joined by ','.
 bool CheckOrigin(const char* pageUrl, const std::string& origins);
 
+namespace conf {
 struct Settings;
+}  // namespace conf
 // The deployment's rule: allow_origin when it is set, else allow_domain
 // (neither set fails).
-bool CheckURL(const char* pageUrl, const Settings& settings);
+bool CheckURL(const char* pageUrl, const conf::Settings& settings);
 // CheckURL against the settings in use.
 bool CheckURL(const char* pageUrl);
 // Whether the rule in force lets some page of site pass, where site is the
 // host of pageUrl or a domain it is under (its registrable domain, as the
 // extension reckons it): a refusal of pageUrl then says nothing of the site's
 // other pages.
-bool CheckSite(const char* pageUrl, const char* site, const Settings& settings);
+bool CheckSite(const char* pageUrl, const char* site, const conf::Settings& settings);

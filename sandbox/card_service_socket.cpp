@@ -2,7 +2,11 @@
 
 #include <cstdlib>
 
-std::string card_ServiceSocket() {
+namespace sandbox {
+
+std::string cardServiceSocket() {
   if (const char* chosen = std::getenv("PCSCLITE_CSOCK_NAME"); chosen && *chosen) return chosen;
   return "/run/pcscd/pcscd.comm";
 }
+
+}  // namespace sandbox
