@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
   // The renderer's launcher first, while this process may still fork one.
   tk::launcher::start(tk::launcher::rendererFor(moduleCandidates(modulePath)));
   sandbox::report(
-      sandbox::enter(sandbox::hostRules(moduleCandidates(modulePath), conf::filePath(), sandbox::cardServiceSocket())));
+      sandbox::enter(sandbox::hostRules(moduleCandidates(modulePath), conf::filePath(), pcsc::cardServiceSocket())));
 
   int status = 0;
   {

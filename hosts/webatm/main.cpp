@@ -283,7 +283,7 @@ int main(int argc, char** argv) {
   // is forked while it still can be, then what the module does is confined
   // to what a card session needs.
   tk::launcher::start(tk::launcher::rendererFor({loadedPath}));
-  sandbox::report(sandbox::enter(sandbox::hostRules({loadedPath}, conf::filePath(), sandbox::cardServiceSocket())));
+  sandbox::report(sandbox::enter(sandbox::hostRules({loadedPath}, conf::filePath(), pcsc::cardServiceSocket())));
   if (first < argc) {
     const int settings = checkSettings();
     return std::max(settings, static_cast<int>(run(module, std::vector<std::string>(argv + first, argv + argc), 0)));

@@ -46,7 +46,8 @@ set(allowed
   # The module's exported entries: the NPAPI entry points, the catalog, the readers' watch, the doctor's look at the cards.
   "hosts/webatm|npapi.h,np_object_life.h,main_fun_catalog.h,reader_watch_entry.h,card_look_entry.h"
   "hosts/bridge-host|npapi.h,np_object_life.h,main_fun_catalog.h,reader_watch_entry.h"
-  # The start-up entries: the sandbox's (with the card service's socket its rules open) and the renderer's launcher.
+  # The start-up entries: the sandbox's and the renderer's launcher, and the card service's socket,
+  # which card access names and the host hands to the sandbox (which knows nothing of PC/SC).
   "hosts/webatm|sandbox.h,program_rules.h,card_service_socket.h,tk_launcher.h"
   "hosts/bridge-host|sandbox.h,program_rules.h,card_service_socket.h,tk_launcher.h"
   # The kit's customer clicks where the windows draw their buttons: it reads the

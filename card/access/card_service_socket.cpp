@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-namespace sandbox {
+namespace pcsc {
 
 std::string cardServiceSocket() {
   if (const char* chosen = std::getenv("PCSCLITE_CSOCK_NAME"); chosen && *chosen) return chosen;
   return "/run/pcscd/pcscd.comm";
 }
 
-}  // namespace sandbox
+}  // namespace pcsc

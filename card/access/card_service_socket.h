@@ -4,8 +4,8 @@
 
 #include <string>
 
-namespace sandbox {
+namespace pcsc {
 
 std::string cardServiceSocket();
 
-}  // namespace sandbox
+}  // namespace pcsc
