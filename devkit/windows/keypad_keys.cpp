@@ -46,15 +46,15 @@ std::optional<KeypadKeys> learn() {
   std::optional<KeypadKeys> keys;
   {
     OpenedKeypad dialog;
-    const auto spec = dialog.windowSpec();
-    tk::Window window(spec.className, {0, 0, spec.width, spec.height});
+    const auto shape = dialog.windowSpec();
+    tk::Window window(shape.className, {0, 0, shape.width, shape.height});
     dialog.buildControls(window);
     KeypadKeys found;
-    found.width = static_cast<int>(std::lround(spec.width));
-    found.height = static_cast<int>(std::lround(spec.height));
+    found.width = static_cast<int>(std::lround(shape.width));
+    found.height = static_cast<int>(std::lround(shape.height));
     // The tables' frames have their origin at the lower left, y up.
     auto onScreen = [&](tk::Rect r) {
-      return Frame{static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(spec.height - r.y - r.height)),
+      return Frame{static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(shape.height - r.y - r.height)),
                    static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height))};
     };
     std::array<bool, 10> seen{};
