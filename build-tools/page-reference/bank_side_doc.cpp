@@ -130,9 +130,9 @@ regenerate the file and fail when it drifts.
 
 The kit's README ("Writing your first page test") takes a new user from the
 two packages to the example bank page's tests in Chromium and Firefox: the
-page's login and a transfer on a PIN-pad reader, each checked with
-`webatm-devkit bank` as above, and the customer's cancels on the reader and
-in the plug-in's own window.
+page's login and transfers (on a PIN-pad reader and on an ordinary one, with
+the plug-in's own window answered), each checked with `webatm-devkit bank`
+as above, and the customer's cancels.
 
 ## What the bank does itself
 

@@ -82,6 +82,9 @@ function transferInputs() {
   };
 }
 const opened = (s) => ({ nono: s.nono, SessionKey: s.encryptedSessionKey });
+// What the server checks of a transfer the page sent back.
+const sealed = (s, t) => ({ sessionKey: s.sessionKey, AccountNo: ACCOUNT, TAC: t.TAC, IccSeqNo: t.IccSeqNo,
+                            SessionTAC: t.SessionTAC, EncOutAccountNo: t.EncOutAccountNo });
 
 test("the page reads the card in the kit's reader", async ({ bankPage }) => {
   const read = await bankPage.evaluate(() => bankPage.connect());
@@ -105,9 +108,7 @@ test("a transfer on the PIN-pad reader is sealed as the bank checks it", async (
   await pinpad.confirm("yes", 500);
   const t = await bankPage.evaluate(([o, i]) => bankPage.transfer(o, i), [opened(s), transferInputs()]);
   expect(t).toMatchObject({ status: 0 });
-  expect(await bank.checkTransaction({ sessionKey: s.sessionKey, AccountNo: ACCOUNT, TAC: t.TAC, IccSeqNo: t.IccSeqNo,
-                                       SessionTAC: t.SessionTAC, EncOutAccountNo: t.EncOutAccountNo }))
-    .toEqual({ ok: true, mismatches: [] });
+  expect(await bank.checkTransaction(sealed(s, t))).toEqual({ ok: true, mismatches: [] });
   // A page that swapped the payer's account is caught.
   expect((await bank.checkTransaction({ sessionKey: s.sessionKey, AccountNo: "0050123456789029", TAC: t.TAC,
                                         SessionTAC: t.SessionTAC, EncOutAccountNo: t.EncOutAccountNo })).mismatches)
@@ -124,11 +125,14 @@ test("the customer cancels on the reader: the page is told, nothing is sealed", 
 });
 
 // An ordinary reader (reader type 1): the page gives the PIN, and the plug-in's
-// own window asks the customer to confirm (after pulling the card out and
-// putting it back) or to cancel.
+// own window asks the customer to pull the card out, put it back and confirm.
+// A pad set above stays until it is turned off, and a PIN-pad reader asks its
+// own confirmation of the TAC whatever reader type the page names: the one
+// answered "cancel" above would cancel the transfer confirmed in the window.
 const onOrdinaryReader = { readerType: 1, pin: "1234" };
 
 test("the customer cancels in the plug-in's window: the page is told, nothing is sealed", async ({ bankPage }) => {
+  await pinpad.off();
   const s = await bank.sessionKey();
   const customer = windows.cancel(300);
   const t = await bankPage.evaluate(([o, i, r]) => bankPage.transfer(o, i, r),
@@ -136,6 +140,17 @@ test("the customer cancels in the plug-in's window: the page is told, nothing is
   expect(await customer).toMatch(/^cancelled: /);
   expect(t.status).toBe(5036);  // KelWebAtm.Status.UserCancel
   expect(t.TAC).toBeUndefined();
+});
+
+test("a transfer confirmed in the plug-in's window is sealed as the bank checks it", async ({ bankPage }) => {
+  await pinpad.off();
+  const s = await bank.sessionKey();
+  const customer = windows.pull(300).then(() => windows.confirm());
+  const t = await bankPage.evaluate(([o, i, r]) => bankPage.transfer(o, i, r),
+                                    [opened(s), transferInputs(), onOrdinaryReader]);
+  expect(await customer).toMatch(/^confirmed: /);
+  expect(t).toMatchObject({ status: 0 });
+  expect(await bank.checkTransaction(sealed(s, t))).toEqual({ ok: true, mismatches: [] });
 });
 
 test("a card pulled out is told to the page, and read again once it is back", async ({ bankPage }) => {
