@@ -1,5 +1,5 @@
 // Timing of the dialogs over a real 30-tick countdown: transferdlg with the
-// renderer on $DISPLAY and the virtual card in a virtual reader of pcscd (run
+// renderer on $DISPLAY and the virtual card in a vpcd reader of pcscd (run
 // under devkit/services/with-pcscd.sh). Prints the tick period, the time from
 // runModal to the window on screen, the presence query's latency, and the
 // first window of a card session with the renderer started at ConnectCard.
@@ -173,7 +173,7 @@ int main() {
   }
   ::setenv("KELWEBATM_RENDERER", DLG_RENDERER, 0);
   if (!vcard::testsupport::readerListed(vcard::testsupport::kReader0)) {
-    std::fprintf(stderr, "dialog_bench: no virtual reader: run under devkit/services/with-pcscd.sh\n");
+    std::fprintf(stderr, "dialog_bench: no vpcd reader: run under devkit/services/with-pcscd.sh\n");
     return 2;
   }
   vcard::testsupport::TestCard card("default");

@@ -1,4 +1,4 @@
-// What the card layer adds to a transaction, through pcscd, our reader driver and the
+// What the card layer adds to a transaction, through pcscd, vpcd and the
 // virtual card. Run under devkit/services/with-pcscd.sh (and an X display for
 // the second part).
 //

@@ -1,5 +1,5 @@
 // What TransmitCommand adds to a raw SCardTransmit of the same READ BINARY,
-// side by side through pcscd, our reader driver and the virtual card. Run under
+// side by side through pcscd, vpcd and the virtual card. Run under
 // devkit/services/with-pcscd.sh; the ratio and its verdict are printed at the end.
 #include <PCSC/winscard.h>
 #include <benchmark/benchmark.h>

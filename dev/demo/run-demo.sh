@@ -65,7 +65,7 @@ done
 case "$profile" in */*) profile_file=$profile ;; *) profile_file=$repo/devkit/vcard/profiles/$profile.conf ;; esac
 [ -r "$profile_file" ] || die "no card profile $profile_file"
 
-# Services first: pcscd with the virtual readers, then an X display.
+# Services first: pcscd with the vpcd readers, then an X display.
 if ! "$waiter" --quiet --timeout 1500 "$reader"; then
   [ -z "${RUN_DEMO_UNDER_PCSCD:-}" ] || die "pcscd does not list \"$reader\""
   export RUN_DEMO_UNDER_PCSCD=1 PCSC_WAIT_READERS=$waiter

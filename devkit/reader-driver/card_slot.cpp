@@ -18,9 +18,6 @@ namespace {
 // own wait is far shorter.
 constexpr int kAnswerTimeoutSeconds = 120;
 
-// How soon pcscd asks again after a card left that it has not heard of.
-constexpr int kRecheckMs = 10;
-
 std::string folderOf(const std::string& path) {
   const auto slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -72,10 +69,7 @@ void CardSlot::close() {
 }
 
 void CardSlot::dropCard() {
-  if (cardFd_ >= 0) {
-    ::close(cardFd_);
-    unreported_ = true;
-  }
+  if (cardFd_ >= 0) ::close(cardFd_);
   cardFd_ = -1;
   atr_.clear();
 }
@@ -83,7 +77,6 @@ void CardSlot::dropCard() {
 bool CardSlot::present() {
   std::unique_lock<std::mutex> lk(io_, std::try_to_lock);
   if (!lk.owns_lock()) return true;  // an exchange is running: the card is there
-  unreported_ = false;
   if (cardFd_ < 0) {
     if (listenFd_ < 0) return false;
     const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -170,10 +163,6 @@ bool CardSlot::exchange(const uint8_t* command, size_t len, uint8_t* answer, siz
 }
 
 void CardSlot::waitForChange(int timeoutMs) {
-  // A card that left during an exchange may have been called present while
-  // the exchange held the slot: pcscd must ask again soon, as nothing wakes
-  // this wait for a card that has gone already.
-  if (unreported_ && timeoutMs > kRecheckMs) timeoutMs = kRecheckMs;
   pollfd fds[2] = {{wakeFds_[0], POLLIN, 0}, {-1, 0, 0}};
   const int card = cardFd_;
   if (card >= 0) {

@@ -40,8 +40,7 @@ class CardSlot {
   // does not fit in capacity.
   bool exchange(const uint8_t* command, size_t len, uint8_t* answer, size_t capacity, size_t* answerLen);
 
-  // Waits up to timeoutMs for a card to arrive or leave, or for wake();
-  // briefly only while a card that left has not been told by present().
+  // Waits up to timeoutMs for a card to arrive or leave, or for wake().
   void waitForChange(int timeoutMs);
   void wake();
 
@@ -55,7 +54,6 @@ class CardSlot {
   std::mutex io_;
   std::atomic<int> listenFd_{-1};
   std::atomic<int> cardFd_{-1};
-  std::atomic<bool> unreported_{false};  // a card dropped since present() last answered
   int wakeFds_[2] = {-1, -1};
   std::string path_;
   std::vector<uint8_t> atr_;

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Runs a command in a network namespace of its own, with only loopback up:
-# what listens there (a browser's debugging port, the display's abstract
-# socket) is out of reach of the machine's interfaces and of any
+# what listens there (the vpcd driver's ports on every address, a browser's
+# debugging port) is out of reach of the machine's interfaces and of any
 # other run, so two runs side by side never meet on a port.
 #
 #   own-network.sh CMD [ARG...]    exit with CMD's status

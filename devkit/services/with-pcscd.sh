@@ -1,14 +1,12 @@
 #!/bin/bash
-# Runs a command beside a pcscd of our own that has the two virtual readers
-# of our reader driver ("Virtual PCD 00 00" and "Virtual PCD 00 01"), whose
-# cards come in on the unix sockets reader0.sock and reader1.sock beside
-# pcscd's own socket: nothing listens on a port.
+# Runs a command beside a pcscd of our own that has the two vpcd readers
+# ("Virtual PCD 00 00" on TCP 35963, "Virtual PCD 00 01" on 35964).
 #
 #   with-pcscd.sh CMD [ARG...]   start pcscd, wait for the readers, run CMD,
-#                                stop pcscd, exit with CMD's status
+#                                stop pcscd, exit with CMD's status; both in
+#                                a network namespace of their own (own-network.sh)
 #   with-pcscd.sh --start DIR    leave pcscd running; DIR gets pcscd.pid, pcscd.log
-#                                and env (source it: it sets PCSCLITE_CSOCK_NAME;
-#                                the readers' sockets are in DIR/run)
+#                                and env (source it: it sets PCSCLITE_CSOCK_NAME)
 #   with-pcscd.sh --stop DIR     stop the pcscd started with --start DIR
 #
 # Ours always runs in a private mount namespace with its own /run/pcscd (a
@@ -18,9 +16,9 @@
 # namespace: as another user it goes through sudo.
 #
 # Environment: PCSC_WAIT_READERS (path of the helper; else the newest one in
-# this checkout's build folders), KELWEBATM_READER_DRIVER (our reader
-# driver, libifdkelvcard.so; else the newest one built in this checkout),
-# WITH_PCSCD_DEBUG=1 (pcscd logs APDUs and debug lines to its log file).
+# this checkout's build folders), VPCD_DRIVER (driver library; else the copy
+# ./run deps unpacks into build/vpcd, else the system's), WITH_PCSCD_DEBUG=1
+# (pcscd logs APDUs and debug lines to its log file).
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,43 +28,43 @@ die() { echo "with-pcscd: $*" >&2; exit 2; }
 note() { echo "with-pcscd: $*" >&2; }
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
-usage() { sed -n '2,23s/^# \{0,1\}//p' "$0"; }
+usage() { sed -n '2,22s/^# \{0,1\}//p' "$0"; }
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo -n "$@"; fi; }
 
-newest_built() {  # PATH-IN-A-BUILD-FOLDER: the newest one built in this checkout
+find_waiter() {
+  if [ -n "${PCSC_WAIT_READERS:-}" ]; then echo "$PCSC_WAIT_READERS"; return 0; fi
   local best="" f
-  for f in "$repo"/build/*/"$1" "$repo"/build*/"$1"; do
-    [ -r "$f" ] || continue
+  for f in "$repo"/build/*/devkit/services/pcsc-wait-readers "$repo"/build*/devkit/services/pcsc-wait-readers; do
+    [ -x "$f" ] || continue
     if [ -z "$best" ] || [ "$f" -nt "$best" ]; then best=$f; fi
   done
   [ -n "$best" ] || return 1
   echo "$best"
 }
 
-find_waiter() {
-  if [ -n "${PCSC_WAIT_READERS:-}" ]; then echo "$PCSC_WAIT_READERS"; return 0; fi
-  newest_built devkit/services/pcsc-wait-readers
-}
-
 find_driver() {
-  if [ -n "${KELWEBATM_READER_DRIVER:-}" ]; then
-    [ -r "$KELWEBATM_READER_DRIVER" ] && echo "$KELWEBATM_READER_DRIVER"
-    return
-  fi
-  newest_built devkit/reader-driver/libifdkelvcard.so
+  local f
+  for f in "${VPCD_DRIVER:-}" "$repo"/build/vpcd/usr/lib/pcsc/drivers/serial/libifdvpcd.so* \
+           /usr/lib/pcsc/drivers/serial/libifdvpcd.so; do
+    [ -n "$f" ] && [ -r "$f" ] && { echo "$f"; return 0; }
+  done
+  return 1
 }
 
-# Inside pcscd's mount namespace DIR/run is /run/pcscd: the readers' sockets
-# go beside pcscd's own, wherever DIR is.
 write_config() {  # DIR DRIVER
   mkdir -p "$1/reader.conf.d"
-  rm -f "$1/reader.conf.d/vpcd"  # an earlier run's, for the driver we no longer use
-  cat > "$1/reader.conf.d/virtual-reader" <<CONF
+  cat > "$1/reader.conf.d/vpcd" <<CONF
 FRIENDLYNAME "Virtual PCD"
-DEVICENAME   /run/pcscd
+DEVICENAME   /dev/null:0x8C7B
 LIBPATH      $2
+CHANNELID    0x8C7B
 CONF
+}
+
+# yes when this network namespace has loopback only (the vpcd ports reach nothing outside).
+only_loopback() {
+  [ "$(awk -F: 'NR > 2 { gsub(/ /, "", $1); print $1 }' /proc/self/net/dev | tr -d '\n')" = lo ] && echo yes || echo no
 }
 
 started_pid=""
@@ -77,8 +75,7 @@ start_pcscd() {  # DIR
   local dir=$1 t0 waiter driver flags=()
   waiter=$(find_waiter) ||
     die "pcsc-wait-readers not built (./run build, or cmake --build <dir> --target pcsc-wait-readers) or set PCSC_WAIT_READERS"
-  driver=$(find_driver) ||
-    die "the reader driver is not built (./run build, or cmake --build <dir> --target ifdkelvcard) or set KELWEBATM_READER_DRIVER"
+  driver=$(find_driver) || die "vpcd driver not found (./run deps unpacks it into build/vpcd) or set VPCD_DRIVER"
   command -v pcscd > /dev/null || [ -x /usr/sbin/pcscd ] || die "pcscd is not installed (apt-get install pcscd)"
   command -v unshare > /dev/null || die "unshare is missing (apt-get install util-linux)"
   write_config "$dir" "$driver"
@@ -101,13 +98,13 @@ start_pcscd() {  # DIR
   export PCSCLITE_CSOCK_NAME="$socket_path"
   echo "$started_pid" > "$dir/pcscd.pid"
   if ! "$waiter" --timeout 10000; then
-    note "pcscd did not list the virtual readers; its log:"
+    note "pcscd did not list the vpcd readers; its log:"
     cat "$dir/pcscd.log" >&2
     stop_pid "$started_pid"
     rm -f "$dir/pcscd.pid"
     exit 2
   fi
-  note "pcscd (pid $started_pid) ready with the virtual readers on $socket_path in $(( $(now_ms) - t0 )) ms"
+  note "pcscd (pid $started_pid) ready with the vpcd readers on $socket_path in $(( $(now_ms) - t0 )) ms"
 }
 
 # The process is ours (or sudo's, which passes the signal on).
@@ -147,6 +144,8 @@ case "${1:-}" in
     mkdir -p "$dir" || die "cannot create $dir"
     dir=$(cd "$dir" && pwd)
     if pid=$(recorded_pid "$dir"); then die "a pcscd started in $dir runs already (pid $pid): --stop it first"; fi
+    [ "$(only_loopback)" = yes ] ||
+      note "the vpcd ports listen on this machine's interfaces: start it under devkit/services/own-network.sh (./run does)"
     start_pcscd "$dir"
     echo "export PCSCLITE_CSOCK_NAME=$socket_path" > "$dir/env"
     cat "$dir/env"
@@ -169,6 +168,9 @@ case "${1:-}" in
 esac
 
 [ $# -gt 0 ] || die "no command"
+# The vpcd driver listens on every address: the command and its pcscd get a
+# network namespace of their own unless this one has only loopback already.
+if [ "$(only_loopback)" != yes ]; then exec "$here/own-network.sh" "$0" -- "$@"; fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/with-pcscd.XXXXXX") || die "mktemp failed"
 cleanup() {
   stop_pid "$started_pid"

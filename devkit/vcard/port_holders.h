@@ -1,6 +1,5 @@
-// Who else is connected to a reader's TCP port or unix socket on this
-// machine: when a reader does not take our card, the message names the card
-// it serves and those queued before us.
+// Who else is connected to a TCP port on this machine, read from /proc: when
+// a reader does not take our card, the message names the card it serves.
 #pragma once
 
 #include <cstdint>
@@ -25,11 +24,5 @@ std::vector<TcpEntry> parseTcpTable(const std::string& text);
 // listener took each, and the process (pid and command line) behind it.
 // "no other connection" when there is none.
 std::string describePeers(uint16_t port, uint16_t own);
-
-// The same for the reader listening on the unix socket at PATH (our own
-// socket, inode OWN, left out), from the kernel's socket table of this
-// network namespace (sock_diag): the listener's bound file is matched, not
-// its name, which pcscd may have bound from a mount namespace of its own.
-std::string describeSocketPeers(const std::string& path, unsigned long own);
 
 }  // namespace vcard

@@ -20,11 +20,10 @@
 namespace {
 
 void usage(std::ostream& out) {
-  out << "usage: vcard --profile FILE [--reader 0|1 | --socket PATH | --port N] [--control FIFO] [--no-insert]\n"
-         "Serves a virtual card to our reader driver's slot 0 (\"Virtual PCD 00 00\", the\n"
-         "default) or 1 (\"Virtual PCD 00 01\"), on its unix socket beside pcscd's own\n"
-         "($PCSCLITE_CSOCK_NAME), or on the unix socket PATH, or to a vpcd reader\n"
-         "listening on 127.0.0.1:N, and says\n"
+  out << "usage: vcard --profile FILE [--port N | --socket PATH] [--control FIFO] [--no-insert]\n"
+         "Serves a virtual card to the vpcd reader listening on 127.0.0.1:N\n"
+         "(35963 = \"Virtual PCD 00 00\", 35964 = \"Virtual PCD 00 01\"),\n"
+         "or to the developer kit's reader listening on the unix socket PATH, and says\n"
          "\"inserted\" once the reader has asked for the card (an error after 5 s,\n"
          "naming who holds it).\n"
          "Commands are read from stdin and, with --control, from the FIFO\n"
@@ -73,8 +72,7 @@ struct Options {
   std::string profilePath;
   std::string fifo;
   std::string socketPath;
-  long reader = 0;
-  long port = 0;  // 0: our driver's unix socket
+  long port = vcard::kVpcdPort0;
   bool insertAtStart = true;
   bool help = false;
 };
@@ -91,11 +89,7 @@ struct Flag {
 const Flag kFlags[] = {
     {"--help", "-h", false, [](Options& o, const std::string&) { o.help = true; }},
     {"--profile", nullptr, true, [](Options& o, const std::string& v) { o.profilePath = v; }},
-    {"--port", nullptr, true, [](Options& o, const std::string& v) {
-       o.port = std::strtol(v.c_str(), nullptr, 10);
-       if (o.port <= 0) o.port = -1;  // refused below
-     }},
-    {"--reader", nullptr, true, [](Options& o, const std::string& v) { o.reader = v == "0" ? 0 : v == "1" ? 1 : -1; }},
+    {"--port", nullptr, true, [](Options& o, const std::string& v) { o.port = std::strtol(v.c_str(), nullptr, 10); }},
     {"--socket", nullptr, true, [](Options& o, const std::string& v) { o.socketPath = v; }},
     {"--control", nullptr, true, [](Options& o, const std::string& v) { o.fifo = v; }},
     {"--no-insert", nullptr, false, [](Options& o, const std::string&) { o.insertAtStart = false; }},
@@ -123,7 +117,7 @@ std::optional<int> parseArguments(int argc, char** argv, Options* o) {
       return 0;
     }
   }
-  if (o->profilePath.empty() || o->port < 0 || o->port > 65535 || o->reader < 0) {
+  if (o->profilePath.empty() || o->port <= 0 || o->port > 65535) {
     usage(std::cerr);
     return 2;
   }
@@ -146,9 +140,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   vcard::VirtualCard card(*profile);
-  const vcard::UnixSocket socket =
-      options.socketPath.empty() ? vcard::readerSocket(static_cast<int>(options.reader)) : vcard::UnixSocket{options.socketPath};
-  vcard::VpcdLink link = port > 0 ? vcard::VpcdLink(card, static_cast<uint16_t>(port)) : vcard::VpcdLink(card, socket);
+  vcard::VpcdLink link = options.socketPath.empty() ? vcard::VpcdLink(card, static_cast<uint16_t>(port))
+                                                    : vcard::VpcdLink(card, vcard::UnixSocket{options.socketPath});
   vcard::Controller ctl(card, link);
 
   // The FIFO is there before "inserted" is said: a driver that writes to it

@@ -6,13 +6,11 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -52,26 +50,12 @@ bool writeFull(int fd, const uint8_t* buf, size_t len) {
   return true;
 }
 
-// The socket's inode, by which the kernel's tables know our end.
-unsigned long socketInode(int fd) {
-  struct stat st {};
-  return fstat(fd, &st) == 0 ? static_cast<unsigned long>(st.st_ino) : 0;
-}
-
 }  // namespace
 
 std::string vpcdReaderName(uint16_t port) {
   const int slot = port - kVpcdPort0;
   if (slot < 0 || slot > 9) return "the vpcd reader on port " + std::to_string(port);
   return "Virtual PCD 00 0" + std::to_string(slot);
-}
-
-UnixSocket readerSocket(int slot) {
-  const char* env = std::getenv("PCSCLITE_CSOCK_NAME");
-  const std::string pcscd = env && *env ? env : "/run/pcscd/pcscd.comm";
-  const auto slash = pcscd.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : pcscd.substr(0, slash);
-  return {folder + "/reader" + std::to_string(slot) + ".sock"};
 }
 
 VpcdLink::VpcdLink(VirtualCard& card, uint16_t port, std::string host, std::chrono::milliseconds takeTimeout)
@@ -82,10 +66,8 @@ VpcdLink::VpcdLink(VirtualCard& card, UnixSocket socket, std::chrono::millisecon
 
 VpcdLink::~VpcdLink() { remove(); }
 
-// Our reader driver takes the connection into its queue at once, or there is
-// no reader yet; a full queue is tried again until the deadline, never waited
-// on in connect() (which would block for good).
-bool VpcdLink::connectUnix(std::chrono::steady_clock::time_point deadline, std::string* error) {
+// The kit's reader takes the connection at once, or there is none yet.
+bool VpcdLink::connectUnix(std::string* error) {
   sockaddr_un addr{};
   if (socketPath_.size() >= sizeof addr.sun_path) {
     if (error) *error = socketPath_ + ": the path is too long for a socket";
@@ -93,24 +75,13 @@ bool VpcdLink::connectUnix(std::chrono::steady_clock::time_point deadline, std::
   }
   addr.sun_family = AF_UNIX;
   std::memcpy(addr.sun_path, socketPath_.c_str(), socketPath_.size());
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  int rc = -1;
-  while (fd >= 0 && (rc = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr)) != 0 &&
-         (errno == EAGAIN || errno == EINTR) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  if (rc != 0) {
-    const int why = errno;
-    refused_ = why == ECONNREFUSED || why == ENOENT;
-    if (error) {
-      *error = socketPath_ + ": " +
-               (why == EAGAIN ? "the connection was not taken in " + std::to_string(takeTimeout_.count()) +
-                                    " ms (the reader's queue is full); " + describeSocketPeers(socketPath_, socketInode(fd))
-                              : std::string(std::strerror(why)));
-    }
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    refused_ = errno == ECONNREFUSED || errno == ENOENT;
+    if (error) *error = socketPath_ + ": " + std::strerror(errno);
     if (fd >= 0) close(fd);
     return false;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;
   return true;
 }
@@ -118,7 +89,7 @@ bool VpcdLink::connectUnix(std::chrono::steady_clock::time_point deadline, std::
 // A listener whose queue is full drops our SYN and the kernel retries it for
 // minutes: the connect has the same deadline as the whole insertion.
 bool VpcdLink::connectBefore(std::chrono::steady_clock::time_point deadline, std::string* error) {
-  if (!socketPath_.empty()) return connectUnix(deadline, error);
+  if (!socketPath_.empty()) return connectUnix(error);
   const std::string where = "vpcd " + host_ + ":" + std::to_string(port_) + " (" + vpcdReaderName(port_) + ")";
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   sockaddr_in addr{};
@@ -177,9 +148,8 @@ bool VpcdLink::waitForDriver(std::chrono::steady_clock::time_point deadline, std
   const std::string where =
       tcp ? "vpcd " + host_ + ":" + std::to_string(port_) + " (" + vpcdReaderName(port_) + ")" : socketPath_;
   const std::string why = serving_ ? ": connected, but the reader has not asked for the card in " +
-                                         std::to_string(takeTimeout_.count()) + " ms; " +
-                                         (tcp ? describePeers(port_, ntohs(own.sin_port))
-                                              : describeSocketPeers(socketPath_, socketInode(fd_)))
+                                         std::to_string(takeTimeout_.count()) + " ms" +
+                                         (tcp ? "; " + describePeers(port_, ntohs(own.sin_port)) : std::string())
                                    : ": the reader closed the connection before asking for the card";
   if (error) *error = where + why;
   remove();

@@ -29,11 +29,6 @@ struct UnixSocket {
   std::string path;
 };
 
-// The socket of the kit's reader slot (0 = "Virtual PCD 00 00", 1 = "Virtual
-// PCD 00 01"): the driver listens beside pcscd's own socket
-// ($PCSCLITE_CSOCK_NAME, else /run/pcscd/pcscd.comm), as "reader<slot>.sock".
-UnixSocket readerSocket(int slot);
-
 class VpcdLink {
  public:
   // How long insert() waits for the driver to connect and talk to the card.
@@ -65,7 +60,7 @@ class VpcdLink {
   void serve();
   bool answer(const uint8_t* payload, size_t len);
   void waitOutStall();
-  bool connectUnix(std::chrono::steady_clock::time_point deadline, std::string* error);
+  bool connectUnix(std::string* error);
   bool connectBefore(std::chrono::steady_clock::time_point deadline, std::string* error);
   bool waitForDriver(std::chrono::steady_clock::time_point deadline, std::string* error);
 

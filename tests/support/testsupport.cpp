@@ -18,8 +18,8 @@ CardProfile namedProfile(const std::string& name) {
   return *p;
 }
 
-TestCard::TestCard(const std::string& profileName, int slot)
-    : card_(namedProfile(profileName)), slot_(slot), link_(card_, readerSocket(slot)) {}
+TestCard::TestCard(const std::string& profileName, uint16_t port)
+    : card_(namedProfile(profileName)), link_(card_, port) {}
 
 TestCard::~TestCard() {
   if (link_.inserted()) remove(std::chrono::seconds(2));
@@ -37,7 +37,7 @@ bool TestCard::remove(std::chrono::milliseconds timeout) {
   return waitForCard(readerName(), false, timeout);
 }
 
-std::string TestCard::readerName() const { return slot_ == 1 ? kReader1 : kReader0; }
+std::string TestCard::readerName() const { return link_.port() == kVpcdPort1 ? kReader1 : kReader0; }
 
 namespace {
 

@@ -1,6 +1,5 @@
 // What integration tests need around the real pcscd: a virtual card from a
-// shipped profile, put into a slot of our reader driver, and waits on the
-// reader's state.
+// shipped profile, put into a vpcd reader, and waits on the reader's state.
 #pragma once
 
 #include <chrono>
@@ -21,11 +20,10 @@ std::string profilePath(const std::string& name);
 // Throws std::runtime_error with the loader's message.
 CardProfile namedProfile(const std::string& name);
 
-// A card and its link to the reader's slot (0: kReader0, 1: kReader1) of
-// the pcscd at $PCSCLITE_CSOCK_NAME, removed on destruction.
+// A card and its vpcd link, removed on destruction.
 class TestCard {
  public:
-  explicit TestCard(const std::string& profileName, int slot = 0);
+  explicit TestCard(const std::string& profileName, uint16_t port = kVpcdPort0);
   ~TestCard();  // removes the card and waits until pcscd has seen it go
   TestCard(const TestCard&) = delete;
   TestCard& operator=(const TestCard&) = delete;
@@ -41,7 +39,6 @@ class TestCard {
 
  private:
   VirtualCard card_;
-  int slot_;
   VpcdLink link_;
 };
 
@@ -49,7 +46,7 @@ class TestCard {
 std::vector<std::string> listReaders();
 bool readerListed(const std::string& name);
 // Waits with SCardGetStatusChange until the reader shows a card (present) or
-// none (!present). pcscd only notices a change at its next poll.
+// none (!present). pcscd only notices vpcd changes at its next poll.
 bool waitForCard(const std::string& readerName, bool present, std::chrono::milliseconds timeout);
 
 }  // namespace vcard::testsupport

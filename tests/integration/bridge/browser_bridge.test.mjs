@@ -362,7 +362,7 @@ async function closeAndWaitForHosts(page, earlier) {
 
 // A second virtual card, in the other reader, while the returned stop() is not called.
 async function cardInTheOtherReader() {
-  const child = spawn(built.vcard, ["--profile", new URL("../../../devkit/vcard/profiles/default.conf", import.meta.url).pathname, "--reader", "1"],
+  const child = spawn(built.vcard, ["--profile", new URL("../../../devkit/vcard/profiles/default.conf", import.meta.url).pathname, "--port", "35964"],
     { stdio: ["pipe", "pipe", "pipe"] });
   let output = "";
   child.stdout.on("data", (d) => (output += d));

@@ -121,7 +121,7 @@ class BrowserCardTier : public BrowserTier {
     BrowserTier::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     if (!vcard::testsupport::readerListed(vcard::testsupport::kReader0))
-      GTEST_SKIP() << "pcscd does not list the virtual readers: run under devkit/services/with-pcscd.sh";
+      GTEST_SKIP() << "pcscd does not list the vpcd readers: run under devkit/services/with-pcscd.sh";
     card_ = std::make_unique<TestCard>("default");
     ASSERT_TRUE(card_->insert()) << "the virtual card did not get into " << card_->readerName();
   }

@@ -1,7 +1,7 @@
 // The browser tier: pages in QtWebKit (browser-host) drive the NPAPI module,
 // which talks to the virtual card through the real pcscd. Each page checks
 // itself and reports through its title; a test passes when browser-host
-// exits 0. Needs an X display; the card tests need pcscd with the virtual
+// exits 0. Needs an X display; the card tests need pcscd with the vpcd
 // readers (run under devkit/services/with-pcscd.sh).
 #include <chrono>
 #include <ostream>

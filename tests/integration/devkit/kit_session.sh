@@ -18,7 +18,7 @@ echo "card: $(ask "mth ConnectDriver" 'set ReaderName "Virtual PCD 00 00"' "mth 
 echo "pulled out: $(insert_state N)"
 "$KIT" card insert > /dev/null
 echo "put back: $(insert_state Y)"
-# The kit's own pcscd (the services' one may run beside it).
+# The kit's own pcscd (another one, with vpcd, may run beside it).
 tcp=$(ss -Htlnp 2> /dev/null | grep -c "pid=$(cat "$WEBATM_DEVKIT_DIR/pcscd.pid"),")
 echo "tcp listeners of pcscd: $tcp"
 echo "settings: $(grep -E '^(allow_origin|pinpad_readers)' "$KELWEBATM_CONFIG" | paste -sd'|')"

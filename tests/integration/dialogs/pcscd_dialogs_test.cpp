@@ -1,4 +1,4 @@
-// transferdlg as a person meets it: the virtual card in a virtual reader of the
+// transferdlg as a person meets it: the virtual card in a vpcd reader of the
 // real pcscd, the renderer on the X display, the mouse through xdotool.
 // Run under devkit/services/with-pcscd.sh.
 #include <atomic>

@@ -3,7 +3,7 @@
 // JSON frames): connect, read, the login TAC, a transfer on each reader type,
 // a payment, the TAC log, disconnect. Nothing of ours may be lost, definitely
 // or indirectly; valgrind's error exit says so, its log says where. The card
-// is the virtual card in a virtual reader of the real pcscd; the ordinary
+// is the virtual card in a vpcd reader of the real pcscd; the ordinary
 // reader's window is on the X display, its confirm button clicked with
 // xdotool. Run under devkit/services/with-pcscd.sh with $DISPLAY set.
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 // A bank page's card session, driven where the page meets the module: the
 // MainFun vectors, and for the few methods MainFun lacks the method table's
-// own row. The virtual card sits in our virtual reader of the real pcscd; the
+// own row. The virtual card sits in a vpcd reader of the real pcscd; the
 // windows are headless, the customer on their virtual clock. Run under
 // devkit/services/with-pcscd.sh.
 #pragma once
@@ -89,7 +89,7 @@ class PageSession : public ::testing::Test {
     settings = std::make_unique<BankSettings>();
     cardContext.reset();
     freshWindows();
-    card = std::make_unique<TestCard>("default");
+    card = std::make_unique<TestCard>("default", vpcdPort);
     ASSERT_TRUE(card->insert());
     ASSERT_EQ(page({"mth", "ConnectDriver"}), "0") << get("ErrorInfo");
     page({"set", "ReaderName", kReader0});
@@ -117,6 +117,7 @@ class PageSession : public ::testing::Test {
   // The card's commands since the last clearLog.
   std::size_t commandsSent() const { return card->card().apduLog().size(); }
 
+  uint16_t vpcdPort = vcard::kVpcdPort0;  // where the card's reader listens
   std::unique_ptr<BankSettings> settings;
   std::unique_ptr<TestCard> card;
   tk::headless::HeadlessBackend* ui = nullptr;

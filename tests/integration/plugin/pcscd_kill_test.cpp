@@ -1,9 +1,12 @@
 // pcscd killed while an operation waits on the card's answer: the page gets
 // a clear failure, and once pcscd is back, ConnectDriver and ConnectCard make
 // the same operation work again. The test runs its own pcscd in a folder of
-// its own, with our reader driver's sockets in that pcscd's folder, so that
-// it never stops a pcscd that other tests use.
+// its own, with the vpcd readers on ports it picked, so that it never stops
+// a pcscd that other tests use.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +26,28 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A TCP port of the loopback that nothing listens on, with the next one free too.
+uint16_t freePortPair() {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    const uint16_t port = ntohs(addr.sin_port);
+    if (port == 0 || port >= 65535) continue;
+    int next = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    addr.sin_port = htons(static_cast<uint16_t>(port + 1));
+    const bool free = bind(next, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    close(next);
+    if (free) return port;
+  }
+  return 0;
+}
+
 // Our own pcscd: its socket, pid file and reader configuration in one folder;
 // /run/pcscd is that folder inside a mount namespace of its own.
 class OwnPcscd {
@@ -32,6 +57,7 @@ class OwnPcscd {
     dir_ = folder_.path().string();
     std::filesystem::create_directories(dir_ + "/run");
     std::filesystem::create_directories(dir_ + "/reader.conf.d");
+    port_ = freePortPair();
   }
   ~OwnPcscd() { kill(); }
   OwnPcscd(const OwnPcscd&) = delete;
@@ -40,18 +66,21 @@ class OwnPcscd {
   // What keeps the test from running here, or empty.
   std::string unavailable() const {
     if (::geteuid() != 0) return "needs root for pcscd's mount namespace";
-    if (dir_.empty()) return "no folder";
-    if (driver().empty()) return "no reader driver (KELWEBATM_READER_DRIVER)";
+    if (dir_.empty() || port_ == 0) return "no folder or no free port";
+    if (driver().empty()) return "no vpcd driver (VPCD_DRIVER)";
     return "";
   }
   std::string socket() const { return dir_ + "/run/pcscd.comm"; }
+  uint16_t port() const { return port_; }
 
   // Starts it; true once it lists the first reader.
   bool start() {
-    // The readers' sockets beside pcscd's own, where TestCard looks for them.
-    std::ofstream(dir_ + "/reader.conf.d/virtual-reader") << "FRIENDLYNAME \"Virtual PCD\"\n"
-                                                           << "DEVICENAME /run/pcscd\n"
-                                                           << "LIBPATH " << driver() << "\n";
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%04X", port_);
+    std::ofstream(dir_ + "/reader.conf.d/vpcd") << "FRIENDLYNAME \"Virtual PCD\"\n"
+                                                 << "DEVICENAME /dev/null:" << hex << "\n"
+                                                 << "LIBPATH " << driver() << "\n"
+                                                 << "CHANNELID " << hex << "\n";
     std::filesystem::remove(dir_ + "/run/pcscd.comm");
     std::fflush(nullptr);  // nothing buffered here is written twice
     pid_ = fork();
@@ -85,13 +114,13 @@ class OwnPcscd {
 
  private:
   static std::string driver() {
-    const char* d = std::getenv("KELWEBATM_READER_DRIVER");
-    const std::string path = d && *d ? d : KELWEBATM_BUILT_READER_DRIVER;
-    return std::filesystem::exists(path) ? path : "";
+    const char* d = std::getenv("VPCD_DRIVER");
+    return d && *d && std::filesystem::exists(d) ? d : "";
   }
 
   TempFolder folder_;
   std::string dir_;
+  uint16_t port_ = 0;
   pid_t pid_ = -1;
 };
 
@@ -137,6 +166,7 @@ class PcscdKilled : public PageSession, public ::testing::WithParamInterface<Cas
   void SetUp() override {
     if (const std::string why = pcscd_->unavailable(); !why.empty()) GTEST_SKIP() << why;
     ASSERT_TRUE(started_) << "our pcscd did not list its readers";
+    vpcdPort = pcscd_->port();
     PageSession::SetUp();
   }
 

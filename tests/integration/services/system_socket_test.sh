@@ -2,8 +2,8 @@
 # The test services leave the system's pcscd alone: a socket in /run/pcscd
 # that no process answers (the system's, held by its socket unit) is still
 # there, unchanged, after our pcscd started and stopped. Runs in mount and
-# network namespaces of its own (a private /run/pcscd beside the tests' own
-# pcscd), so the machine's real one is never touched.
+# network namespaces of its own (a private /run/pcscd, the vpcd ports free
+# beside the tests' own pcscd), so the machine's real one is never touched.
 # Needs root (exit 77: skipped).
 set -u
 script=$1

@@ -1,4 +1,4 @@
-// The virtual card through the real pcscd and our reader driver, with raw SCard* calls.
+// The virtual card through the real pcscd and vpcd, with raw SCard* calls.
 // Run under devkit/services/with-pcscd.sh.
 #include <gtest/gtest.h>
 #include <winscard.h>
@@ -62,8 +62,8 @@ TEST_F(VpcdCard, BothReadersListed) {
 }
 
 TEST_F(VpcdCard, InsertAndRemoveAreSeenInEitherReader) {
-  for (int slot : {0, 1}) {
-    TestCard card("default", slot);
+  for (uint16_t port : {kVpcdPort0, kVpcdPort1}) {
+    TestCard card("default", port);
     ASSERT_TRUE(card.insert()) << card.readerName();
     EXPECT_TRUE(card.link().inserted());
     EXPECT_TRUE(card.remove()) << card.readerName();
@@ -105,7 +105,7 @@ TEST_F(VpcdCard, ExchangesAreFast) {
   for (int i = 0; i < kRounds; ++i) ASSERT_EQ(transmit(kReadBinary).size(), 18u);
   auto each = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0) / kRounds;
   RecordProperty("exchange_us", static_cast<int>(each.count()));
-  // A delayed answer on the reader's socket would cost tens of ms per exchange.
+  // A delayed ACK on the vpcd socket would cost ~40 ms per exchange.
   EXPECT_LT(each, 10ms) << each.count() << " us per exchange";
 }
 

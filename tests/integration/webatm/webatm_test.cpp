@@ -1,4 +1,4 @@
-// webatm as a subprocess against the real pcscd, our reader driver and the virtual card.
+// webatm as a subprocess against the real pcscd, vpcd and the virtual card.
 // Run under devkit/services/with-pcscd.sh.
 #include <PCSC/winscard.h>
 #include <gtest/gtest.h>

@@ -82,36 +82,6 @@ TEST(CardSlot, TheCardGoesInAnswersAndLeaves) {
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-// pcscd may ask while the failing exchange still holds the slot and hear
-// "present"; its next wait must not then sleep on for a card already gone.
-TEST(CardSlot, ACardThatLeavesDuringAnExchangeEndsTheReadersWait) {
-  const TempFolder folder("card-slot");
-  ASSERT_TRUE(folder.ok());
-  const std::string path = (folder.path() / "reader0.sock").string();
-  ifdvcard::CardSlot slot;
-  ASSERT_TRUE(slot.open(path));
-  vcard::VirtualCard card(vcard::blankProfile());
-  vcard::VpcdLink link(card, vcard::UnixSocket{path});
-  std::string error;
-  auto inserted = std::async(std::launch::async, [&] { return link.insert(&error); });
-  ASSERT_TRUE(presentWithin(slot, true));
-  std::vector<uint8_t> atr;
-  ASSERT_TRUE(slot.power(ifdvcard::kPowerOn, &atr));
-  ASSERT_TRUE(inserted.get()) << error;
-
-  card.leaveAtCommand(1);
-  const std::vector<uint8_t> select = {0x00, 0xA4, 0x00, 0x00, 0x02, 0x3F, 0x00};
-  uint8_t answer[258];
-  size_t got = 0;
-  EXPECT_FALSE(slot.exchange(select.data(), select.size(), answer, sizeof answer, &got));
-  // pcscd's own waits last minutes: this one must end long before.
-  auto waited = std::async(std::launch::async, [&] { slot.waitForChange(600000); });
-  const bool ended = waited.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
-  if (!ended) slot.wake();
-  EXPECT_TRUE(ended) << "the wait slept on for a card that had gone";
-  EXPECT_FALSE(slot.present());
-}
-
 TEST(CardSlot, RefusesAPathThatIsNoPlaceForASocket) {
   const TempFolder folder("card-slot");
   ASSERT_TRUE(folder.ok());

@@ -1,13 +1,12 @@
-// The card's side of the reader link against a stand-in for the driver, on
-// a loopback port of the kernel's choosing or a unix socket in a folder of
-// the test's own: the card is in only once the driver talks to it, and a
-// reader that does not take it is named, with who holds it.
+// The card's side of the vpcd link against a stand-in for the driver on a
+// loopback port of the kernel's choosing: the card is in only once the
+// driver talks to it, and a reader that does not take it is named, with who
+// holds it.
 #include "vpcd_link.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -20,7 +19,6 @@
 #include <vector>
 
 #include "port_holders.h"
-#include "temp_folder.h"
 
 namespace vcard {
 namespace {
@@ -126,66 +124,6 @@ TEST(VpcdLink, AReaderThatDoesNotTakeTheCardFailsSayingWhoHoldsIt) {
     if (driver.joinable()) driver.join();
     for (int fd : held) close(fd);
   }
-}
-
-// Our reader driver's socket; backlog 0: one connection waits.
-struct UnixListener {
-  TempFolder folder{"vpcd-link"};
-  std::string path;
-  int fd = -1;
-  UnixListener() : path(folder.path().string() + "/reader0.sock") {
-    fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (bind(fd, address().first, address().second) != 0 || listen(fd, 0) != 0) ADD_FAILURE() << "no listener " << path;
-  }
-  ~UnixListener() { close(fd); }
-  std::pair<sockaddr*, socklen_t> address() {
-    addr_.sun_family = AF_UNIX;
-    path.copy(addr_.sun_path, sizeof addr_.sun_path - 1);
-    return {reinterpret_cast<sockaddr*>(&addr_), sizeof addr_};
-  }
-  int connectOne() {
-    int c = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (connect(c, address().first, address().second) != 0) ADD_FAILURE() << "connect " << path;
-    return c;
-  }
-
- private:
-  sockaddr_un addr_{};
-};
-
-TEST(VpcdLink, AUnixReaderThatDoesNotTakeTheCardFailsSayingWhoHoldsIt) {
-  const struct {
-    const char* name;
-    bool accepted;  // the earlier card is in the reader, else it waits in the queue
-    const char* says;
-  } cases[] = {
-      {"an earlier card in the reader", true, "has not asked for the card in 300 ms; in the reader: pid "},
-      {"the reader's queue full", false, "was not taken in 300 ms (the reader's queue is full); waiting before us: pid "},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    UnixListener reader;
-    std::vector<int> held{reader.connectOne()};
-    if (c.accepted) held.push_back(accept(reader.fd, nullptr, nullptr));
-    VirtualCard card(blankProfile());
-    VpcdLink link(card, UnixSocket{reader.path}, 300ms);
-    std::string error;
-    EXPECT_FALSE(link.insert(&error));
-    EXPECT_FALSE(link.refused());
-    EXPECT_EQ(error.rfind(reader.path + ": ", 0), 0u) << error;
-    EXPECT_NE(error.find(std::string(c.says) + std::to_string(getpid()) + " ("), std::string::npos) << error;
-    for (int fd : held) close(fd);
-  }
-}
-
-TEST(VpcdLink, TheReadersSocketsAreBesidePcscds) {
-  const char* before = std::getenv("PCSCLITE_CSOCK_NAME");
-  const std::string saved = before ? before : "";
-  setenv("PCSCLITE_CSOCK_NAME", "/x/run/pcscd.comm", 1);
-  EXPECT_EQ(readerSocket(1).path, "/x/run/reader1.sock");
-  unsetenv("PCSCLITE_CSOCK_NAME");
-  EXPECT_EQ(readerSocket(0).path, "/run/pcscd/reader0.sock");
-  if (before) setenv("PCSCLITE_CSOCK_NAME", saved.c_str(), 1);
 }
 
 TEST(VpcdLink, NothingListeningIsRefused) {
