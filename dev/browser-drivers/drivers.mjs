@@ -214,12 +214,16 @@ function hostPids(hostPath, mark) {
     try {
       if (fs.readlinkSync(`/proc/${entry}/exe`) !== real) continue;
       if (fs.readFileSync(`/proc/${entry}/comm`, "latin1").trim() === "webatm-launcher") continue;
-      if (fs.readFileSync(`/proc/${entry}/environ`, "latin1").split("\0").includes(mark)) pids.push(Number(entry));
+      if (!fs.readFileSync(`/proc/${entry}/environ`, "latin1").split("\0").includes(mark)) continue;
+      const parent = /^PPid:\s*(\d+)/m.exec(fs.readFileSync(`/proc/${entry}/status`, "latin1"));
+      pids.push({ pid: Number(entry), parent: parent ? Number(parent[1]) : 0 });
     } catch {
       // gone meanwhile, or not ours to read
     }
   }
-  return pids;
+  // A host's own child is its launcher, caught between its fork and its name.
+  const hosts = new Set(pids.map((p) => p.pid));
+  return pids.filter((p) => !hosts.has(p.parent)).map((p) => p.pid);
 }
 
 // A page as the tests see it, the same for both browsers.
