@@ -5,8 +5,10 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "tk_protocol.h"
@@ -104,7 +106,12 @@ std::unique_ptr<Screen> openXScreen(std::string& why) {
     why = "no display (DISPLAY is not set): the plug-in's windows are on the browser's display";
     return nullptr;
   }
+  // A loaded X server may refuse a connection for a moment; a customer tries again.
   Display* display = XOpenDisplay(name);
+  for (int tries = 0; !display && tries < 20; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    display = XOpenDisplay(name);
+  }
   if (!display) {
     why = std::string("cannot open the display ") + name;
     return nullptr;
