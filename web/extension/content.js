@@ -14,6 +14,11 @@
 // posts to itself count, so another frame or window cannot reach the relay.
 // Protocol 1 (older libraries): everything on the channel.
 //
+// The library's probe comes just before its hello: the relay is opened on
+// it, so that the card host starts while the hello is on its way, and the
+// hello takes that relay with what it has said meanwhile. A relay no hello
+// takes soon is let go.
+//
 // The background brings this script into tabs that were open before the
 // extension came up, so it may run twice in a frame: then the one already
 // there answers. After an update or when the extension is switched off, a
@@ -48,12 +53,44 @@
   // session -> its relay's handler of the page's requests
   const sessions = new Map();
   const TOP_QUERY = "kelwebatm-top-origin";
+  const PAGE_PORT = "kelwebatm-page";
+  const EARLY_MS = 5000;
   const LEFT = { closed: { name: "closed", message: "The page was left, which ended its card session; reconnect() opens a new one." } };
   // Each open session's leave(); and, once the page is hidden, how to tell
   // each left session's page again when it is shown from the back-forward
   // cache (a message sent as it was frozen may wait).
   const leaving = new Set();
   let tellAgain = [];
+  // The relay opened on the last probe, until a hello takes it.
+  let early = null;
+  const openEarly = () => {
+    if (early) return;
+    let port;
+    try {
+      port = api.runtime.connect({ name: PAGE_PORT });
+    } catch (e) {
+      return;  // the hello tries again, and says why
+    }
+    const held = { port, said: [], gone: false };
+    const keep = (message) => held.said.push(message);
+    const lost = () => (held.gone = true);
+    port.onMessage.addListener(keep);
+    port.onDisconnect.addListener(lost);
+    const timer = setTimeout(() => held.take() && port.disconnect(), EARLY_MS);
+    held.take = () => {
+      if (early !== held) return null;
+      early = null;
+      clearTimeout(timer);
+      port.onMessage.removeListener(keep);
+      port.onDisconnect.removeListener(lost);
+      return held;
+    };
+    early = held;
+  };
+  const dropEarly = () => {
+    const held = early && early.take();
+    if (held) held.port.disconnect();
+  };
 
   if (window === window.top) {
     api.runtime.onMessage.addListener((message, sender, sendResponse) => {
@@ -61,6 +98,7 @@
     });
   }
   window.addEventListener("pagehide", () => {
+    dropEarly();
     for (const leave of [...leaving]) leave();
   });
   window.addEventListener("pageshow", (event) => {
@@ -73,7 +111,9 @@
   // answer is the event cancelled while it is dispatched, with no message
   // to wait for.
   window.addEventListener(PROBE, (event) => {
-    if (me.answers()) event.preventDefault();
+    if (!me.answers()) return;
+    event.preventDefault();
+    openEarly();
   });
 
   window.addEventListener("message", (event) => {
@@ -101,16 +141,20 @@
       // The library decides who must update.
       pagePort.postMessage(JSON.stringify({ hello: { protocol: NEWEST, extension: extensionVersion } }));
       pagePort.close();
+      dropEarly();
       return;
     }
     const session = asked >= 2 ? crypto.randomUUID() : null;
 
     let relay = null;
     let open = true;
+    // Once the relay has said something before the hello came, all of the
+    // session goes on the port, after the hello's answer and in order.
+    let viaPort = false;
     // After the relay's own word on why the session ended, nothing more.
     const say = (message) => {
       const text = JSON.stringify(message);
-      if (session && !message.hello) window.postMessage({ type: TO_PAGE, session, text }, "*");
+      if (session && !message.hello && !viaPort) window.postMessage({ type: TO_PAGE, session, text }, "*");
       else pagePort.postMessage(text);
     };
     const toPage = (message) => {
@@ -146,24 +190,31 @@
       relay.postMessage(message);
     };
 
+    const held = early && early.take();
     try {
-      relay = api.runtime.connect({ name: "kelwebatm-page" });
+      relay = held ? held.port : api.runtime.connect({ name: PAGE_PORT });
     } catch (e) {
       toPage({ closed: { name: "no-extension", message: "the extension cannot be reached: " + e.message } });
       end();
       return;
     }
     relay.onMessage.addListener(toPage);
-    relay.onDisconnect.addListener(() => {
+    const relayGone = () => {
       relay = null;
       toPage({ closed: { name: "host-exited", message: "the extension closed the card session" } });
       end();
-    });
+    };
+    relay.onDisconnect.addListener(relayGone);
     pagePort.onmessage = (e) => {
       if (typeof e.data === "string") fromPage(e.data);
     };
     if (session) sessions.set(session, fromPage);
     toPage({ hello: { protocol: asked, extension: extensionVersion, session } });
+    if (held && (held.said.length || held.gone)) {
+      viaPort = true;
+      for (const message of held.said) toPage(message);
+      if (held.gone) relayGone();
+    }
   });
 
   // A library that said its hello before this script came says it again.

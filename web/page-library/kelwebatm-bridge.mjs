@@ -911,7 +911,9 @@ const KelWebAtm = (function (global) {
   }
 
   function openLink(options) {
-    if (options.plugin !== false && !extensionHere() && pluginListed()) return openPlugin(options.timeout);
+    // Asked even when no plug-in is wanted: the extension opens its relay on it.
+    var extension = extensionHere();
+    if (options.plugin !== false && !extension && pluginListed()) return openPlugin(options.timeout);
     return openBridge(options.timeout);
   }
 

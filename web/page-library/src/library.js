@@ -545,7 +545,9 @@ function statusName(code) {
 }
 
 function openLink(options) {
-  if (options.plugin !== false && !extensionHere() && pluginListed()) return openPlugin(options.timeout);
+  // Asked even when no plug-in is wanted: the extension opens its relay on it.
+  var extension = extensionHere();
+  if (options.plugin !== false && !extension && pluginListed()) return openPlugin(options.timeout);
   return openBridge(options.timeout);
 }
 
