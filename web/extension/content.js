@@ -17,7 +17,9 @@
 // The library's probe comes just before its hello: the relay is opened on
 // it, so that the card host starts while the hello is on its way, and the
 // hello takes that relay with what it has said meanwhile. A relay no hello
-// takes soon is let go.
+// takes soon is let go. Only for a protocol this script speaks (the probe's
+// detail), and not while a session of the frame is open: its close
+// (reconnect()) is still on its way, behind the probe.
 //
 // The background brings this script into tabs that were open before the
 // extension came up, so it may run twice in a frame: then the one already
@@ -64,7 +66,7 @@
   // The relay opened on the last probe, until a hello takes it.
   let early = null;
   const openEarly = () => {
-    if (early) return;
+    if (early || leaving.size) return;
     let port;
     try {
       port = api.runtime.connect({ name: PAGE_PORT });
@@ -113,7 +115,7 @@
   window.addEventListener(PROBE, (event) => {
     if (!me.answers()) return;
     event.preventDefault();
-    openEarly();
+    if (PROTOCOLS.includes(event.detail)) openEarly();
   });
 
   window.addEventListener("message", (event) => {
@@ -148,13 +150,10 @@
 
     let relay = null;
     let open = true;
-    // Once the relay has said something before the hello came, all of the
-    // session goes on the port, after the hello's answer and in order.
-    let viaPort = false;
     // After the relay's own word on why the session ended, nothing more.
     const say = (message) => {
       const text = JSON.stringify(message);
-      if (session && !message.hello && !viaPort) window.postMessage({ type: TO_PAGE, session, text }, "*");
+      if (session && !message.hello) window.postMessage({ type: TO_PAGE, session, text }, "*");
       else pagePort.postMessage(text);
     };
     const toPage = (message) => {
@@ -210,8 +209,9 @@
     };
     if (session) sessions.set(session, fromPage);
     toPage({ hello: { protocol: asked, extension: extensionVersion, session } });
-    if (held && (held.said.length || held.gone)) {
-      viaPort = true;
+    // What the relay said before the hello came (the library keeps what
+    // comes before the hello's answer, as the channel may be the slower).
+    if (held) {
       for (const message of held.said) toPage(message);
       if (held.gone) relayGone();
     }

@@ -518,6 +518,15 @@ const KelWebAtm = (function (global) {
       var channels = [];
       var session = null;
       var again = null;
+      // What the relay posted before the hello's answer told the session: the
+      // channel the answer comes on may be slower than the window.
+      var beforeSession = [];
+      function onEarly(event) {
+        var d = event.data;
+        if (event.source === window && d && d.type === TO_PAGE && typeof d.session === "string" &&
+            typeof d.text === "string" && beforeSession.length < 64) beforeSession.push(d);
+      }
+      window.addEventListener("message", onEarly);
       var timer = setTimeout(function () {
         if (state !== "hello") return;
         fail(new KelWebAtmError("no-extension", TEXTS["no-extension"]));
@@ -527,6 +536,7 @@ const KelWebAtm = (function (global) {
         clearTimeout(timer);
         clearTimeout(again);
         window.removeEventListener("message", onPresent);
+        window.removeEventListener("message", onEarly);
       }
       function closeChannels() {
         channels.forEach(function (c) { c.port1.close(); });
@@ -617,8 +627,13 @@ const KelWebAtm = (function (global) {
               return;
             }
             session = typeof m.hello.session === "string" ? m.hello.session : null;
-            if (session) window.addEventListener("message", onReply);
             state = "starting";
+            var kept = beforeSession;
+            beforeSession = [];
+            if (session) {
+              window.addEventListener("message", onReply);
+              kept.forEach(function (d) { if (d.session === session && state !== "gone") receive(parsed(d.text)); });
+            }
             return;
           }
           receive(m);
@@ -677,7 +692,9 @@ const KelWebAtm = (function (global) {
   // and makes the page wait for) need not be read then.
   function extensionHere() {
     try {
-      return typeof CustomEvent === "function" && !window.dispatchEvent(new CustomEvent(PROBE, { cancelable: true }));
+      // The protocol goes with it: the extension opens its relay for one it speaks.
+      return typeof CustomEvent === "function" &&
+        !window.dispatchEvent(new CustomEvent(PROBE, { cancelable: true, detail: PROTOCOL }));
     } catch (e) {
       return false;
     }

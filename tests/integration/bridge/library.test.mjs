@@ -50,7 +50,9 @@ function frame() {
 // The background as the content script sees it: a host that is ready at
 // once (saying hostProtocol) and answers each request from `answers` (a
 // request it answers nothing stays waiting). relay.say(m) sends the page a
-// message of the relay's own; relay.drop() is the browser dropping the port.
+// message of the relay's own; relay.drop() is the browser dropping the port;
+// relay.connects counts the relays opened, and relay.firstWord, when set, is
+// what each new relay says in place of ready.
 // hooks.tell(message) makes that host tell the page something unasked.
 function background(answers, sent, relay = {}, hostProtocol = 1, hooks = {}) {
   return {
@@ -58,13 +60,14 @@ function background(answers, sent, relay = {}, hostProtocol = 1, hooks = {}) {
       id: "kelwebatm",
       getManifest: () => ({ version: "9.8.7" }),
       connect() {
+        relay.connects = (relay.connects || 0) + 1;
         const on = [];
         const dropped = [];
         relay.say = (m) => on.forEach((f) => f(m));
         relay.drop = () => dropped.forEach((f) => f());
         const port = {
-          onMessage: { addListener: (f) => on.push(f) },
-          onDisconnect: { addListener: (f) => dropped.push(f) },
+          onMessage: { addListener: (f) => on.push(f), removeListener: (f) => on.splice(on.indexOf(f) >>> 0, 1) },
+          onDisconnect: { addListener: (f) => dropped.push(f), removeListener: (f) => dropped.splice(dropped.indexOf(f) >>> 0, 1) },
           disconnect() {},
           postMessage(m) {
             sent.push(m);
@@ -72,7 +75,8 @@ function background(answers, sent, relay = {}, hostProtocol = 1, hooks = {}) {
             if (reply) setTimeout(() => on.forEach((f) => f({ id: m.id, ...reply })), 0);
           },
         };
-        setTimeout(() => on.forEach((f) => f({ ready: { protocol: hostProtocol, host: "1.2.3", module: "4.5.6" } })), 0);
+        const first = relay.firstWord || { ready: { protocol: hostProtocol, host: "1.2.3", module: "4.5.6" } };
+        setTimeout(() => on.forEach((f) => f(first)), 0);
         hooks.tell = (m) => on.forEach((f) => f(m));
         return port;
       },
@@ -82,29 +86,45 @@ function background(answers, sent, relay = {}, hostProtocol = 1, hooks = {}) {
 
 class CustomEvent {
   constructor(type, init = {}) {
-    Object.assign(this, { type, cancelable: !!init.cancelable, defaultPrevented: false });
+    Object.assign(this, { type, cancelable: !!init.cancelable, detail: init.detail ?? null, defaultPrevented: false });
   }
   preventDefault() {
     if (this.cancelable) this.defaultPrevented = true;
   }
 }
 
+// A channel whose far end (the content script's) is slower than the
+// window's messages, as it can be in a browser.
+class SlowChannel {
+  constructor() {
+    const c = new MessageChannel();
+    const later = (f) => setTimeout(f, 15);
+    this.port1 = c.port1;
+    this.port2 = {
+      postMessage: (m) => later(() => c.port2.postMessage(m)),
+      close: () => later(() => c.port2.close()),
+      set onmessage(f) { c.port2.onmessage = f; },
+    };
+  }
+}
+
 // browser: more of the page's globals (navigator, document), for a browser that lists plug-ins.
-function card(answers = () => ({ value: 0 }), { library = LIBRARY, contentLate = 0, hostProtocol = 1, browser = {} } = {}) {
+function card(answers = () => ({ value: 0 }), { library = LIBRARY, contentLate = 0, hostProtocol = 1, browser = {},
+                                               slowChannel = false } = {}) {
   const window = Object.assign(frame(), browser);
   const sent = [];
   const relay = {};
-  const page = vm.createContext({ window, MessageChannel, CustomEvent, setTimeout, clearTimeout, console, JSON, Math, Date,
+  const page = vm.createContext({ window, MessageChannel: slowChannel ? SlowChannel : MessageChannel, CustomEvent, setTimeout, clearTimeout, console, JSON, Math, Date,
                                   ...browser });
   vm.runInContext(library, page);
   const hooks = {};
   const chrome = background(answers, sent, relay, hostProtocol, hooks);
-  const content = vm.createContext({ window, chrome, crypto, setTimeout, console, JSON });
+  const content = vm.createContext({ window, chrome, crypto, setTimeout, clearTimeout, console, JSON });
   // Another run of the content script: in the same world (brought in again
   // by the background), or in a world of its own with its own extension.
   const runContent = (world = content) => vm.runInContext(CONTENT, world);
   const ownWorld = (ext = background(answers, sent, relay, hostProtocol)) =>
-    vm.createContext({ window, chrome: ext, crypto, setTimeout, console, JSON });
+    vm.createContext({ window, chrome: ext, crypto, setTimeout, clearTimeout, console, JSON });
   const made = { KelWebAtm: page.window.KelWebAtm, window, sent, relay, chrome, runContent, ownWorld, tell: (m) => hooks.tell(m) };
   if (contentLate === Infinity) return made;
   if (contentLate) setTimeout(runContent, contentLate);
@@ -113,6 +133,9 @@ function card(answers = () => ({ value: 0 }), { library = LIBRARY, contentLate =
 }
 
 const settle = () => new Promise((r) => setTimeout(r, 20));
+// A connect() whose hello was answered waits for the relay's word: a lost one is a hang.
+const within = (promise, ms = 2000) =>
+  Promise.race([promise, new Promise((_, no) => setTimeout(() => no(new Error(`nothing in ${ms} ms`)), ms))]);
 
 test("connect() gives every part's version; a method's status comes with its message in one request", async () => {
   const { KelWebAtm, sent } = card((m) => (m.call ? { value: KelWebAtm.Status.PinError } : { value: "PIN Error. (5031)" }));
@@ -132,10 +155,10 @@ test("a library and an extension of other protocols name the part to update", as
     [3, "update-extension", /update the extension/],
     [0, "update-library", /update the page library/],
   ]) {
-    const { KelWebAtm, sent } = card(undefined, { library: LIBRARY.replace(/var PROTOCOL = \d+;/, `var PROTOCOL = ${protocol};`) });
+    const { KelWebAtm, sent, relay } = card(undefined, { library: LIBRARY.replace(/var PROTOCOL = \d+;/, `var PROTOCOL = ${protocol};`) });
     await assert.rejects(KelWebAtm.connect(), (e) => e.code === code && names.test(e.message) && /9\.8\.7/.test(e.message) &&
       e.part === code.slice(7) && e.versions.extension === "9.8.7" && e.protocols.extension === 2);
-    assert.deepEqual(sent, [], "no card host for a library of another protocol");
+    assert.deepEqual([sent, relay.connects || 0], [[], 0], "no card host for a library of another protocol");
   }
 });
 
@@ -195,6 +218,25 @@ test("a session that ends from outside says why, once; the page's own close() sa
   assert.deepEqual(heard, []);
   assert.equal(c.closed, true);
   await assert.rejects(c.get("TAC"), { code: "closed" });
+});
+
+test("the relay opens on the library's probe and its hello takes it: what the relay said first reaches the page after the hello's answer", async () => {
+  // The fake relay speaks at once, before the hello reaches the content
+  // script; the hello's answer comes on a channel slower than the window.
+  const ready = card(undefined, { slowChannel: true });
+  const c = await within(ready.KelWebAtm.connect());
+  assert.equal(await c.ConnectCard(), 0);
+  assert.equal(ready.relay.connects, 1, "one relay for the probe and its hello");
+  // Reconnecting while open: the close goes first, and then one relay again.
+  await within(c.reconnect());
+  assert.equal(await c.ConnectCard(), 0);
+  assert.equal(ready.relay.connects, 2);
+  c.close();
+
+  const refused = card(undefined, { slowChannel: true });
+  refused.relay.firstWord = { closed: { name: "refused", message: "this page may not use the card" } };
+  await assert.rejects(within(refused.KelWebAtm.connect()), { code: "refused" });
+  assert.equal(refused.relay.connects, 1);
 });
 
 test("a content script that comes after connect() is waited for; none at all is no-extension after the timeout", async () => {
