@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
+#include <span>
 #include <utility>
 
 namespace sandbox::seccomp {
@@ -198,6 +199,24 @@ void compare(Writer* w, const Compare& c, int yes, int no) {
   }
 }
 
+// Jumps to where the number (in the accumulator) goes among these, sorted;
+// on to otherwise when it is none of them.
+void dispatch(Writer* w, std::span<const std::pair<std::uint32_t, int>> calls, int otherwise) {
+  constexpr std::size_t kCompared = 4;  // at most, one after another
+  if (calls.size() <= kCompared) {
+    for (std::size_t i = 0; i < calls.size(); ++i)
+      w->jump(BPF_JEQ, calls[i].first, calls[i].second, i + 1 == calls.size() ? otherwise : Writer::kNext);
+    if (calls.empty()) w->go(otherwise);
+    return;
+  }
+  const std::size_t half = calls.size() / 2;
+  const int upper = w->label();
+  w->jump(BPF_JGE, calls[half].first, upper, Writer::kNext);
+  dispatch(w, calls.first(half), otherwise);
+  w->place(upper);
+  dispatch(w, calls.subspan(half), otherwise);
+}
+
 }  // namespace
 
 // What no card program ever needs. Refused outright: tracing and reading
@@ -244,8 +263,10 @@ std::vector<Refusal> refusals(bool runPrograms, bool memoryFiles) {
   return r;
 }
 
-// The architecture first, then a check of the number for each call, in the
-// table's order; a call with conditions jumps to its own block of tests.
+// The architecture first, then the call's number found by halving the sorted
+// numbers: on loading a filter the kernel runs it for every number to learn
+// which are always allowed, so a call's path, not the program's length, is
+// what its loading costs. A call with conditions jumps to its own block of tests.
 std::vector<sock_filter> program(bool runPrograms, bool memoryFiles) {
   if (kArch == 0) return {};
   const std::vector<Refusal> table = refusals(runPrograms, memoryFiles);
@@ -262,27 +283,28 @@ std::vector<sock_filter> program(bool runPrograms, bool memoryFiles) {
   w.load(offsetof(seccomp_data, nr));
   if (kAnotherNumberingFrom != 0) {
     // Refused too, but for -1: a tracer's way of skipping a call.
-    const int calls = w.label();
-    w.jump(BPF_JGE, kAnotherNumberingFrom, Writer::kNext, calls);
-    w.jump(BPF_JEQ, UINT32_MAX, calls, refuse(EPERM));
-    w.place(calls);
+    const int ours = w.label();
+    w.jump(BPF_JGE, kAnotherNumberingFrom, Writer::kNext, ours);
+    w.jump(BPF_JEQ, UINT32_MAX, ours, refuse(EPERM));
+    w.place(ours);
   }
-  std::vector<std::pair<long, int>> blocks;  // a call with conditions, the label of its tests
-  std::vector<long> seen;
+  // Each call's number and where it goes: its error, or its block of tests.
+  std::vector<std::pair<std::uint32_t, int>> calls;
+  std::vector<std::pair<long, int>> blocks;
   for (const Refusal& row : table) {
-    if (row.call < 0 || std::find(seen.begin(), seen.end(), row.call) != seen.end()) continue;
-    seen.push_back(row.call);
-    const auto rows = std::count_if(table.begin(), table.end(), [&](const Refusal& o) { return o.call == row.call; });
     const auto nr = static_cast<std::uint32_t>(row.call);
+    if (row.call < 0 || std::any_of(calls.begin(), calls.end(), [&](const auto& c) { return c.first == nr; })) continue;
+    const auto rows = std::count_if(table.begin(), table.end(), [&](const Refusal& o) { return o.call == row.call; });
     if (rows == 1 && row.when.empty()) {
-      w.jump(BPF_JEQ, nr, refuse(row.error), Writer::kNext);
+      calls.emplace_back(nr, refuse(row.error));
     } else {
       blocks.emplace_back(row.call, w.label());
-      w.jump(BPF_JEQ, nr, blocks.back().second, Writer::kNext);
+      calls.emplace_back(nr, blocks.back().second);
     }
   }
-  w.ret(SECCOMP_RET_ALLOW);
+  std::sort(calls.begin(), calls.end());
   const int allow = w.label();
+  dispatch(&w, calls, allow);
   for (const auto& [call, label] : blocks) {
     w.place(label);
     std::vector<const Refusal*> rows;
