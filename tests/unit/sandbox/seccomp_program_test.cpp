@@ -2,6 +2,7 @@
 // builds from the same table: both run through a small classic BPF
 // interpreter on every call number with the arguments that matter, and must
 // give the same action (and errno) each time.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
@@ -10,7 +11,6 @@
 #include <sched.h>
 #include <seccomp.h>
 #include <sys/ioctl.h>
-#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,6 +30,8 @@ using sandbox::seccomp::Compare;
 constexpr std::uint32_t kNative = AUDIT_ARCH_X86_64, kAnother = AUDIT_ARCH_I386;
 #elif defined(__aarch64__)
 constexpr std::uint32_t kNative = AUDIT_ARCH_AARCH64, kAnother = AUDIT_ARCH_ARM;
+#else
+constexpr std::uint32_t kNative = 0, kAnother = 0;  // no filter of its own on this architecture
 #endif
 
 // The action of a program on one call; none when the program is faulty
@@ -137,20 +139,28 @@ std::vector<sock_filter> reference(bool runPrograms, bool memoryFiles) {
               0)
         << row.name;
   }
-  std::vector<sock_filter> code;
-  const int fd = ::memfd_create("reference-filter", MFD_CLOEXEC);
-  if (fd >= 0 && seccomp_export_bpf(ctx, fd) == 0) {
-    const off_t size = ::lseek(fd, 0, SEEK_END);
-    code.resize(static_cast<std::size_t>(size) / sizeof(sock_filter));
-    EXPECT_EQ(::pread(fd, code.data(), code.size() * sizeof(sock_filter), 0), size);
+  // A program of a few hundred bytes: the pipe holds it whole.
+  std::vector<sock_filter> code(4096);
+  int p[2];
+  if (::pipe2(p, O_CLOEXEC) == 0) {
+    if (seccomp_export_bpf(ctx, p[1]) == 0) {
+      const ssize_t size = ::read(p[0], code.data(), code.size() * sizeof(sock_filter));
+      code.resize(size > 0 ? static_cast<std::size_t>(size) / sizeof(sock_filter) : 0);
+    } else {
+      code.clear();
+    }
+    ::close(p[0]);
+    ::close(p[1]);
+  } else {
+    code.clear();
   }
-  if (fd >= 0) ::close(fd);
   seccomp_release(ctx);
   EXPECT_FALSE(code.empty()) << "the library exported no program";
   return code;
 }
 
 TEST(SeccompProgram, SaysWhatTheReferenceLibrarySays) {
+  if (kNative == 0) GTEST_SKIP() << "no filter of its own on this architecture";
   std::vector<std::uint32_t> numbers;
   for (std::uint32_t nr = 0; nr <= 460; ++nr) numbers.push_back(nr);
   // Another numbering under this architecture (x32's on x86_64), and -1, a tracer's skipped call.
@@ -186,8 +196,8 @@ TEST(SeccompProgram, SaysWhatTheReferenceLibrarySays) {
     for (const bool memoryFiles : {true, false}) {
       const std::vector<sock_filter> ours = sandbox::seccomp::program(runPrograms, memoryFiles),
                                      theirs = reference(runPrograms, memoryFiles);
-      std::cout << "programs " << runPrograms << memoryFiles << ": " << ours.size() << " instructions here, "
-                << theirs.size() << " from the library\n";
+      std::cout << "runPrograms " << runPrograms << ", memoryFiles " << memoryFiles << ": " << ours.size()
+                << " instructions here, " << theirs.size() << " from the library\n";
       ASSERT_FALSE(ours.empty());
       EXPECT_LE(ours.size(), theirs.size());
       int disagreements = 0;
