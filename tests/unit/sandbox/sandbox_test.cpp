@@ -185,6 +185,7 @@ TEST(Sandbox, OnlyWhatTheRulesListAndNoneOfTheRefusedCalls) {
        false},
       {"typing into the terminal (TIOCSTI)", [] { return ioctlOnPipe(TIOCSTI); }, EPERM, false},
       {"typing into the console (TIOCLINUX)", [] { return ioctlOnPipe(TIOCLINUX); }, EPERM, false},
+      {"TIOCSTI with high bits the kernel drops", [] { return ioctlOnPipe(TIOCSTI | 1UL << 32); }, EPERM, false},
       {"another ioctl still reaches the file", [] { return ioctlOnPipe(TIOCGWINSZ); }, ENOTTY, false},
       {"userfaultfd", [] { return static_cast<int>(::syscall(SYS_userfaultfd, 0)); }, EPERM, false},
       {"perf_event_open",
