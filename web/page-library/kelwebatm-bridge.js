@@ -521,12 +521,6 @@
       // What the relay posted before the hello's answer told the session: the
       // channel the answer comes on may be slower than the window.
       var beforeSession = [];
-      function onEarly(event) {
-        var d = event.data;
-        if (event.source === window && d && d.type === TO_PAGE && typeof d.session === "string" &&
-            typeof d.text === "string" && beforeSession.length < 64) beforeSession.push(d);
-      }
-      window.addEventListener("message", onEarly);
       var timer = setTimeout(function () {
         if (state !== "hello") return;
         fail(new KelWebAtmError("no-extension", TEXTS["no-extension"]));
@@ -536,7 +530,6 @@
         clearTimeout(timer);
         clearTimeout(again);
         window.removeEventListener("message", onPresent);
-        window.removeEventListener("message", onEarly);
       }
       function closeChannels() {
         channels.forEach(function (c) { c.port1.close(); });
@@ -605,9 +598,15 @@
       }
       function onReply(event) {
         var d = event.data;
-        if (event.source !== window || !d || d.type !== TO_PAGE || d.session !== session || typeof d.text !== "string") return;
-        receive(parsed(d.text));
+        if (event.source !== window || !d || d.type !== TO_PAGE || typeof d.session !== "string" ||
+            typeof d.text !== "string") return;
+        if (state === "hello") {
+          if (beforeSession.length < 64) beforeSession.push(d);
+        } else if (session && d.session === session) {
+          receive(parsed(d.text));
+        }
       }
+      window.addEventListener("message", onReply);
       function onPort(channel) {
         return function (event) {
           var m = parsed(event.data);
@@ -630,10 +629,7 @@
             state = "starting";
             var kept = beforeSession;
             beforeSession = [];
-            if (session) {
-              window.addEventListener("message", onReply);
-              kept.forEach(function (d) { if (d.session === session && state !== "gone") receive(parsed(d.text)); });
-            }
+            kept.forEach(function (d) { if (session && d.session === session && state !== "gone") receive(parsed(d.text)); });
             return;
           }
           receive(m);
